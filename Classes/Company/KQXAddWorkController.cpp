@@ -280,7 +280,10 @@ void KQXAddWorkController::fillDefaults(const nlohmann::json& company) {
         field->setText(text);
         return true;
     };
-    if (fill(phone(), KQBackendRequest::text(company, "Tel"))) record.PostPhone = textOf(phone());
+    // The company writes its telephone freely ("0755-82345678"); the form sends digits and "、"
+    // only, and must not refuse its own default.
+    if (fill(phone(), Des::telListFromText(KQBackendRequest::text(company, "Tel"))))
+        record.PostPhone = textOf(phone());
     if (fill(email(), KQBackendRequest::text(company, "Email"))) record.PostEmail = textOf(email());
     const auto place = KQCompanyInfoModel::splitAddress(KQBackendRequest::text(company, "Address"));
     const bool regionFilled = place.region && fill(rootAddress(), *place.region);

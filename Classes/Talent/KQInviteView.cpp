@@ -179,7 +179,9 @@ void KQInviteView::fill(const std::shared_ptr<KQInvitePositonModel>& position) {
     else
         show(contactPerson(), companyName);
     if (position->PostName) show(invitePost(), *position->PostName);
-    put(contactTel(), position->PostPhone.value_or(""));
+    // Sent, and checked as digits and "、" only: a number spelled with hyphens or blanks would
+    // make the form refuse what it filled in itself.
+    put(contactTel(), Des::telListFromText(position->PostPhone.value_or("")));
     put(inviteAddress(), position->Address.value_or(""));
 }
 

@@ -207,7 +207,7 @@ TEST_F(CompanyResumeBackendTest, AResumeReadsAloneOrAsTheApplicationToAPosition)
     EXPECT_EQ(invited["IsInvite"], true);
     EXPECT_FALSE(invited["PostName"].get<std::string>().empty());
     const auto& interview = invited["intervieInfo"][0];
-    EXPECT_EQ(interview["InterViewContactPhone"], "0755-82345678、13912345678、");
+    EXPECT_EQ(interview["InterViewContactPhone"], "075582345678、13912345678、");
     EXPECT_EQ(interview["InterViewContact"], "王经理");
     EXPECT_EQ(interview["EnterpriseScore"], "");
 
@@ -443,7 +443,7 @@ TEST_F(CompanyResumeBackendTest, TheDemoSeekerHasAPastInterviewTheCompanyEvaluat
         call("GetPersonalResumeDetails", {{"ToUserId", kSeeker}, {"PositionId", evaluated}}, kSeeker);
     ASSERT_EQ(seekers["status"], "1");
     EXPECT_EQ(seekers["userInfo"][0]["PersonalScore"], "");
-    EXPECT_EQ(seekers["userInfo"][0]["InterViewContactPhone"], "0755-82345678");
+    EXPECT_EQ(seekers["userInfo"][0]["InterViewContactPhone"], "075582345678");
 }
 
 TEST_F(CompanyResumeBackendTest, AResumeIsCollectedOncePerCompany) {
@@ -668,7 +668,7 @@ TEST_F(CompanyResumeBackendTest, AnchoredCandidateListsPageFilterAndGiveWhatCame
     ASSERT_EQ(call("CompanyIntervie", {{"ToUserId", "238640"},
                                        {"PositionId", kCrowded},
                                        {"InterViewContact", "王经理"},
-                                       {"InterViewContactPhone", "0755-82345678"},
+                                       {"InterViewContactPhone", "075582345678"},
                                        {"InterViewAddress", "水贝"},
                                        {"InterviewTime", "2026-12-20 10:00"}})["status"],
               "1");

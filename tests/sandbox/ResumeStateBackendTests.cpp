@@ -107,12 +107,12 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     EXPECT_EQ(states("3", 4)["userInfo"].size(), 0u);
 }
 
-// The interviews' telephone numbers are written one way across the demo world: a mobile number,
-// or a fixed line with its area code before a hyphen, as the screens show them.
-TEST(ResumeStateDemoData, InterviewPhonesAreWrittenAsTheScreensWriteThem) {
+// The interviews' telephone numbers are written one way across the demo world, as the invitation
+// form sends them (digits only): a mobile number, or a fixed line with its area code.
+TEST(ResumeStateDemoData, InterviewPhonesAreWrittenAsTheInvitationFormSendsThem) {
     std::ifstream file(kqx::testing::demoDataFolder() + "/applications.json");
     const auto data = nlohmann::json::parse(file);
-    const std::regex phone(R"(1\d{10}|0\d{2,3}-\d{7,8})");
+    const std::regex phone(R"(1\d{10}|0\d{2,3}\d{7,8})");
     size_t numbers = 0;
     for (const auto& seeker : data["applications"])
         for (const auto& item : seeker["items"]) {
@@ -138,7 +138,7 @@ TEST_F(ResumeStateBackendTest, AnInvitationIsRefusedOnce) {
     const auto invited = details(kInvited);
     ASSERT_EQ(invited["status"], "1");
     const auto& record = invited["userInfo"][0];
-    EXPECT_EQ(record["InterViewContactPhone"], "0755-82345678、13912345678、");
+    EXPECT_EQ(record["InterViewContactPhone"], "075582345678、13912345678、");
     EXPECT_FALSE(record["InterViewAddress"].get<std::string>().empty());
     EXPECT_EQ(rowOf(kInvited)["PersonalUnreadStatus"], false);
 

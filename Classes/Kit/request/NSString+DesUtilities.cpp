@@ -26,6 +26,8 @@ const std::optional<base::Regex>& phonePattern() {
     return pattern;
 }
 
+constexpr const char* kTelListSeparator = "、";
+
 const std::optional<base::Regex>& telListPattern() {
     static const auto pattern = base::Regex::make("^[\\d\\x{3001}]+$");
     return pattern;
@@ -71,6 +73,32 @@ bool isValidatePhoneNumber(std::string_view text) {
 
 bool isValidateTelList(std::string_view text) {
     return telListPattern() && telListPattern()->matchesWhole(text);
+}
+
+std::string telListFromText(std::string_view text) {
+    // Blanks of both widths, ASCII and full-width hyphens and brackets, and the plus sign.
+    auto spellsANumber = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'-' || c == u'(' || c == u')' || c == u'+' ||
+               c == u'\u3000' || c == u'\uFF0D' || c == u'\uFF08' || c == u'\uFF09';
+    };
+    std::string numbers;
+    std::string number;
+    auto endNumber = [&] {
+        if (number.empty()) return;
+        if (!numbers.empty()) numbers += kTelListSeparator;
+        numbers += number;
+        number.clear();
+    };
+    for (const char16_t c : base::text::toUtf16(text)) {
+        if (c >= u'0' && c <= u'9')
+            number += static_cast<char>(c);
+        else if (c >= u'\uFF10' && c <= u'\uFF19')
+            number += static_cast<char>('0' + (c - u'\uFF10'));
+        else if (!spellsANumber(c))
+            endNumber();
+    }
+    endNumber();
+    return numbers;
 }
 
 bool isValidateInt(std::string_view text) {

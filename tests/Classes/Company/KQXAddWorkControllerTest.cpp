@@ -349,6 +349,44 @@ TEST_F(KQXAddWorkControllerTest, ANewPositionIsAddedWithoutIdAndItsLineBreaksTra
     EXPECT_EQ(requestCount(kUpdate), 0u);
 }
 
+// The company's telephone is free text, the form's phone digits and "、" only: the default used
+// to be the company's text as written, which the form then refused on its own submit.
+TEST_F(KQXAddWorkControllerTest, TheCompanysTelephoneFillsThePhoneAsTheCheckTakesIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0755-82345678", "075582345678"},
+        {"0755 8234 5678", "075582345678"},
+        {"(0755)82345678", "075582345678"},
+        {"0755-82345678、139 0013 9000", "075582345678、13900139000"},
+        {"0755-82345678，13900139000", "075582345678、13900139000"},
+        {"13900139000", "13900139000"},
+    };
+    for (const auto& [tel, phone] : cases) {
+        SCOPED_TRACE(tel);
+        auto company = kCompany;
+        company["Tel"] = tel;
+        answerCompany(company);
+        auto form = openNew();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->phone()->text(), phone);
+        form->model()->PostType = "镶嵌师";
+        form->model()->JobType = "全职";
+        form->model()->Welfare = "包住";
+        form->model()->ExperienceYear = "1年";
+        form->updateUI();
+        typeInto(form->num(), "2");
+        form->duty()->setText("镶嵌");
+        form->requestion()->setText("细心");
+        const size_t sent = requestCount(kAdd);
+        submit(*form);
+        EXPECT_FALSE(hudShows(Form::kBadPhone));
+        ASSERT_TRUE(waitForRequest(kAdd, sent + 1));
+        EXPECT_EQ(backend->lastRequest(kAdd)->value("PostPhone"), phone);
+        ASSERT_TRUE(waitForAlert(Form::kPostedText));
+        ASSERT_TRUE(driver.pressAlertButton("好的"));
+        driver.settle();
+    }
+}
+
 TEST_F(KQXAddWorkControllerTest, TheChecksRunInOrderAndStopAtTheFirstFailure) {
     struct Case {
         const char* name;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQResumeInfoController.h"
 #include "platform/base/RecordMapper.h"
+#include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -20,6 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "tests/Classes/Talent/TalentInviteTesting.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -155,8 +160,8 @@ TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {
     EXPECT_TRUE(found);
 }
 
-// The demo's arranged interview gives its numbers as "0755-82345678、13912345678、": the check
-// of invitations used to hold the reschedule back with the telephone message, though the
+// An interview arranged elsewhere may give its numbers as "0755-82345678、13912345678、": the
+// check of invitations used to hold the reschedule back with the telephone message, though the
 // number is locked and not sent.
 TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold) {
     auto details =
@@ -166,6 +171,7 @@ TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold
     auto record = std::make_shared<KQReceiveResumeModel>(
         base::recordFromJson<KQReceiveResumeModel>(KQBackendRequest::lastUserInfo(*details)));
     ASSERT_TRUE(record->intervieInfo && !record->intervieInfo->empty());
+    record->intervieInfo->back().InterViewContactPhone = "0755-82345678、13912345678、";
 
     show(std::make_shared<ui::ViewController>());
     auto page = std::make_shared<KQInterviewManageResumeController>();
@@ -190,6 +196,59 @@ TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold
         moved = moved || (KQBackendRequest::text(row, "PositionId") == "810002" &&
                           KQBackendRequest::text(row, "InterViewTime").substr(0, 16) == "2026/12/24 16:00");
     EXPECT_TRUE(moved);
+}
+
+// One number, one spelling: a company writes its telephone freely ("0755-82345678"), while a
+// position and an interview carry what the posting and invitation forms send, digits and "、".
+// The demo's interviews and letters used to give the company's free spelling, and interviews of
+// one company the number of another.
+TEST(KQDemoTelephones, PositionsInterviewsAndLettersSpellTheirCompanysNumbersAsTheFormsSendThem) {
+    const std::filesystem::path folder = kqx::testing::demoDataFolder();
+    auto read = [&folder](const char* name) { return nlohmann::json::parse(std::ifstream(folder / name)); };
+    const auto companies = read("companies.json");
+    const auto positions = read("positions.json");
+    const auto applications = read("applications.json");
+    // The posting form's default for each company.
+    std::map<std::string, std::string> companyNumber;
+    for (const auto& company : companies["companies"])
+        companyNumber[KQBackendRequest::text(company, "CompanyId")] =
+            Des::telListFromText(KQBackendRequest::text(company, "Tel"));
+    std::map<std::string, std::string> positionPhone, positionCompany;
+    for (const auto& position : positions["positions"]) {
+        const std::string id = KQBackendRequest::text(position, "ID");
+        const std::string phone = KQBackendRequest::text(position, "PostPhone");
+        SCOPED_TRACE("position " + id);
+        EXPECT_TRUE(Des::isValidateTelList(phone)) << phone;
+        const std::string company = KQBackendRequest::text(position, "CompanyId");
+        EXPECT_EQ(base::text::split(phone, "、").front(), companyNumber[company]);
+        positionPhone[id] = phone;
+        positionCompany[id] = company;
+    }
+    ASSERT_FALSE(positionPhone.empty());
+    // An interview gives a mobile or its own company's number.
+    size_t interviews = 0;
+    for (const auto& seeker : applications["applications"])
+        for (const auto& item : seeker["items"]) {
+            if (!item.contains("Interview")) continue;
+            const std::string position = KQBackendRequest::text(item, "PositionId");
+            const std::string phones = KQBackendRequest::text(item["Interview"], "Phones");
+            SCOPED_TRACE("interview for " + position + ": " + phones);
+            ++interviews;
+            EXPECT_TRUE(Des::isValidateTelList(phones));
+            ASSERT_EQ(positionCompany.count(position), 1u);
+            for (const auto& number : base::text::split(phones, "、")) {
+                const bool mobile = number.size() == 11 && number.front() == '1';
+                EXPECT_TRUE(number.empty() || mobile || number == companyNumber[positionCompany[position]])
+                    << number;
+            }
+        }
+    EXPECT_GT(interviews, 0u);
+    for (const auto& seeker : applications["letters"])
+        for (const auto& letter : seeker["items"]) {
+            const std::string position = KQBackendRequest::text(letter, "PositionId");
+            SCOPED_TRACE("letter for " + position);
+            EXPECT_EQ(KQBackendRequest::text(letter, "PostPhone"), positionPhone[position]);
+        }
 }
 
 }  // namespace

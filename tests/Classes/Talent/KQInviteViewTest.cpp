@@ -132,6 +132,36 @@ TEST_F(KQInviteViewTest, TheChooserOffersOnlyPositionsTheCandidateWasNotInvitedF
     EXPECT_EQ(form->inviteAddress()->text(), kOpenAddress);
 }
 
+// A position's numbers written as a person writes them fill the telephone as the send check
+// takes them, so that the form does not refuse what it filled in itself.
+TEST_F(KQInviteViewTest, APositionsNumbersFillTheTelephoneAsDigitsTheCheckTakes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0755-82345678", "075582345678"},
+        {"0755-82345678、139 0013 9000", "075582345678、13900139000"},
+        {"(020)34561234,13700137000", "02034561234、13700137000"},
+    };
+    for (const auto& [written, digits] : cases) {
+        SCOPED_TRACE(written);
+        backend->handle("MemberContacts", "GetInviteJobOffers",
+                        [written = std::string(written)](const sandbox::BackendRequest&) {
+                            auto positions = invitePositions();
+                            positions[0]["PostPhone"] = written;
+                            return sandbox::envelope("1", "", positions);
+                        });
+        const size_t asked = requestCount("GetInviteJobOffers");
+        auto form = openInvite(candidate(kOpenId, kOpenName));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(positionsAnswered(asked + 1));
+        EXPECT_EQ(form->contactTel()->text(), digits);
+        form->inviteTime()->setText("2026-12-18 14:30");
+        const size_t sent = requestCount("CompanyIntervie");
+        ASSERT_TRUE(tap("sendBtn"));
+        ASSERT_TRUE(waitForRequest("CompanyIntervie", sent + 1));
+        EXPECT_EQ(backend->lastRequest("CompanyIntervie")->valueOr("InterViewContactPhone"), digits);
+        ASSERT_TRUE(allAnswersLanded());
+    }
+}
+
 TEST_F(KQInviteViewTest, AChooserWithoutACandidateAsksUnderTheCompanysOwnId) {
     show(std::make_shared<ui::ViewController>());
     auto chooser = std::make_shared<KQChooseInvitePositonController>();

@@ -63,6 +63,36 @@ TEST(NSStringDesUtilitiesTest, IsValidateInt) {
     for (const CheckCase& c : cases) EXPECT_EQ(Des::isValidateInt(c.text), c.valid) << "[" << c.text << "]";
 }
 
+// What a company writes as its telephone, turned into what the contact-number check takes; every
+// result passes it, or is empty.
+TEST(NSStringDesUtilitiesTest, TelListFromTextKeepsEachNumbersDigits) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0755-82345678", "075582345678"},
+        {"075582345678", "075582345678"},
+        {"0755 8234 5678", "075582345678"},
+        {"(0755)82345678", "075582345678"},
+        {"（0755）8234－5678", "075582345678"},
+        {"+86 139 0013 9000", "8613900139000"},
+        {"０７５５-８２３４５６７８", "075582345678"},
+        {"0755-82345678、13900139000", "075582345678、13900139000"},
+        {"0755-82345678,13900139000", "075582345678、13900139000"},
+        {"0755-82345678，13900139000；020-34561234", "075582345678、13900139000、02034561234"},
+        {"0755-82345678 / 139 0013 9000", "075582345678、13900139000"},
+        {"0755-82345678转801", "075582345678、801"},
+        {"电话：0755-82345678。", "075582345678"},
+        {"、0755-82345678、、", "075582345678"},
+        {"- ( )", ""},
+        {"暂无", ""},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const std::string numbers = Des::telListFromText(text);
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(Des::isValidateTelList(numbers), !expected.empty());
+    }
+}
+
 TEST(NSStringDesUtilitiesTest, NewLineConventions) {
     struct Case {
         std::string text;
