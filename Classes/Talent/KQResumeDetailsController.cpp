@@ -69,9 +69,9 @@ KQRequest KQResumeDetailsController::resumeRequest(const std::string& toUserId, 
     return {KQService::Center, kMemberContacts, "GetCompanyResumeDetails", std::move(headers)};
 }
 
-void KQResumeDetailsController::loadData() {
+void KQResumeDetailsController::loadData(bool quiet) {
     KQRequest request = resumeRequest(requestedUserId(), positionId_, isShowInterviewInfo_);
-    request.busyText = "正在获取数据";
+    if (!quiet) request.busyText = "正在获取数据";
     KQBackendRequest::sendAccepted(
         *this, std::move(request), [](KQResumeDetailsController& self, const nlohmann::json& envelope) {
             if (!self.isViewLoaded()) return;
@@ -200,7 +200,7 @@ void KQResumeDetailsController::setupFooterView() {
         if (!self) return;
         if (self->model_ && !self->model_->PositionId.value_or("").empty())
             self->positionId_ = *self->model_->PositionId;
-        self->loadData();
+        self->loadData(true);
         if (self->needsRefreshData_) self->needsRefreshData_();
     });
     bottomView_ = bar;

@@ -59,7 +59,10 @@ class KQResumeDetailsController : public ui::ViewController,
     [[nodiscard]] static KQRequest resumeRequest(const std::string& toUserId, const std::string& positionId,
                                                  bool showInterview);
 
-    void loadData();
+    // Under the busy HUD "正在获取数据", hidden at the answer. quiet: the reload after a change of
+    // the bar, whose own HUD ("邀请成功", "操作成功") says what was done: a busy view over it and
+    // the hide at the answer would take that message away as soon as it showed.
+    void loadData(bool quiet = false);
     void setupView();
     void setupFooterView();
     // A section's header: "  title" beside the image (none: no image), not tappable.

@@ -175,6 +175,8 @@ TEST_F(KQInviteViewTest, AChooserWithoutACandidateAsksUnderTheCompanysOwnId) {
 TEST_F(KQInviteViewTest, SendingWantsEveryFieldInOrderThenDigitsAndIdeographicCommasOnly) {
     auto form = openInvite(candidate());
     ASSERT_NE(form, nullptr);
+    // A position of the company chosen; the fields are what the cases vary.
+    form->postID = kOpenId;
     struct Case {
         const char* what;
         const char* post;
@@ -213,6 +215,39 @@ TEST_F(KQInviteViewTest, SendingWantsEveryFieldInOrderThenDigitsAndIdeographicCo
             EXPECT_TRUE(waitForRequest("CompanyIntervie", before + 1));
         }
     }
+}
+
+// A resume found by the search carries the seeker's wished post and no position: the form shows
+// that post, yet no position of the company is chosen. It used to send the invitation without
+// one, for the backend to refuse it raw; it now says so as it says a field is missing.
+TEST_F(KQInviteViewTest, AWishedPostShownWithoutAChosenPositionIsNotSent) {
+    auto form = openInvite(candidate("", "珠宝销售"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->invitePost()->text(), "珠宝销售");
+    EXPECT_EQ(form->postID, "");
+    fillForm(*form, "珠宝销售", "王经理", "2026-12-18 14:30", "13900139000", kOpenAddress);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(tap("sendBtn"));
+        EXPECT_TRUE(waitForHud(KQInviteView::kIncompleteText));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(requestCount("CompanyIntervie"), 0u);
+        EXPECT_EQ(page->inviteView(), form);
+    }
+
+    // Choosing one of the company's positions lets it go, for that position.
+    ASSERT_TRUE(tap("selectInvitePostBtn"));
+    driver.settle();
+    auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
+        driver.navigationController()->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(positionsAnswered());
+    ASSERT_TRUE(driver.selectRow(chooser->tableView(), 0, 0));
+    driver.settle();
+    EXPECT_EQ(form->invitePost()->text(), kOpenName);
+    ASSERT_TRUE(tap("sendBtn"));
+    ASSERT_TRUE(waitForRequest("CompanyIntervie"));
+    EXPECT_EQ(backend->lastRequest("CompanyIntervie")->valueOr("PositionId"), kOpenId);
 }
 
 TEST_F(KQInviteViewTest, AnInvitationSendsTheFormWhileAReschedulesSendsOnlyItsTime) {

@@ -226,7 +226,7 @@ TEST_F(KQResumeDetailsPageTest, SectionsFollowWhatTheResumeHolds) {
     auto info = blockOf<KQInterviewInfoView>(*invited);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->linkman()->text(), "王经理");
-    EXPECT_EQ(info->telephone()->text(), "0755-82345678、13912345678、");
+    EXPECT_EQ(info->telephone()->text(), "075582345678、13912345678、");
 
     // Asked for the interview where there is none: only the course.
     auto viewed = open({kSeekerId, nullptr, kViewedPosition, true});
@@ -402,6 +402,36 @@ TEST_F(KQResumeDetailsPageTest, TheBarFollowsTheState) {
     EXPECT_EQ(driver.topmostAlertView(), nullptr);
 }
 
+// The page reloads right after the form reported "邀请成功": the reload's busy view went over the
+// message and its answer hid it, so a sent invitation said nothing. The reload after a change
+// of the bar now runs without a HUD of its own.
+TEST_F(KQResumeDetailsPageTest, ASentInvitationsMessageOutlivesThePagesReload) {
+    auto page = open({"", record("238602"), "", false});
+    ASSERT_NE(page, nullptr);
+    page->bottomView()->invite();
+    driver.settle();
+    auto form = page->bottomView()->inviteView();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(allAnswersLanded());
+    form->postID = kOpenPosition;
+    form->invitePost()->setText("微镶工");
+    form->contactPerson()->setText("王经理");
+    form->inviteTime()->setText("2026-12-20 15:00");
+    form->contactTel()->setText("075582345678");
+    form->inviteAddress()->setText("水贝");
+    const size_t loads = requestCount(kDetailsAction);
+    form->send();
+    ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));
+    ASSERT_TRUE(waitFor(
+        [&] { return page->bottomView() && page->bottomView()->mainButton()->currentTitle() == "录用"; }));
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_TRUE(hudShows(KQInviteView::kSentText));
+    EXPECT_FALSE(driver.findByText("正在获取数据", false));
+    // It leaves when its time is up.
+    driver.settle(KQProgressHUD::kTextDuration + 0.5);
+    EXPECT_FALSE(hudShows(KQInviteView::kSentText));
+}
+
 TEST_F(KQResumeDetailsPageTest, AStateChangeAsksSendsRefreshesThenReportsAndARefusalCallsNothing) {
     auto page = open({"", record(kSeekerId), kViewedPosition, true});
     ASSERT_NE(page, nullptr);
@@ -429,6 +459,8 @@ TEST_F(KQResumeDetailsPageTest, AStateChangeAsksSendsRefreshesThenReportsAndARef
     backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
     driver.settle();
+    // The reload's answer leaves the message standing.
+    EXPECT_TRUE(hudShows("操作成功"));
     const auto sent = backend->lastRequest("EliminateResumes");
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->has("LoginPwd"));
