@@ -14,6 +14,7 @@
 #include "Classes/Foundation/KQChooseLocationViewController.h"
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/forms/KQResumeFormCell.h"
+#include "Classes/Kit/forms/KQUnitBox.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQCompanyInfoModel.h"
@@ -26,7 +27,6 @@
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -40,7 +40,7 @@ constexpr const char* kUnitStart = "元";
 constexpr double kPostingRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kTextRowHeight = 130;
 constexpr double kPostingMargin = 15;
-constexpr double kUnitWidth = 64;
+constexpr double kUnitWidth = KQUnitBox::kWidth;
 constexpr double kDashWidth = 16;
 constexpr double kEndWidth = 70;
 constexpr double kFootHeight = 90;
@@ -130,18 +130,8 @@ void KQXAddWorkController::buildRows() {
     end->keyboardType = ui::KeyboardType::DecimalPad;
     end->font = start->font;
     end->textColor = start->textColor;
-    auto unit = std::make_shared<ui::Label>(ui::Rect::make(0, 0, kUnitWidth, kPostingRowHeight - 14));
-    unit->setAccessibilityLabel("salaryUnit");
-    unit->setFont(ui::Font::systemFont(15));
-    unit->setTextColor(KQThemeColor());
-    unit->setTextAlignment(ui::TextAlignment::Center);
-    unit->layer().borderWidth = 1;
-    unit->layer().borderColor = ui::Color::groupTableViewBackground();
-    unit->layer().cornerRadius = 4;
-    unit->setUserInteractionEnabled(true);
-    unit->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        [run = KQFormControls::action(*this, &KQXAddWorkController::chooseSalaryUnit)](
-            ui::GestureRecognizer&) { run(); }));
+    auto unit = KQUnitBox::make("salaryUnit", ui::Rect::make(0, 0, kUnitWidth, kPostingRowHeight - 14),
+                                KQFormControls::action(*this, &KQXAddWorkController::chooseSalaryUnit));
     // The dash, the high amount and the unit sit at the right end of the row, beside the low
     // amount.
     const double rightWidth = kDashWidth + kEndWidth + kUnitWidth;

@@ -13,6 +13,7 @@
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/forms/KQFormRowIcon.h"
 #include "Classes/Kit/forms/KQResumeFormCell.h"
+#include "Classes/Kit/forms/KQUnitBox.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -45,7 +45,7 @@ constexpr const char* kUnitStart = "元";
 constexpr double kIntensionRowHeight = KQResumeFormCell::kRowHeight;
 constexpr double kIntroductionRowHeight = 130;
 constexpr double kIntensionMargin = 15;
-constexpr double kUnitWidth = 64;
+constexpr double kUnitWidth = KQUnitBox::kWidth;
 constexpr double kIntensionFootHeight = 90;
 
 bool restricts(const std::optional<std::string>& part) {
@@ -151,17 +151,8 @@ void KQMyIntensionController::buildRows() {
     salaryField->keyboardType = ui::KeyboardType::DecimalPad;
     salary_ = salaryField;
     // The unit sits at the amount's right end; a tap on it opens the unit picker.
-    auto unit = KQFormControls::label(*salaryField, "danwei",
-                                      ui::Rect::make(0, 0, kUnitWidth, kIntensionRowHeight - 14), 15,
-                                      KQThemeColor(), ui::TextAlignment::Center);
-    unit->layer().borderWidth = 1;
-    unit->layer().borderColor = ui::Color::groupTableViewBackground();
-    unit->layer().cornerRadius = 4;
-    unit->setUserInteractionEnabled(true);
-    unit->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        [run = KQFormControls::action(*this, &KQMyIntensionController::selectDanwei)](ui::GestureRecognizer&) {
-            run();
-        }));
+    auto unit = KQUnitBox::make("danwei", ui::Rect::make(0, 0, kUnitWidth, kIntensionRowHeight - 14),
+                                KQFormControls::action(*this, &KQMyIntensionController::selectDanwei));
     salaryField->setRightView(unit);
     salaryField->rightViewMode = ui::TextFieldViewMode::Always;
     danwei_ = unit;

@@ -176,7 +176,10 @@ void TextField::draw(Canvas& canvas, const Rect& rect) const {
         canvas.strokeRect(b, Color::black(), 1);
     }
     if (!text_.empty()) {
-        canvas.drawText(displayedText(), textRectForBounds(b), font, textColor, textAlignment, LineBreakMode::Clip);
+        // One line, as the phone's field: a text too long for it ends in "…", never wraps
+        // onto lines the field has no room for.
+        canvas.drawText(displayedText(), textRectForBounds(b), font, textColor, textAlignment,
+                        LineBreakMode::TruncatingTail);
     } else if (placeholder_ && !placeholder_->empty()) {
         canvas.drawText(*placeholder_, placeholderRectForBounds(b), font, placeholderColor, textAlignment,
                         LineBreakMode::TruncatingTail);

@@ -16,6 +16,7 @@
 #include "Classes/Company/KQPositionScreens.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
 #include "Classes/Kit/forms/KKAreaPicker.h"
+#include "Classes/Kit/forms/KQUnitBox.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/models/KQPositionInfoModel.h"
 #include "Classes/Resume/KQChoosePositionController.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/Toolbar.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
+#include "tests/support/InkTesting.h"
 
 namespace {
 
@@ -385,6 +387,29 @@ TEST_F(KQXAddWorkControllerTest, TheCompanysTelephoneFillsThePhoneAsTheCheckTake
         ASSERT_TRUE(driver.pressAlertButton("好的"));
         driver.settle();
     }
+}
+
+// The unit's box stood empty beside "最高" until a unit was chosen: it says what it is for, in
+// the placeholder grey, while the unit itself (what is sent and checked) stays empty.
+TEST_F(KQXAddWorkControllerTest, TheUnitBoxNamesItselfUntilAUnitIsChosen) {
+    auto form = openNew();
+    ASSERT_NE(form, nullptr);
+    auto unit = std::dynamic_pointer_cast<KQUnitBox>(form->salaryUnit());
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->text(), "");
+    EXPECT_TRUE(driver.hasText(KQUnitBox::kPlaceholder));
+    // Inside its border the box draws the word.
+    const ui::Rect inside = unit->bounds().insetBy(3, 3);
+    const auto placeholder = kqx::testing::inkWithin(*unit, inside);
+    ASSERT_TRUE(placeholder.has_value());
+    EXPECT_GT(placeholder->width(), 10);
+    EXPECT_EQ(form->getSalaryAndUnit(), "面议");
+
+    form->model()->Payroll = "3000-5000元/月";
+    form->updateUI();
+    EXPECT_EQ(unit->text(), "元/月");
+    EXPECT_EQ(unit->accessibilityText(), "元/月");
+    EXPECT_EQ(form->getSalaryAndUnit(), "3000-5000元/月");
 }
 
 TEST_F(KQXAddWorkControllerTest, TheChecksRunInOrderAndStopAtTheFirstFailure) {

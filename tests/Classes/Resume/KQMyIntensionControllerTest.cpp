@@ -10,6 +10,7 @@
 
 #include "Classes/Kit/forms/KKAreaPicker.h"
 #include "Classes/Kit/forms/KQCommonPickerView.h"
+#include "Classes/Kit/forms/KQUnitBox.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Resume/KQChooseArriveTimeController.h"
@@ -301,6 +302,9 @@ TEST_F(KQMyIntensionControllerTest, WithoutAStoredIntentionTheSaveAddsWithoutAnI
     // The refused load is silent.
     EXPECT_FALSE(hudShows("您还没有填写求职意向"));
     EXPECT_EQ(form->workType()->text(), "");
+    // No unit yet: its box names itself rather than standing empty.
+    EXPECT_EQ(form->danwei()->text(), "");
+    EXPECT_EQ(form->danwei()->accessibilityText(), KQUnitBox::kPlaceholder);
     fillThroughControls(*form);
     ASSERT_EQ(top(), form);
     ASSERT_TRUE(pressSave(*form));

@@ -23,6 +23,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/Classes/Talent/TalentInviteTesting.h"
+#include "tests/support/InkTesting.h"
 
 namespace {
 
@@ -313,6 +314,27 @@ TEST_F(KQInviteViewTest, ARescheduleLookupFillsOnlyWhatTheInterviewLeftEmpty) {
     EXPECT_EQ(form->contactPerson()->text(), "王经理");
     EXPECT_EQ(form->contactTel()->text(), "13700137000");
     EXPECT_EQ(form->inviteAddress()->text(), kOpenAddress);
+}
+
+// A position's address longer than its field used to wrap onto a second line the 34-point field
+// had no room for, the two lines touching its borders: it shows one line, clear of both.
+TEST_F(KQInviteViewTest, ALongAddressShowsOneLineClearOfTheFieldsBorders) {
+    auto form = openInvite(candidate(kOpenId, kOpenName));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(positionsAnswered());
+    auto field = form->inviteAddress();
+    ASSERT_EQ(field->text(), kOpenAddress);
+    // The border aside, what the field draws is its text.
+    field->layer().borderWidth = 0;
+    const ui::Rect bounds = field->bounds();
+    const auto ink = kqx::testing::inkWithin(*field, bounds);
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_LE(ink->height(), field->font.lineHeight());
+    EXPECT_GE(ink->y(), 4);
+    EXPECT_LE(ink->maxY(), bounds.height() - 4);
+    // Past the padding on the left, within the field on the right.
+    EXPECT_GE(ink->x(), 8);
+    EXPECT_LE(ink->maxX(), bounds.width());
 }
 
 TEST_F(KQInviteViewTest, ThePickerStartsAtTheFieldsTimeAndWritesTheChosenOneBack) {
