@@ -139,6 +139,19 @@ class KQXAddWorkControllerTest : public kqx::testing::AccountScreensTest {
         driver.settle();
     }
 
+    // What the company's defaults leave open on a new form, chosen and typed as a person would:
+    // the class (naming the position), the choosers' fields, the count and the two texts.
+    void fillWhatANewFormLeavesOpen(Form& form, const std::string& duty) {
+        form.model()->PostType = "镶嵌师";
+        form.model()->JobType = "全职";
+        form.model()->Welfare = "包住";
+        form.model()->ExperienceYear = "1年";
+        form.updateUI();
+        typeInto(form.num(), "2");
+        form.duty()->setText(duty);
+        form.requestion()->setText("细心");
+    }
+
   protected:
     // Taps the foot button, scrolled into view.
     void submit(Form& form) {
@@ -329,14 +342,7 @@ TEST_F(KQXAddWorkControllerTest, AChangedPositionShowsItsRecordAndResubmitsItUnc
 TEST_F(KQXAddWorkControllerTest, ANewPositionIsAddedWithoutIdAndItsLineBreaksTravelAsMarks) {
     auto form = openNew();
     ASSERT_NE(form, nullptr);
-    form->model()->PostType = "镶嵌师";
-    form->model()->JobType = "全职";
-    form->model()->Welfare = "包住";
-    form->model()->ExperienceYear = "1年";
-    form->updateUI();
-    typeInto(form->num(), "2");
-    form->duty()->setText("镶嵌\r\n执模\n抛光");
-    form->requestion()->setText("细心");
+    fillWhatANewFormLeavesOpen(*form, "镶嵌\r\n执模\n抛光");
     submit(*form);
     ASSERT_TRUE(waitForRequest(kAdd));
     auto add = backend->lastRequest(kAdd);
@@ -370,14 +376,7 @@ TEST_F(KQXAddWorkControllerTest, TheCompanysTelephoneFillsThePhoneAsTheCheckTake
         auto form = openNew();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->phone()->text(), phone);
-        form->model()->PostType = "镶嵌师";
-        form->model()->JobType = "全职";
-        form->model()->Welfare = "包住";
-        form->model()->ExperienceYear = "1年";
-        form->updateUI();
-        typeInto(form->num(), "2");
-        form->duty()->setText("镶嵌");
-        form->requestion()->setText("细心");
+        fillWhatANewFormLeavesOpen(*form, "镶嵌");
         const size_t sent = requestCount(kAdd);
         submit(*form);
         EXPECT_FALSE(hudShows(Form::kBadPhone));

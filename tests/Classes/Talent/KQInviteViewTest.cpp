@@ -237,12 +237,8 @@ TEST_F(KQInviteViewTest, AWishedPostShownWithoutAChosenPositionIsNotSent) {
     }
 
     // Choosing one of the company's positions lets it go, for that position.
-    ASSERT_TRUE(tap("selectInvitePostBtn"));
-    driver.settle();
-    auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
-        driver.navigationController()->topViewController());
+    auto chooser = openChooser("selectInvitePostBtn");
     ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(positionsAnswered());
     ASSERT_TRUE(driver.selectRow(chooser->tableView(), 0, 0));
     driver.settle();
     EXPECT_EQ(form->invitePost()->text(), kOpenName);

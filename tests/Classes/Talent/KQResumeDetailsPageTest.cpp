@@ -129,6 +129,21 @@ class KQResumeDetailsPageTest : public kqx::testing::AccountScreensTest {
                                                              : "";
     }
 
+    // The bar's invitation form open on the page, filled for the open position.
+    std::shared_ptr<KQInviteView> filledInvitation(KQResumeDetailsController& page) {
+        page.bottomView()->invite();
+        driver.settle();
+        auto form = page.bottomView()->inviteView();
+        if (!form || !allAnswersLanded()) return nullptr;
+        form->postID = kOpenPosition;
+        form->invitePost()->setText("微镶工");
+        form->contactPerson()->setText("王经理");
+        form->inviteTime()->setText("2026-12-20 15:00");
+        form->contactTel()->setText("075582345678");
+        form->inviteAddress()->setText("水贝");
+        return form;
+    }
+
     int openerRefreshes = 0;
 };
 
@@ -272,17 +287,8 @@ TEST_F(KQResumeDetailsPageTest, AHiddenNumberShowsToNoCompanyOrVisitorButToItsOw
 TEST_F(KQResumeDetailsPageTest, ATalentInvitedFromThePageShowsItsCourseOnceOpened) {
     auto home = open({"", record("238602"), "", false});
     ASSERT_NE(home, nullptr);
-    home->bottomView()->invite();
-    driver.settle();
-    auto form = home->bottomView()->inviteView();
+    auto form = filledInvitation(*home);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(allAnswersLanded());
-    form->postID = kOpenPosition;
-    form->invitePost()->setText("微镶工");
-    form->contactPerson()->setText("王经理");
-    form->inviteTime()->setText("2026-12-20 15:00");
-    form->contactTel()->setText("075582345678");
-    form->inviteAddress()->setText("水贝");
     form->send();
     ASSERT_TRUE(waitFor([&] { return home->model() && home->model()->Status.value_or("") == "4"; }));
     ASSERT_TRUE(allAnswersLanded());
@@ -408,17 +414,8 @@ TEST_F(KQResumeDetailsPageTest, TheBarFollowsTheState) {
 TEST_F(KQResumeDetailsPageTest, ASentInvitationsMessageOutlivesThePagesReload) {
     auto page = open({"", record("238602"), "", false});
     ASSERT_NE(page, nullptr);
-    page->bottomView()->invite();
-    driver.settle();
-    auto form = page->bottomView()->inviteView();
+    auto form = filledInvitation(*page);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(allAnswersLanded());
-    form->postID = kOpenPosition;
-    form->invitePost()->setText("微镶工");
-    form->contactPerson()->setText("王经理");
-    form->inviteTime()->setText("2026-12-20 15:00");
-    form->contactTel()->setText("075582345678");
-    form->inviteAddress()->setText("水贝");
     const size_t loads = requestCount(kDetailsAction);
     form->send();
     ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));

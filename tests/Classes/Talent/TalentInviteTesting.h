@@ -12,9 +12,11 @@
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/request/NSString+Des.h"
+#include "Classes/Talent/KQChooseInvitePositonController.h"
 #include "Classes/Talent/KQInviteOverlay.h"
 #include "Classes/Talent/TalentScenes.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
@@ -147,6 +149,16 @@ class TalentInviteTest : public AccountScreensTest {
     bool positionsAnswered(size_t count = 1) {
         return waitForRequest("GetInviteJobOffers", count) && allAnswersLanded() &&
                waitFor([&] { return !driver.findByText("加载数据中", false); });
+    }
+    // The position chooser that a tap on the named button pushed, its positions come; null when
+    // none came.
+    std::shared_ptr<KQChooseInvitePositonController> openChooser(const std::string& button) {
+        if (!tap(button)) return nullptr;
+        driver.settle();
+        auto chooser = std::dynamic_pointer_cast<KQChooseInvitePositonController>(
+            driver.navigationController()->topViewController());
+        if (!chooser || !positionsAnswered()) return nullptr;
+        return chooser;
     }
 };
 
