@@ -264,15 +264,36 @@ void readPartlessFormAsPlain(httplib::Request& req) {
     req.headers.emplace("Content-Type", "application/octet-stream");
 }
 
+// The server's workers, counting the connections accepted and waiting for one of them.
+class CountingWorkers : public httplib::TaskQueue {
+  public:
+    CountingWorkers(std::size_t count, std::atomic<int>& waiting) : pool_(count), waiting_(waiting) {}
+
+    void enqueue(std::function<void()> task) override {
+        ++waiting_;
+        pool_.enqueue([this, task = std::move(task)] {
+            --waiting_;
+            task();
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+  private:
+    httplib::ThreadPool pool_;
+    std::atomic<int>& waiting_;
+};
+
 class CapturingServer : public httplib::Server {
   public:
-    CapturingServer() {
+    explicit CapturingServer(int keepAliveSeconds) {
         // Without SO_REUSEPORT a second server on a taken port fails instead of silently
         // sharing the port with the first.
         set_socket_options([](socket_t sock) {
             int yes = 1;
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
+        set_keep_alive_timeout(keepAliveSeconds);
+        new_task_queue = [this] { return new CountingWorkers(BackendServer::kWorkers, waitingConnections_); };
     }
 
   private:
@@ -280,7 +301,8 @@ class CapturingServer : public httplib::Server {
         CapturingStream stream(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                                static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
         bool ok = false;
-        for (std::size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
+        for (std::size_t left = keep_alive_max_count_;
+             left > 0 && awaitRequest(stream, left < keep_alive_max_count_); --left) {
             stream.readHead();
             bool connectionClosed = false;
             tRawHead = &stream.head();
@@ -294,7 +316,10 @@ class CapturingServer : public httplib::Server {
     }
 
     // Waits for the next request of a kept-alive connection, giving up when the server stops.
-    bool awaitRequest(const CapturingStream& stream) const {
+    // A connection already answered also gives its worker up to a connection that waits for
+    // one, which would otherwise wait out the whole keep-alive time: the client opens a new
+    // connection for its next request.
+    bool awaitRequest(const CapturingStream& stream, bool answeredBefore) const {
         if (stream.hasBuffered()) return true;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
@@ -303,9 +328,12 @@ class CapturingServer : public httplib::Server {
             const int n = ::poll(&fd, 1, 20);
             if (n > 0) return true;
             if ((n < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return false;
+            if (answeredBefore && waitingConnections_ > 0) return false;
         }
         return false;
     }
+
+    std::atomic<int> waitingConnections_ = 0;
 };
 
 // The path of a request target: the query cut off, "%XX" escapes decoded ("+" stays).
@@ -539,7 +567,7 @@ BackendServer::~BackendServer() {
 
 int BackendServer::start() {
     if (state_->server || !state_->cipher.valid()) return state_->server ? state_->port : -1;
-    auto server = std::make_unique<CapturingServer>();
+    auto server = std::make_unique<CapturingServer>(state_->options.keepAliveSeconds);
     State* state = state_.get();
     auto serve = [state](const httplib::Request& req, httplib::Response& res) { state->serve(req, res); };
     server->Post(kPathPattern, serve);

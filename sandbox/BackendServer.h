@@ -77,7 +77,12 @@ class BackendServer {
         int port = 0;  // 0 = a free port
         // Only the newest requests are kept, so that a long-running sandbox does not grow.
         std::size_t maxRecordedRequests = 10000;
+        // How long an answered connection waits for its next request while no other connection
+        // waits for one of the workers.
+        int keepAliveSeconds = 5;
     };
+    // The threads that serve connections, one connection each at a time.
+    static constexpr std::size_t kWorkers = 8;
 
     using Handler = std::function<nlohmann::json(const BackendRequest&)>;
     using RawHandler = std::function<RawAnswer(const BackendRequest&)>;

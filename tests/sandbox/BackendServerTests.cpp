@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "sandbox/BackendServer.h"
 #include "tests/sandbox/ClientCodec.h"
@@ -462,6 +463,38 @@ TEST(BackendServerStart, KeepsOnlyTheNewestRequests) {
     std::vector<std::string> kept;
     for (const auto& request : server.requests()) kept.push_back(request.valueOr("N"));
     EXPECT_EQ(kept, (std::vector<std::string>{"2", "3", "4"}));
+}
+
+// Clients that keep their answered connections open (as the app's HTTP engine does, with
+// more connections than the server has workers) never keep a new connection waiting.
+TEST(BackendServerStart, AnsweredConnectionsGiveTheirWorkersUpToWaitingOnes) {
+    BackendServer::Options options;
+    // Far longer than the test waits: only giving way lets the last client in.
+    options.keepAliveSeconds = 3600;
+    BackendServer server(options);
+    const int port = server.start();
+    ASSERT_GT(port, 0);
+    server.handle("Echo", "Values",
+                  [](const BackendRequest& request) { return envelope("1", request.valueOr("N")); });
+    auto ask = [](httplib::Client& client, const std::string& n) {
+        auto result = client.Post("/center/api/Echo/Values", {{"N", requestForm(n)}}, "", "text/plain");
+        auto decoded = result && result->status == 200 ? dealWithData(result->body) : std::nullopt;
+        return decoded ? decoded->value("message", "") : std::string();
+    };
+    // Every worker holds an answered connection kept open for its next request.
+    std::vector<httplib::Client> kept;
+    for (std::size_t i = 0; i < BackendServer::kWorkers; ++i) {
+        kept.push_back(sandbox::testing::loopbackClient(port));
+        kept.back().set_keep_alive(true);
+        ASSERT_EQ(ask(kept.back(), std::to_string(i)), std::to_string(i));
+    }
+    auto fresh = sandbox::testing::loopbackClient(port);
+    EXPECT_EQ(ask(fresh, "fresh"), "fresh");
+    // The clients whose connections gave way are answered on new ones.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ask(kept[i], "again"), "again");
+    }
 }
 
 TEST(BackendServerStart, AnswersWithItsOwnKeyAndRestarts) {
