@@ -37,6 +37,23 @@ void syncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
+// A temporary file in the same folder renamed over path; synced (with the folder) when sync.
+bool writeAndRename(const std::string& path, std::string_view data, bool ownerOnly, bool sync) {
+    if (path.empty() || path.back() == '/') return false;
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, ownerOnly ? 0600 : 0644) == 0 && writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (sync) syncFolderOf(path);
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> read(const std::string& path) {
@@ -64,19 +81,11 @@ std::optional<std::string> read(const std::string& path) {
 }
 
 bool writeAtomically(const std::string& path, std::string_view data, bool ownerOnly) {
-    if (path.empty() || path.back() == '/') return false;
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, ownerOnly ? 0600 : 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    return writeAndRename(path, data, ownerOnly, true);
+}
+
+bool writeAtomicallyUnsynced(const std::string& path, std::string_view data) {
+    return writeAndRename(path, data, false, false);
 }
 
 bool append(const std::string& path, std::string_view data) {

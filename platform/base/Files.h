@@ -16,6 +16,10 @@ std::optional<std::string> read(const std::string& path);
 // reader sees the old content or the new, never a mix. ownerOnly gives mode 0600 (else
 // 0644). The folder must exist.
 [[nodiscard]] bool writeAtomically(const std::string& path, std::string_view data, bool ownerOnly = false);
+// The same without the syncs, for a cache: a reader still sees the old content or the new,
+// but a crash may leave the file empty or lose it, which costs only fetching it again. A sync
+// waits for the disk, which on a busy machine takes seconds.
+[[nodiscard]] bool writeAtomicallyUnsynced(const std::string& path, std::string_view data);
 // Appends to the file, creating it (0644) when missing. The folder must exist.
 [[nodiscard]] bool append(const std::string& path, std::string_view data);
 bool exists(const std::string& path);

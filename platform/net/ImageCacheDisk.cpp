@@ -24,7 +24,9 @@ std::optional<std::string> ImageCacheDisk::read(std::string_view key) const {
 
 bool ImageCacheDisk::write(std::string_view key, std::string_view bytes) const {
     if (!base::files::createDirectories(folder_)) return false;
-    return base::files::writeAtomically(pathForKey(key), bytes);
+    // Unsynced: each picture waits for the one written before it on the fetcher's queue, and a
+    // sync would make that wait the disk's; a file a crash damaged is refused and fetched again.
+    return base::files::writeAtomicallyUnsynced(pathForKey(key), bytes);
 }
 
 void ImageCacheDisk::remove(std::string_view key) const {

@@ -89,6 +89,10 @@ TEST(Files, AtomicWriteReplacesWholeFilesWithTheAskedMode) {
     ASSERT_TRUE(files::writeAtomically(path, std::string("second\0bytes", 12), /*ownerOnly=*/true));
     EXPECT_EQ(files::read(path), std::string("second\0bytes", 12));
     EXPECT_EQ(modeOf(path), 0600u);
+    // A cache's write, unsynced, replaces the whole file the same way.
+    ASSERT_TRUE(files::writeAtomicallyUnsynced(path, "third"));
+    EXPECT_EQ(files::read(path), "third");
+    EXPECT_EQ(modeOf(path), 0644u);
     // No temporary file is left beside it.
     EXPECT_EQ(files::list(paths::documents()), std::vector<std::string>{"note.txt"});
 }
@@ -96,6 +100,7 @@ TEST(Files, AtomicWriteReplacesWholeFilesWithTheAskedMode) {
 TEST(Files, FailedWritesReportFailureAndLeaveNothing) {
     EXPECT_FALSE(files::writeAtomically(files::join(paths::documents(), "missing/x.txt"), "data"));
     EXPECT_FALSE(files::writeAtomically(paths::documents() + "/", "data"));
+    EXPECT_FALSE(files::writeAtomicallyUnsynced(files::join(paths::documents(), "missing/x.txt"), "data"));
     EXPECT_FALSE(files::append(files::join(paths::documents(), "missing/x.log"), "data"));
     EXPECT_TRUE(files::list(paths::documents()).empty());
     EXPECT_EQ(files::read(files::join(paths::documents(), "absent")), std::nullopt);
