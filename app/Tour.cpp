@@ -6,11 +6,20 @@
 #include <ostream>
 #include <vector>
 
+#include "Classes/Community/KQNavTagsCollectionViewController.h"
+#include "Classes/Community/KQStatuesTableViewController.h"
+#include "Classes/Community/KQStatusList.h"
+#include "Classes/Company/KQCompanyHomePage.h"
 #include "Classes/Foundation/AnnouncementViewController.h"
 #include "Classes/Foundation/AppDelegate.h"
 #include "Classes/Foundation/KQCustormTabBarController.h"
+#include "Classes/Foundation/KQPersonalCentre.h"
 #include "Classes/Foundation/WelcomePageViewController.h"
+#include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQPositionChat.h"
+#include "Classes/Jobs/KQSearchPositionViewController.h"
+#include "Classes/Kit/lists/KQPagedList.h"
+#include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "Classes/Messaging/ConversationListViewController.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "app/AppLaunch.h"
@@ -21,6 +30,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Render.h"
@@ -33,11 +43,20 @@ namespace kqx::app {
 namespace {
 
 const char* const kTabNames[] = {"home", "search", "chat", "feed", "me"};
+// Long enough for the tab bar's fade between tabs (and short of the tab bar's one-second timers,
+// with the half second each step settles before its picture).
+constexpr double kTabFade = 0.3;
 
 std::string twoDigits(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
+}
+
+// The carousel's first page has its picture.
+bool bannerShows(const std::shared_ptr<KQHomeCarousel>& carousel) {
+    auto first = carousel ? carousel->pageButton(0) : nullptr;
+    return first && first->imageForState(ui::ControlStateNormal) != nullptr;
 }
 
 }  // namespace
@@ -79,8 +98,8 @@ int Tour::run() {
     freshLaunch("fresh-launch-password");
     walkWelcomePages();
     passwordLogin();
-    seekerMessagesSynced();
     chatContactsMatchedStep();
+    seekerMessagesSynced();
     conversationCellsSteps();
     conversationInputSteps();
     conversationListSteps();
@@ -163,13 +182,30 @@ void Tour::walkWelcomePages() {
 void Tour::visitorLoginAndTabs(const std::string& role, const std::string& button) {
     step(role + "-visitor-login", [&] {
         if (!driver_.tapText(button)) return false;
-        const bool signedIn = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
-        driver_.settle(1.5);
-        return signedIn;
+        return tabBarLoaded();
     });
     closeAnnouncement(role);
+    tabSteps(role + "-tab-");
+}
+
+bool Tour::tabBarLoaded() {
+    if (!waitFor([&] { return rootClassName() == "KQCustormTabBarController"; })) return why("no tab bar");
+    const bool loaded = waitWithClockStill([&] { return tabLoaded(); });
+    // Short of the announcement's delay, with the picture's own settling: it comes in its own step.
+    driver_.settle(kTabFade);
+    return loaded || why("the home tab did not load");
+}
+
+void Tour::tabSteps(const std::string& prefix) {
     for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
-        step(role + "-tab-" + kTabNames[tab], [&] { return selectTab(tab); });
+        step(prefix + kTabNames[tab], [&] {
+            // A tab asks for its content when it is first shown: its picture waits for the answers.
+            // The clock stands meanwhile, past the tab's fade: a second after a login's chat tab
+            // first shows, its address-book matching is pushed over it.
+            return selectTab(tab, kTabFade) &&
+                   (waitWithClockStill([&] { return tabLoaded(); }) ||
+                    why(std::string("the ") + kTabNames[tab] + " tab did not load"));
+        });
     }
 }
 
@@ -223,20 +259,41 @@ void Tour::passwordLogin(const std::string& role, const std::string& login, cons
     step(role + "-signed-in", [&] {
         auto login = driver_.findByAccessibilityLabel("login");
         if (!login || !driver_.tap(login)) return false;
-        const bool signedIn = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
-        driver_.settle(1.5);
-        return signedIn;
+        return tabBarLoaded();
     });
     closeAnnouncement(role);
-    for (size_t tab = 0; tab < std::size(kTabNames); ++tab) {
-        step(prefix + "signed-in-tab-" + kTabNames[tab], [&] {
-            if (!selectTab(tab)) return false;
-            // Right after the login the chat's names are still on their way from the contacts
-            // service: a row shows its name when its look-up lands, and the picture waits for that.
-            return tab != kChatTab || waitFor([&] { return chatRowsNamed(); }) ||
-                   why("a conversation row has no name");
-        });
+    tabSteps(prefix + "signed-in-tab-");
+}
+
+bool Tour::tabLoaded() const {
+    auto* window = ui::testing::Driver::keyWindow();
+    auto navigation = driver_.navigationController();
+    if (!window || !navigation || navigation->viewControllers().empty()) return false;
+    // Rows and tiles are made as the window is laid out, and with them the loads of their pictures.
+    window->layoutIfNeeded();
+    if (!networkIdle() || ui::ImageLoader::shared().runningLoads() != 0) return false;
+    // The tab's own page, nothing pushed over it.
+    const auto root = navigation->viewControllers().front();
+    if (navigation->topViewController() != root) return false;
+    if (auto home = std::dynamic_pointer_cast<KQPersonalHomePage>(root))
+        return bannerShows(home->carousel()) && home->hotArr() && !home->recommendJobArr().empty();
+    if (auto home = std::dynamic_pointer_cast<KQCompanyHomePage>(root))
+        return bannerShows(home->carousel()) && !home->hotArr().empty() && !home->popularArr().empty();
+    if (auto search = std::dynamic_pointer_cast<KQSearchPositionViewController>(root))
+        return search->data().has_value();
+    // Right after the login the chat's names are still on their way from the contacts service: a
+    // row shows its name when its look-up lands.
+    if (std::dynamic_pointer_cast<KQChatViewController>(root)) return chatRowsNamed();
+    if (auto feed = std::dynamic_pointer_cast<KQStatuesTableViewController>(root)) {
+        const auto& tags = feed->navTagsCollectionViewController();
+        return tags && !tags->data.empty() && feed->statuses().numberOfRows() > 0 &&
+               !feed->pages().loadingFirstPage();
     }
+    if (auto centre = std::dynamic_pointer_cast<KQPersonalCentre>(root)) {
+        auto count = centre->countLabel("interviewN");
+        return count && !count->text().empty();
+    }
+    return true;
 }
 
 bool Tour::chatRowsNamed() const {
@@ -304,6 +361,10 @@ bool Tour::waitFor(const std::function<bool()>& condition, double timeout) {
         timeout);
 }
 
+bool Tour::waitWithClockStill(const std::function<bool()>& condition) {
+    return base::RunLoop::main().runUntil(condition, answerTimeout_);
+}
+
 bool Tour::networkIdle() {
     return net::HttpEngine::shared().transfersUnderWay() == 0;
 }
@@ -338,7 +399,7 @@ std::shared_ptr<VXConversationViewController> Tour::pushCompanyConversation(
     return std::dynamic_pointer_cast<VXConversationViewController>(chat->topViewController());
 }
 
-bool Tour::selectTab(size_t index) {
+bool Tour::selectTab(size_t index, double settle) {
     auto* window = ui::testing::Driver::keyWindow();
     auto tabs =
         std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController() : nullptr);
@@ -353,7 +414,7 @@ bool Tour::selectTab(size_t index) {
     } else {
         tabs->selectedVCIndex(index);
     }
-    driver_.settle(1.5);
+    driver_.settle(settle);
     return tabs->selectedIndex() == index;
 }
 

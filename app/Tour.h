@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,10 @@ class Tour {
     void step(const std::string& name, const std::function<bool()>& action);
     void walkWelcomePages();
     void visitorLoginAndTabs(const std::string& role, const std::string& button);
+    // After a login's button: the tab bar, its home tab loaded (the announcement not yet come).
+    bool tabBarLoaded();
+    // Each tab selected in turn, its picture taken when it has loaded; named prefix + the tab.
+    void tabSteps(const std::string& prefix);
     // The login screen from the entrance, the role's login and password typed and sent, the
     // announcement and each tab of the signed-in role.
     void passwordLogin(const std::string& role = "seeker", const std::string& login = kSeekerLogin,
@@ -115,8 +120,8 @@ class Tour {
     void favouritesSteps();
     // The seeker's home tab: loaded, scrolled, and the nearby results it opens; the seeker
     // visitor's home tab and the recommended positions a visitor gets.
-    // The signed-in seeker's job intention, pushed on the "me" tab, and both levels of the
-    // position classes it chooses from.
+    // The signed-in seeker's job intention, pushed on the "me" tab, both levels of the position
+    // classes it chooses from, and the form saved with the chosen position.
     void resumeIntentSteps();
     void seekerHomeSteps();
     void seekerVisitorHome();
@@ -131,7 +136,7 @@ class Tour {
     // form, and the signature editor, each pushed on the "me" tab.
     void resumeEduWorkSteps();
     // The signed-in seeker's personal information, pushed on the "me" tab as the resume overview
-    // will, with a chooser of its rows; left unsaved.
+    // will, with a chooser of its rows, saved.
     void personalInformationSteps();
     // A fresh launch registering a new seeker: the personal information filled and saved, then
     // the job intention in registration mode, added, to the tab bar.
@@ -143,8 +148,8 @@ class Tour {
     // tab, an invited interview with its course open and the refusal asked (and cancelled), the
     // application records and the recruiters' letters on the "me" tab.
     void resumeStateSteps();
-    // After the seeker's password login: the messaging connection and the demo conversations,
-    // the chat tab's badge counting their unread messages.
+    // After the seeker's password login: the messaging connection and the demo conversations on
+    // the chat tab, its badge counting their unread messages.
     void seekerMessagesSynced();
     // The demo company's conversation pushed on the chat tab as a position page's chat opens it,
     // a voice message played, a location opened on its map, then the demo group's conversation.
@@ -299,6 +304,10 @@ class Tour {
 
     bool waitFor(const std::function<bool()>& condition);
     bool waitFor(const std::function<bool()>& condition, double timeout);
+    // Waits for answers over the sockets while the test clock stands still: right after a login
+    // the tab bar's announcement is a timer a second away, and the login's picture is taken
+    // before it fires.
+    bool waitWithClockStill(const std::function<bool()>& condition);
     // A step's reason for failing, printed under the step about to be written; false.
     bool why(const std::string& reason);
     // Where a finger goes to press the view: its centre, in window coordinates.
@@ -311,9 +320,15 @@ class Tour {
         auto navigation = driver_.navigationController();
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
-    bool selectTab(size_t index);
+    // A touch on the tab's button, then the test clock on by settle seconds.
+    bool selectTab(size_t index, double settle = 1.5);
     // Every row the chat tab's conversation list shows has its name.
     [[nodiscard]] bool chatRowsNamed() const;
+    // The selected tab's root shows what its first answers bring: the home its banner, tiles and
+    // list, the search tab its hot names and classes, the chat its rows with their names, the
+    // feed its tags and first page, the centre its counts; and no request or picture is still on
+    // its way.
+    [[nodiscard]] bool tabLoaded() const;
     // The chat tab selected, its navigation in `chat`, and the demo company's conversation on
     // top: the one already open there (whichever screen opened it, so that one conversation
     // keeps one title and bar), else pushed as a position's chat opens it; nullptr when it did
@@ -321,6 +336,9 @@ class Tour {
     std::shared_ptr<VXConversationViewController> pushCompanyConversation(
         std::shared_ptr<ui::NavigationController>& chat);
 
+    // Whether the seeker follows a company, by the company's id, as the position details last
+    // gave it: the company tab the tour builds from a company list carries the same state.
+    std::map<std::string, bool> companyFollowed_;
     std::string folder_;
     std::string homes_;
     std::ostream& out_;

@@ -4,6 +4,7 @@
 #include "app/Tour.h"
 
 #include "Classes/Company/KQCompanyHomePage.h"
+#include "Classes/Company/KQPositonManageController.h"
 #include "Classes/Company/KQRefreshAllPositions.h"
 #include "Classes/Kit/widgets/KQHomeCarousel.h"
 #include "platform/base/Clock.h"
@@ -28,7 +29,7 @@ void Tour::companyHomeSteps() {
     step("company-home", [&] {
         if (!selectTab(0)) return false;
         auto home = companyHomeOn(driver_);
-        return home && waitFor([&] { return home->kImageCount() > 0 && !home->popularArr().empty(); });
+        return home && waitFor([&] { return tabLoaded(); });
     });
     step("company-home-banner-turned", [&] {
         auto home = companyHomeOn(driver_);
@@ -49,7 +50,10 @@ void Tour::companyHomeSteps() {
         auto manage = driver_.findByAccessibilityLabel("positionManage", true);
         if (!manage || !driver_.tap(manage)) return false;
         driver_.settle(1);
-        return topScreenClassName() == "KQPositonManageController";
+        auto positions = topScreen<KQPositonManageController>();
+        // The list's first page, not its pull-down spinner over no rows.
+        return positions && waitFor([&] { return !positions->dataArr().empty() && networkIdle(); }) &&
+               (driver_.settle(1), true);
     });
     step("company-home-again", [&] {
         auto navigation = driver_.navigationController();

@@ -10,6 +10,7 @@
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshFooter.h"
@@ -86,7 +87,11 @@ void Tour::companyPagesSteps() {
         if (!list || !navigation || list->dataArr().empty()) return false;
         // The company tab as the position details show it, for the same company.
         const KQRecommendCompanyModel& company = *list->dataArr()[0];
+        const auto followed = companyFollowed_.find(company.userId.value_or(""));
+        if (followed == companyFollowed_.end())
+            return why("no position details gave the company's follow state");
         auto record = std::make_shared<KQPositionDetailsModel>();
+        record->IsAttention = followed->second;
         record->CompanyId = company.userId;
         record->CompanyName = company.companyName;
         record->CompanyType = "民营企业";
@@ -101,7 +106,9 @@ void Tour::companyPagesSteps() {
         tab->setModel(record);
         navigation->pushViewController(tab, true);
         driver_.settle(1);
-        return waitFor([&] { return !tab->postList().empty(); }) && (driver_.settle(0.5), true);
+        const bool listed = waitFor([&] { return !tab->postList().empty(); });
+        driver_.settle(0.5);
+        return listed && tab->guanzhuBtn() && tab->guanzhuBtn()->isSelected() == record->IsAttention;
     });
     // Back to the tab's own page for the steps after these.
     if (auto navigation = driver_.navigationController()) {

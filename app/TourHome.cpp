@@ -6,8 +6,6 @@
 #include "Classes/Jobs/KQPersonalHomePage.h"
 #include "Classes/Jobs/KQSearchResultController.h"
 #include "Classes/Kit/models/KQSearchPositonModel.h"
-#include "Classes/Kit/widgets/KQHomeCarousel.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -21,13 +19,6 @@ namespace {
 std::shared_ptr<KQPersonalHomePage> homeOn(const ui::testing::Driver& driver) {
     auto navigation = driver.navigationController();
     return navigation ? std::dynamic_pointer_cast<KQPersonalHomePage>(navigation->topViewController()) : nullptr;
-}
-
-bool loaded(const KQPersonalHomePage& home) {
-    auto carousel = home.carousel();
-    auto first = carousel ? carousel->pageButton(0) : nullptr;
-    return !home.recommendJobArr().empty() && home.hotArr() && first &&
-           first->imageForState(ui::ControlStateNormal) != nullptr;
 }
 
 // The results on top have answered their first page.
@@ -46,7 +37,7 @@ void Tour::seekerHomeSteps() {
     step("home-tab", [&] {
         if (!selectTab(0)) return false;
         auto home = homeOn(driver_);
-        return home && waitFor([&] { return loaded(*home) && home->location().has_value(); });
+        return home && waitFor([&] { return tabLoaded() && home->location().has_value(); });
     });
     step("home-tab-scrolled", [&] {
         auto home = homeOn(driver_);
@@ -78,7 +69,7 @@ void Tour::seekerVisitorHome() {
     step("seeker-visitor-home", [&] {
         if (!selectTab(0)) return false;
         auto home = homeOn(driver_);
-        return home && waitFor([&] { return loaded(*home); });
+        return home && waitFor([&] { return tabLoaded(); });
     });
     step("seeker-visitor-recommended", [&] {
         auto recommended = driver_.findByAccessibilityLabel("recommendPosition", true);

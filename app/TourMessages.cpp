@@ -1,4 +1,5 @@
-// The tour's messaging step: the signed-in seeker's demo conversations arrive after the login.
+// The tour's messaging step: the signed-in seeker's demo conversations arrive after the login and
+// show on the chat tab.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ void Tour::seekerMessagesSynced() {
         auto* window = ui::testing::Driver::keyWindow();
         auto tabs = std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController()
                                                                                 : nullptr);
-        if (!tabs) return false;
+        // The conversations as they arrived, on the chat tab whose badge counts them.
+        if (!tabs || !selectTab(kChatTab)) return false;
         auto& client = VXIMClient::sharedVXIMClient();
         auto badge = [&]() -> std::string {
             auto chat = tabs->chat();
@@ -35,7 +37,7 @@ void Tour::seekerMessagesSynced() {
                 return false;
             }
             const std::string counted = KQUnreadMessagesCount::shareInstance().chatBadgeValue();
-            return counted != "0" && badge() == counted;
+            return counted != "0" && badge() == counted && tabLoaded();
         });
     });
 }

@@ -94,8 +94,11 @@ void Tour::positionPagesSteps() {
             if (auto tab = std::dynamic_pointer_cast<KQCompanyDetailsController>(child)) company = tab;
         }
         // The company's positions under its head.
-        return company && screen->gs()->isSelected() && !screen->gsView()->isHidden() &&
-               waitFor([&] { return !company->postList().empty(); });
+        const bool shown = company && screen->gs()->isSelected() && !screen->gsView()->isHidden() &&
+                           waitFor([&] { return !company->postList().empty(); });
+        if (const auto& record = screen->model(); shown && record && record->CompanyId)
+            companyFollowed_[*record->CompanyId] = record->IsAttention;
+        return shown;
     });
     // Back to the search tab's own page for the steps after these.
     if (auto navigation = driver_.navigationController()) {

@@ -1,6 +1,6 @@
-// The tour's walk through the seeker's personal information: the demo seeker's form and one of
-// its choosers, and a new seeker's registration through the personal information and the job
-// intention to the tab bar.
+// The tour's walk through the seeker's personal information: the demo seeker's form, one of its
+// choosers and the form saved, and a new seeker's registration through the personal information
+// and the job intention to the tab bar.
 #include <algorithm>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "app/Tour.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -61,7 +62,18 @@ void Tour::personalInformationSteps() {
         return form && topScreenClassName() == "KQPersonalInfoController" &&
                form->workState()->text() == "观望有好的机会再考虑";
     });
-    // Left unsaved: the later segments start from the "me" page again.
+    step("resume-personal-information-saved", [&] {
+        // Saved as a person would, so that the resume overview shows the choice.
+        auto save = form ? form->navigationItem().rightBarButtonItem() : nullptr;
+        if (!save || save->title != "保存") return why("the form has no save button");
+        save->press();
+        // The saved form leaves for the page it was pushed from.
+        const bool left =
+            waitFor([&] { return topScreen<KQPersonalInfoController>() != form && networkIdle(); });
+        driver_.settle(1);
+        return left || why("the form stayed after its save");
+    });
+    // The later segments start from the "me" page again.
     form.reset();
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
     driver_.settle(1.5);
@@ -172,9 +184,7 @@ void Tour::seekerRegistrationSteps() {
     step("registration-tab-bar", [&] {
         auto screen = intention();
         if (!screen || !screen->saveButton() || !driver_.tap(screen->saveButton())) return false;
-        const bool tabs = waitFor([&] { return rootClassName() == "KQCustormTabBarController"; });
-        driver_.settle(1.5);
-        return tabs;
+        return tabBarLoaded();
     });
 }
 
