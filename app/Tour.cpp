@@ -29,6 +29,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
@@ -359,6 +360,18 @@ bool Tour::waitFor(const std::function<bool()>& condition, double timeout) {
             return condition();
         },
         timeout);
+}
+
+bool Tour::formSaved(ui::ViewController& form) {
+    auto save = form.navigationItem().rightBarButtonItem();
+    if (!save || save->title != "保存") return why("the form has no save button");
+    save->press();
+    const bool left = waitFor([&] {
+        auto navigation = driver_.navigationController();
+        return navigation && navigation->topViewController().get() != &form && networkIdle();
+    });
+    driver_.settle(1);
+    return left || why("the form stayed after its save");
 }
 
 bool Tour::waitWithClockStill(const std::function<bool()>& condition) {

@@ -247,6 +247,9 @@ class Tour {
     // The demo albums copied into the photo library (each album a folder, every photo also in
     // the camera roll); false when none could be.
     static bool fillPhotoLibrary();
+    // The form's "保存" bar button pressed, as a person saves it: true once its save is answered
+    // and the saved form has left the top of its navigation.
+    bool formSaved(ui::ViewController& form);
     // Pushes a screen on the selected tab's navigation, as the "me" page will.
     bool pushOnMeTab(const std::shared_ptr<ui::ViewController>& screen);
     // The same on the tab of that index.

@@ -5,7 +5,6 @@
 
 #include "Classes/Resume/KQChoosePositionController.h"
 #include "Classes/Resume/KQMyIntensionController.h"
-#include "platform/ui/BarItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -61,17 +60,10 @@ void Tour::resumeIntentSteps() {
         auto page = form.lock();
         return page && topScreenClassName() == page->className() && page->position()->text() == chosen;
     });
+    // Saved as a person would, so that the resume overview shows the chosen position.
     step("job-intention-saved", [&] {
-        // Saved as a person would, so that the resume overview shows the chosen position.
         auto page = form.lock();
-        auto save = page ? page->navigationItem().rightBarButtonItem() : nullptr;
-        if (!save || save->title != "保存") return why("the form has no save button");
-        save->press();
-        // The saved form leaves for the page it was pushed from.
-        const bool left =
-            waitFor([&] { return topScreen<KQMyIntensionController>() != page && networkIdle(); });
-        driver_.settle(1);
-        return left || why("the form stayed after its save");
+        return page && formSaved(*page);
     });
     // The later segments start from the "me" tab's root again.
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);

@@ -8,7 +8,6 @@
 #include "Classes/Resume/KQPersonalInfoController.h"
 #include "app/Tour.h"
 #include "platform/base/Clock.h"
-#include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -62,17 +61,8 @@ void Tour::personalInformationSteps() {
         return form && topScreenClassName() == "KQPersonalInfoController" &&
                form->workState()->text() == "观望有好的机会再考虑";
     });
-    step("resume-personal-information-saved", [&] {
-        // Saved as a person would, so that the resume overview shows the choice.
-        auto save = form ? form->navigationItem().rightBarButtonItem() : nullptr;
-        if (!save || save->title != "保存") return why("the form has no save button");
-        save->press();
-        // The saved form leaves for the page it was pushed from.
-        const bool left =
-            waitFor([&] { return topScreen<KQPersonalInfoController>() != form && networkIdle(); });
-        driver_.settle(1);
-        return left || why("the form stayed after its save");
-    });
+    // Saved as a person would, so that the resume overview shows the choice.
+    step("resume-personal-information-saved", [&] { return form && formSaved(*form); });
     // The later segments start from the "me" page again.
     form.reset();
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);
