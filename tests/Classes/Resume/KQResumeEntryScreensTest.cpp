@@ -363,11 +363,18 @@ TEST_P(KQResumeEntryScreensTest, AReloadBeforeARefusedDeleteAnswersWins) {
     ASSERT_NE(list, nullptr);
     const auto before = ids(list);
     backend->handleRaw("MemberContacts", kind().deleteAction, [](const sandbox::BackendRequest&) {
-        return sandbox::RawAnswer{503, "unavailable", "text/plain", std::chrono::milliseconds(400)};
+        return sandbox::RawAnswer{503, "unavailable", "text/plain"};
     });
+    // The refusal waits until the reload has answered, however slow the machine.
+    const std::string deleteAction = kind().deleteAction;
+    backend->holdAnswers([deleteAction](const sandbox::BackendRequest& r) { return r.action == deleteAction; });
     ASSERT_TRUE(driver.swipeToDelete(list->tableView(), 0, 0));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     list->getData();
-    ASSERT_TRUE(waitForLoad(2));
+    ASSERT_TRUE(waitForRequest(kind().loadAction, 2));
+    ASSERT_TRUE(waitFor([&] { return rows(list) == kind().demoEntries; }));
+    backend->releaseHeld();
+    ASSERT_TRUE(allAnswersLanded());
     ASSERT_TRUE(waitForHud(KQProgressHUD::kNotNetWorkText));
     // The reload showed the entry (the backend kept it); the failure adds no second copy.
     EXPECT_EQ(ids(list), before);
