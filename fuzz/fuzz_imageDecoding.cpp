@@ -2,7 +2,9 @@
 // box, and turned upright by the EXIF orientation a camera writes. Nothing may crash or read
 // outside the data; a decoded image has the size its pixels say, within the decoding limit (a
 // box's picture within the box), and turning it upright keeps its pixels, swapping width and
-// height for the orientations on their side.
+// height for the orientations on their side. A JPEG of more scans, or more coefficients to keep,
+// than the decoder's bounds is refused as it is read: no input may take the fuzzer's time or
+// memory limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -16,6 +16,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Files.h"
 #include "platform/base/Reset.h"
+#include "platform/ui/ImageJpeg.h"
 #include "platform/ui/PixelReducer.h"
 
 namespace ui {
@@ -138,47 +139,35 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
     return true;
 }
 
-// Decodes JPEG bytes; with a cover box (both sides above 0) at the smallest of the decoder's
-// scaling factors whose result still covers the box, which skips most of the work for a
+// The scale, in eighths, at which a JPEG of width x height is read: the largest of the decoder's
+// reduced scales (1/8 to 8/8) whose result has at most maxPixels; 0 when none has.
+int largestEighthsWithin(int width, int height, uint64_t maxPixels) {
+    for (int eighths = 8; eighths >= 1; --eighths) {
+        if (uint64_t(jpeg::scaledSide(width, eighths)) * uint64_t(jpeg::scaledSide(height, eighths)) <=
+            maxPixels)
+            return eighths;
+    }
+    return 0;
+}
+
+// Decodes JPEG bytes whole, or with a cover box (both sides above 0) at the smallest of the
+// decoder's scales whose result still covers the box, which skips most of the work for a
 // thumbnail of a large photo.
 bool decodeJpeg(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* out, int coverWidth = 0,
                 int coverHeight = 0) {
-    if (bytes.size() < 3 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8) return false;
-    tjhandle tj = tjInitDecompress();
-    if (!tj) return false;
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool ok = tjDecompressHeader3(tj, src, (unsigned long)bytes.size(), &width, &height, &subsamp,
-                                  &colorspace) == 0 &&
-              width > 0 && height > 0 && decodableSize(uint64_t(width), uint64_t(height));
-    if (ok && coverWidth > 0 && coverHeight > 0) {
-        int count = 0;
-        const tjscalingfactor* factors = tjGetScalingFactors(&count);
-        int bestW = width, bestH = height;
-        for (int i = 0; factors && i < count; ++i) {
-            const int sw = TJSCALED(width, factors[i]);
-            const int sh = TJSCALED(height, factors[i]);
-            if (sw >= coverWidth && sh >= coverHeight && uint64_t(sw) * sh < uint64_t(bestW) * bestH) {
-                bestW = sw;
-                bestH = sh;
+    return jpeg::decode(
+        bytes,
+        [coverWidth, coverHeight](int width, int height) {
+            if (!decodableSize(uint64_t(width), uint64_t(height))) return 0;
+            if (coverWidth <= 0 || coverHeight <= 0) return 8;
+            for (int eighths = 1; eighths < 8; ++eighths) {
+                if (jpeg::scaledSide(width, eighths) >= coverWidth &&
+                    jpeg::scaledSide(height, eighths) >= coverHeight)
+                    return eighths;
             }
-        }
-        width = bestW;
-        height = bestH;
-    }
-    if (ok) {
-        // Blue, green, red, alpha bytes are one native 0xAARRGGBB word on a little-endian machine.
-        out->resize(size_t(width) * height);
-        ok = tjDecompress2(tj, src, (unsigned long)bytes.size(), reinterpret_cast<unsigned char*>(out->data()),
-                           width, 0, height, std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB,
-                           0) == 0;
-    }
-    tjDestroy(tj);
-    // The decoder fills the alpha byte with 0xFF: the pixels are opaque as they come.
-    if (!ok) return false;
-    *w = width;
-    *h = height;
-    return true;
+            return 8;
+        },
+        w, h, out);
 }
 
 // Draws an image's pixels into a new surface of w x h pixels through cairo, with
@@ -250,27 +239,17 @@ std::shared_ptr<const Image> Image::withDataWithin(std::string_view bytes, uint6
             return nullptr;
         return withData(bytes);
     }
-    tjhandle tj = tjInitDecompress();
-    if (!tj) return nullptr;
-    int width = 0, height = 0, subsamp = 0, colorspace = 0, fitWidth = 0, fitHeight = 0;
-    if (tjDecompressHeader3(tj, b, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) ==
-        0) {
-        int count = 0;
-        const tjscalingfactor* factors = tjGetScalingFactors(&count);
-        for (int i = 0; factors && i < count; ++i) {
-            const int sw = TJSCALED(width, factors[i]), sh = TJSCALED(height, factors[i]);
-            if (factors[i].num <= factors[i].denom && uint64_t(sw) * uint64_t(sh) <= maxPixels &&
-                uint64_t(sw) * uint64_t(sh) > uint64_t(fitWidth) * uint64_t(fitHeight)) {
-                fitWidth = sw;
-                fitHeight = sh;
-            }
-        }
-    }
-    tjDestroy(tj);
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
-    if (fitWidth <= 0 || fitHeight <= 0 || !decodeJpeg(bytes, &w, &h, &pixels, fitWidth, fitHeight))
-        return nullptr;
+    const bool decoded = jpeg::decode(
+        bytes,
+        [maxPixels](int width, int height) {
+            return decodableSize(uint64_t(width), uint64_t(height))
+                       ? largestEighthsWithin(width, height, maxPixels)
+                       : 0;
+        },
+        &w, &h, &pixels);
+    if (!decoded) return nullptr;
     return fromPixels(w, h, std::move(pixels), 1);
 }
 
@@ -286,41 +265,17 @@ std::shared_ptr<const Image> Image::withDataScaledWithin(std::string_view bytes,
     }
     // A JPEG at the largest of the decoder's reduced scales that fits, else at its smallest
     // (an eighth a side: at most kMaxPixels / 64), averaged down from there.
-    tjhandle tj = tjInitDecompress();
-    if (!tj) return nullptr;
-    int subsamp = 0, colorspace = 0, scaledWidth = 0, scaledHeight = 0;
-    if (tjDecompressHeader3(tj, b, (unsigned long)bytes.size(), &width, &height, &subsamp, &colorspace) ==
-            0 &&
-        decodableSize(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0)))) {
-        int count = 0;
-        const tjscalingfactor* factors = tjGetScalingFactors(&count);
-        uint64_t fitting = 0, least = UINT64_MAX;
-        int leastWidth = 0, leastHeight = 0;
-        for (int i = 0; factors && i < count; ++i) {
-            if (factors[i].num > factors[i].denom) continue;
-            const int sw = TJSCALED(width, factors[i]), sh = TJSCALED(height, factors[i]);
-            const uint64_t area = uint64_t(sw) * uint64_t(sh);
-            if (area <= maxPixels && area > fitting) {
-                fitting = area;
-                scaledWidth = sw;
-                scaledHeight = sh;
-            }
-            if (area < least) {
-                least = area;
-                leastWidth = sw;
-                leastHeight = sh;
-            }
-        }
-        if (fitting == 0) {
-            scaledWidth = leastWidth;
-            scaledHeight = leastHeight;
-        }
-    }
-    tjDestroy(tj);
     int w = 0, h = 0;
-    if (scaledWidth <= 0 || scaledHeight <= 0 ||
-        !decodeJpeg(bytes, &w, &h, &pixels, scaledWidth, scaledHeight))
-        return nullptr;
+    const bool decoded = jpeg::decode(
+        bytes,
+        [&width, &height, maxPixels](int fullWidth, int fullHeight) {
+            if (!decodableSize(uint64_t(fullWidth), uint64_t(fullHeight))) return 0;
+            width = fullWidth;
+            height = fullHeight;
+            return std::max(largestEighthsWithin(fullWidth, fullHeight, maxPixels), 1);
+        },
+        &w, &h, &pixels);
+    if (!decoded) return nullptr;
     std::tie(outWidth, outHeight) = PixelReducer::fittingSize(w, h, maxPixels);
     if (outWidth != w || outHeight != h) {
         PixelReducer reducer(w, h, outWidth, outHeight);

@@ -23,6 +23,20 @@ class Image {
     static std::shared_ptr<const Image> withContentsOfFile(const std::string& path);
     // The most pixels a decoded image may have (a 12-megapixel photo has room to spare).
     static constexpr uint64_t kMaxPixels = 40'000'000;
+    // Decoding is bounded in work as well as in pixels, whoever made the picture. A progressive
+    // JPEG decodes its whole picture again at every scan, and a file can repeat its scans for a
+    // few bytes each (10,000 scans in 670 KB took 32 s): one of more than kMaxJpegScans scans
+    // (encoders write about ten) is refused as the scan past the limit begins. A JPEG of
+    // several scans keeps the coefficients of the whole picture while it is read, at whatever
+    // scale it is decoded (two bytes a pixel of each component at its sampling): one that would
+    // keep more than kMaxJpegCoefficientBytes (a 16-megapixel picture of three full components,
+    // a 32-megapixel photo of subsampled colour) is refused from its header, before anything is
+    // decoded. A JPEG the decoder warns about (damaged or cut data) is refused at the first
+    // warning. So a JPEG costs at most kMaxJpegScans passes over at most kMaxPixels, and its
+    // pixels and coefficients in memory; a PNG one reading of its rows (seven passes when
+    // interlaced), and its pixels (or, reduced, one row besides the result).
+    static constexpr int kMaxJpegScans = 50;
+    static constexpr uint64_t kMaxJpegCoefficientBytes = uint64_t(96) << 20;
 
     // PNG or JPEG bytes; null for anything else and for an image of more than kMaxPixels.
     static std::shared_ptr<const Image> withData(std::string_view bytes, double scale = 1);
@@ -35,12 +49,14 @@ class Image {
     // JPEG is decoded at the largest of the decoder's reduced scales (1/1 down to 1/8) that
     // fits, and refused when none does.
     static std::shared_ptr<const Image> withDataWithin(std::string_view bytes, uint64_t maxPixels);
-    // For pictures from outside shown at a known size: decoded to at most maxPixels, keeping the
-    // picture's proportions and its size in points (a reduced picture gets a scale below 1). A
-    // JPEG is decoded at the largest of the decoder's reduced scales that fits (or its smallest,
-    // an eighth a side) and averaged down from there; a larger PNG is averaged down as its rows
-    // are read (an interlaced one sampled), so whatever size a header claims, decoding holds one
-    // row of it besides the result. Null for anything else and beyond kMaxPixels.
+    // The decoder of pictures from outside (the network, a page, a message), for a box known
+    // beforehand: ImageBox::maxPixels() on the main thread, then this on any thread. Decoded to
+    // at most maxPixels, keeping the picture's proportions and its size in points (a reduced
+    // picture gets a scale below 1). A JPEG is decoded at the largest of the decoder's reduced
+    // scales that fits (or its smallest, an eighth a side) and averaged down from there; a
+    // larger PNG is averaged down as its rows are read (an interlaced one sampled), so whatever
+    // size a header claims, decoding holds one row of it besides the result. Bounded in work as
+    // stated above. Null for anything else and beyond kMaxPixels.
     static std::shared_ptr<const Image> withDataScaledWithin(std::string_view bytes, uint64_t maxPixels);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
+#include "tests/platform/ui/HostileJpeg.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/GreyJpeg.h"
@@ -186,6 +188,121 @@ TEST(ImageDecodeLimit, DamagedOrOversizedPicturesAreRefusedWhenDecodedForACap) {
         kqx::testing::AllocationPeak peak;
         EXPECT_FALSE(ui::Image::withDataScaledWithin(c.bytes, 10'000));
         EXPECT_LT(peak.growth(), size_t(4 * 1024 * 1024));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using kqx::testing::progressiveJpeg;
+using kqx::testing::withClaimedSize;
+
+// A progressive JPEG of a real encoder, of subsampled colour (ten scans).
+std::string progressivePhoto(int width, int height) {
+    const std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3, 0x60);
+    tjhandle tj = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::string out;
+    if (tjCompress2(tj, pixels.data(), width, 0, height, TJPF_RGB, &buffer, &size, TJSAMP_420, 75,
+                    TJFLAG_PROGRESSIVE) == 0)
+        out.assign(reinterpret_cast<const char*>(buffer), size);
+    tjFree(buffer);
+    tjDestroy(tj);
+    return out;
+}
+
+// Each of the decoders, as a name and a call that says whether the picture came out.
+struct Decoder {
+    const char* name;
+    std::function<bool(const std::string&)> decodes;
+};
+const Decoder kDecoders[] = {
+    {"whole", [](const std::string& b) { return ui::Image::withData(b) != nullptr; }},
+    {"covering a thumbnail",
+     [](const std::string& b) { return ui::Image::withDataCovering(b, 24, 24) != nullptr; }},
+    {"within a cap",
+     [](const std::string& b) { return ui::Image::withDataWithin(b, 10'000'000) != nullptr; }},
+    {"scaled for a box",
+     [](const std::string& b) { return ui::Image::withDataScaledWithin(b, 150 * 150) != nullptr; }},
+};
+
+// Fault pinned: a progressive JPEG is decoded over the whole picture again at every scan, and
+// a sender can repeat a scan for a few bytes: 10,000 scans in 670 KB held the decoding for
+// 32 s, and every picture behind it. A JPEG of more scans than the limit is refused as the
+// scan past the limit begins, by every decoder; one of as many as the limit, and a real
+// encoder's progressive picture, still decode.
+TEST(ImageDecodeLimit, AJpegOfMoreScansThanTheLimitIsRefused) {
+    constexpr int kLimit = ui::Image::kMaxJpegScans;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"an encoder's progressive photo", progressivePhoto(640, 480), true},
+        {"grey, as many scans as the limit", progressiveJpeg(64, 48, 1, kLimit), true},
+        {"colour, as many scans as the limit", progressiveJpeg(64, 48, 3, kLimit), true},
+        {"grey, one scan more", progressiveJpeg(64, 48, 1, kLimit + 1), false},
+        {"colour, one scan more", progressiveJpeg(64, 48, 3, kLimit + 1), false},
+        {"10,000 scans of 512 x 512", progressiveJpeg(512, 512, 1, 10'000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 100u);
+        for (const Decoder& decoder : kDecoders) {
+            SCOPED_TRACE(decoder.name);
+            EXPECT_EQ(decoder.decodes(c.bytes), c.loads);
+        }
+    }
+    // What does decode is the picture: uniform grey.
+    const auto grey = ui::Image::withData(progressiveJpeg(64, 48, 1, kLimit));
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->pixelWidth(), 64);
+    EXPECT_EQ(grey->pixelHeight(), 48);
+    EXPECT_NEAR(grey->pixelColor(31, 23).red, 0x80 / 255.0, 2 / 255.0);
+    EXPECT_EQ(grey->pixelColor(31, 23).alpha, 1);
+}
+
+// Fault pinned: a JPEG of several scans keeps the coefficients of its whole picture while it is
+// read, whatever scale it is decoded at: a few hundred bytes claiming 6000 x 5000 in three
+// full components made the decoder allocate 180 MB for a thumbnail. Such a picture is refused
+// from its header, before anything is allocated; a baseline picture of that size keeps no
+// coefficients and still decodes reduced, as does a progressive photo within the limit.
+TEST(ImageDecodeLimit, AJpegKeepingMoreCoefficientsThanTheLimitIsRefusedFromItsHeader) {
+    const std::string small = progressiveJpeg(64, 48, 3, 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint64_t coefficientBytes;
+        bool loads;
+    } cases[] = {
+        {"progressive, 6000 x 5000 of three full components claimed", withClaimedSize(small, 6000, 5000),
+         6000ull * 5000 * 3 * 2, false},
+        {"progressive, 4104 x 4096 of three full components claimed", withClaimedSize(small, 4104, 4096),
+         4104ull * 4096 * 3 * 2, false},
+        {"a progressive photo of 4096 x 2048, colour subsampled", progressivePhoto(4096, 2048),
+         4096ull * 2048 * 3, true},
+        {"baseline, 6000 x 5000 grey", greyJpeg(6000, 5000), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_EQ(c.coefficientBytes > ui::Image::kMaxJpegCoefficientBytes, !c.loads);
+        size_t growth = 0;
+        bool decoded = false;
+        {
+            kqx::testing::AllocationPeak peak;
+            decoded = ui::Image::withDataScaledWithin(c.bytes, 150 * 150) != nullptr;
+            growth = peak.growth();
+        }
+        if (c.loads) {
+            EXPECT_TRUE(decoded);
+            continue;
+        }
+        EXPECT_FALSE(decoded);
+        EXPECT_LT(growth, size_t(4 * 1024 * 1024));
+        EXPECT_FALSE(ui::Image::withData(c.bytes));
     }
 }
 
