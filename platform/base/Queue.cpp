@@ -100,6 +100,10 @@ Queue& globalQueue() {
 
 std::shared_ptr<Queue> makeSerialQueue(std::string label) { return std::make_shared<ThreadQueue>(std::move(label), 1); }
 
+std::shared_ptr<Queue> makeWorkerQueue(std::string label, int workers) {
+    return std::make_shared<ThreadQueue>(std::move(label), std::max(workers, 1));
+}
+
 std::shared_ptr<DelayedCall> Queue::asyncAfter(double delaySeconds, Task task) {
     return asyncAt(Clock::uptime() + std::max(delaySeconds, 0.0), std::move(task));
 }

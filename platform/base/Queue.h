@@ -11,7 +11,8 @@ class DelayedCall;
 struct DelayedCallState;
 
 // A dispatch queue. The main queue runs on the main run loop; the global queue is a
-// thread pool; serial queues run one task at a time, in order, on a thread of their own.
+// thread pool; serial queues run one task at a time, in order, on a thread of their own;
+// worker queues start their tasks in order on a few threads of their own, several at once.
 class Queue {
 public:
     virtual ~Queue() = default;
@@ -32,6 +33,9 @@ public:
 Queue& mainQueue();
 Queue& globalQueue();
 std::shared_ptr<Queue> makeSerialQueue(std::string label);
+// A pool of `workers` threads (at least one) that only this queue's tasks use, so that other
+// work on the global queue can neither hold them nor be held by them.
+std::shared_ptr<Queue> makeWorkerQueue(std::string label, int workers);
 
 // A handle to a task scheduled for later on the clock.
 class DelayedCall {

@@ -20,8 +20,8 @@ struct ImageFetch {
     ImageFetchCompletion completion;
     std::string diskFolder;
     std::shared_ptr<RequestManager> request;  // while downloading
-    // Set on the main thread, read on the io queue too: a fetch cancelled while it waited for
-    // the queue (a cell scrolled away, a page closed) decodes nothing.
+    // Set on the main thread, read by the disk's queue and the decoders too: a fetch cancelled
+    // while it waited for them (a cell scrolled away, a page closed) decodes nothing.
     std::atomic<bool> cancelled{false};
 };
 
@@ -54,7 +54,7 @@ int64_t expectedLength(const HttpResponse& response) {
     return -1;
 }
 
-// On the io queue: nothing may escape it, not even a failed allocation for a huge image.
+// On a decoder: nothing may escape it, not even a failed allocation for a huge image.
 bool decodes(const ImageFetch& fetch, std::string_view bytes) {
     if (fetch.cancelled) return false;
     try {
@@ -81,7 +81,9 @@ ImageFetcher& ImageFetcher::shared() {
 }
 
 ImageFetcher::ImageFetcher()
-    : state_(std::make_shared<State>()), io_(base::makeSerialQueue("net.ImageCache")) {}
+    : state_(std::make_shared<State>()),
+      io_(base::makeSerialQueue("net.ImageCache")),
+      decoders_(base::makeWorkerQueue("net.ImageDecode", kImageDecodeWorkers)) {}
 
 ImageFetcher::~ImageFetcher() = default;
 
@@ -140,27 +142,52 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
 }
 
 void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
+    // Each task hands its hold on the fetch to the next (decoding, the disk, the main queue),
+    // so that what the caller's blocks captured is released on the main thread, never on a
+    // worker. The hold is an init-capture: a plain copy of the const parameter would be const,
+    // and "moving" it would copy, leaving the worker's task a reference to drop last.
     std::weak_ptr<State> weakState = state_;
-    // The task hands its hold on the fetch to the main queue, so that what the caller's
-    // blocks captured is released on the main thread, never on the io queue. The hold is
-    // an init-capture: a plain copy of the const parameter would be const, and "moving" it
-    // would copy, leaving the io task a reference to drop last.
     io_->async([this, weakState, fetch = fetch]() mutable {
-        const ImageCacheDisk disk(fetch->diskFolder);
-        bool found = false;
-        if (auto bytes = fetch->cancelled ? std::nullopt : disk.read(fetch->url)) {
-            found = decodes(*fetch, *bytes);
-            // Damaged: fetch it again (a fetch cancelled meanwhile refused it unread).
-            if (!found && !fetch->cancelled) disk.remove(fetch->url);
+        auto bytes = fetch->cancelled ? std::nullopt : ImageCacheDisk(fetch->diskFolder).read(fetch->url);
+        if (!bytes) {
+            next(weakState, std::move(fetch), Next::Download);
+            return;
         }
-        base::mainQueue().async([this, weakState, fetch = std::move(fetch), found] {
-            if (weakState.lock() != state_ || fetch->cancelled) return;
-            if (found) {
-                finish(fetch, std::nullopt, ImageCacheType::Disk);
-            } else {
-                download(fetch);
+        decoders_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(*bytes)]() mutable {
+            const bool found = decodes(*fetch, bytes);
+            if (found || fetch->cancelled) {
+                // A fetch cancelled meanwhile refused the bytes unread: the copy stays.
+                next(weakState, std::move(fetch), found ? Next::FoundOnDisk : Next::Download);
+                return;
             }
+            // Damaged: removed, then fetched again.
+            io_->async([this, weakState, fetch = std::move(fetch)]() mutable {
+                ImageCacheDisk(fetch->diskFolder).remove(fetch->url);
+                next(weakState, std::move(fetch), Next::Download);
+            });
         });
+    });
+}
+
+void ImageFetcher::next(const std::weak_ptr<State>& weakState, std::shared_ptr<ImageFetch> fetch, Next step) {
+    base::mainQueue().async([this, weakState, fetch = std::move(fetch), step] {
+        if (weakState.lock() != state_ || fetch->cancelled) return;
+        switch (step) {
+            case Next::FoundOnDisk:
+                finish(fetch, std::nullopt, ImageCacheType::Disk);
+                break;
+            case Next::Download:
+                download(fetch);
+                break;
+            case Next::Decoded:
+                finish(fetch, std::nullopt, ImageCacheType::None);
+                break;
+            case Next::NotAnImage:
+                finish(fetch,
+                       ImageLoadError{ImageLoadError::Kind::NotAnImage, 0, "the answer is not an image"},
+                       ImageCacheType::None);
+                break;
+        }
     });
 }
 
@@ -186,19 +213,19 @@ void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
 
 void ImageFetcher::decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
     std::weak_ptr<State> weakState = state_;
-    // An init-capture, as in queryDisk, so that the hold really moves to the main queue.
-    io_->async([this, weakState, fetch = fetch, bytes = std::move(bytes)]() mutable {
+    // A clear asked for from now on removes these bytes, as it did when decoding and writing
+    // were one task on the disk's queue, queued before the clear.
+    const uint64_t clears = clears_;
+    decoders_->async([this, weakState, fetch = fetch, bytes = std::move(bytes), clears]() mutable {
         const bool decoded = decodes(*fetch, bytes);
-        if (decoded && fetch->options.useDisk) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);
-        base::mainQueue().async([this, weakState, fetch = std::move(fetch), decoded] {
-            if (weakState.lock() != state_ || fetch->cancelled) return;
-            if (decoded) {
-                finish(fetch, std::nullopt, ImageCacheType::None);
-            } else {
-                finish(fetch,
-                       ImageLoadError{ImageLoadError::Kind::NotAnImage, 0, "the answer is not an image"},
-                       ImageCacheType::None);
-            }
+        if (!decoded || !fetch->options.useDisk) {
+            next(weakState, std::move(fetch), decoded ? Next::Decoded : Next::NotAnImage);
+            return;
+        }
+        // Written before the completion, so that the disk's count and size include it then.
+        io_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(bytes), clears]() mutable {
+            if (clears_ == clears) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);
+            next(weakState, std::move(fetch), Next::Decoded);
         });
     });
 }
@@ -244,6 +271,7 @@ uint64_t ImageFetcher::diskSize() {
 }
 
 void ImageFetcher::clearDisk(std::function<void()> completion) {
+    ++clears_;
     std::weak_ptr<State> weakState = state_;
     io_->async([this, weakState, folder = diskFolder(), completion = std::move(completion)] {
         ImageCacheDisk(folder).clear();

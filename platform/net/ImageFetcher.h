@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,9 +42,14 @@ struct ImageLoadError {
 // the answer is in.
 using ImageProgress = std::function<void(int64_t receivedSize, int64_t expectedSize)>;
 
-// Turns fetched bytes into an image, on the fetcher's own serial queue; false when they are
-// not an image. A decoder that throws refuses the bytes.
+// Turns fetched bytes into an image, on one of the fetcher's decoding workers (several run at
+// once, for different fetches); false when they are not an image. A decoder that throws
+// refuses the bytes.
 using ImageDecode = std::function<bool(std::string_view bytes)>;
+
+// The pictures decoded at once: a slow one (a large photo, a hostile file at the decoder's
+// bounds) leaves the others workers of their own.
+inline constexpr int kImageDecodeWorkers = 3;
 
 // On the main thread: the error (none when the decoder took the bytes) and where the bytes
 // came from (None or Disk).
@@ -64,7 +70,10 @@ struct ImageFetch;
 
 // Fetches the bytes of remote images, through a disk cache of the downloaded bytes under
 // <caches>/ImageCache. Bytes are written to disk only once the caller's decoder has taken
-// them; cached bytes the decoder refuses are removed and fetched again.
+// them; cached bytes the decoder refuses are removed and fetched again. The disk is read,
+// written and cleared on one serial queue, in the order asked (a clear asked for after a
+// download arrived removes it, however long its decoding took); decoding runs beside it on
+// kImageDecodeWorkers workers.
 //
 // The completion is called once, on the main queue, always after fetch() has returned.
 // A cancelled fetch calls nothing more (neither progress nor completion, nor its decoder
@@ -85,7 +94,7 @@ class ImageFetcher {
     [[nodiscard]] size_t runningFetches() const;
 
     // The disk cache's folder, count of files and their bytes; both wait for the writes
-    // already queued.
+    // already queued (a download's write is queued once it is decoded, before its completion).
     [[nodiscard]] std::string diskFolder() const;
     [[nodiscard]] size_t diskFileCount();
     [[nodiscard]] uint64_t diskSize();
@@ -109,11 +118,18 @@ class ImageFetcher {
     void queryDisk(const std::shared_ptr<ImageFetch>& fetch);
     void download(const std::shared_ptr<ImageFetch>& fetch);
     void decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes);
+    // From a worker: the fetch's next step, on the main queue unless the fetch was cancelled
+    // or the state reset meanwhile.
+    enum class Next { FoundOnDisk, Download, Decoded, NotAnImage };
+    void next(const std::weak_ptr<State>& weakState, std::shared_ptr<ImageFetch> fetch, Next step);
     void finish(const std::shared_ptr<ImageFetch>& fetch, const std::optional<ImageLoadError>& error,
                 ImageCacheType cacheType);
 
     std::shared_ptr<State> state_;
     std::shared_ptr<base::Queue> io_;
+    std::shared_ptr<base::Queue> decoders_;
+    // Counted on the main thread at each clearDisk, read by the disk's queue.
+    std::atomic<uint64_t> clears_{0};
 };
 
 }  // namespace net

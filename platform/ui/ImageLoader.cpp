@@ -220,7 +220,8 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url, ImageBox 
     }
     state_->loads[key] = load;
 
-    // Written by the decoder on the fetcher's queue before the completion is posted to main.
+    // Written by the decoder on one of the fetcher's workers before the completion is posted to
+    // main.
     auto decoded = std::make_shared<std::shared_ptr<const Image>>();
     std::weak_ptr<State> weakState = state_;
     net::ImageFetchOptions fetchOptions;

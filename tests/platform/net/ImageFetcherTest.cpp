@@ -178,29 +178,51 @@ TEST_F(ImageFetcherTest, CancelledFetchesCallNothing) {
     EXPECT_EQ(fetcher.diskFileCount(), 1u);
 }
 
-// Fault pinned: a fetch cancelled while it waited for the io queue (a cell scrolled away, a
-// page closed) still had its bytes decoded there, a huge picture's included. It decodes
-// nothing now, and the disk's copy it did not read stays for the next fetch.
-TEST_F(ImageFetcherTest, AFetchCancelledWhileItWaitsForTheQueueDecodesNothing) {
+// Decoders held until released, as a slow picture holds its worker: each says when it has
+// begun, and all go on at release (or after the cross-thread limit, so a failing test ends).
+// They share their state, so that one that begins after a failed test has ended finds it.
+class HeldDecoders {
+  public:
+    ~HeldDecoders() { release(); }
+    net::ImageDecode decoder() {
+        return [state = state_](std::string_view bytes) {
+            ++state->holding;
+            state->released.wait_for(std::chrono::duration<double>(kCrossThreadLimit));
+            return isImage(bytes);
+        };
+    }
+    [[nodiscard]] int holding() const { return state_->holding; }
+    void release() {
+        if (!state_->releasedOnce.exchange(true)) state_->release.set_value();
+    }
+
+  private:
+    struct State {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> releasedOnce{false};
+        std::atomic<int> holding{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Fault pinned: a fetch cancelled while it waited for a worker (a cell scrolled away, a page
+// closed) still had its bytes decoded there, a huge picture's included. It decodes nothing
+// now, and the disk's copy it did not decode stays for the next fetch.
+TEST_F(ImageFetcherTest, AFetchCancelledWhileItWaitsForADecoderDecodesNothing) {
     auto& fetcher = ImageFetcher::shared();
     ASSERT_FALSE(fetchAndWait(server.url("/red")).error);  // on disk now
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> decoding{false};
-    FetchOutcome holding, cancelled;
-    fetcher.fetch(
-        server.url("/blue"), {},
-        [&decoding, released](std::string_view bytes) {
-            decoding = true;
-            released.wait_for(std::chrono::duration<double>(kCrossThreadLimit));
-            return isImage(bytes);
-        },
-        nullptr, holding.completion());
-    ASSERT_TRUE(waitFor([&] { return decoding.load(); }, kCrossThreadLimit));
-    auto waiting = start(cancelled, server.url("/red"));  // its disk read waits behind the decode
+    HeldDecoders held;
+    FetchOutcome holding[net::kImageDecodeWorkers];
+    for (auto& outcome : holding)
+        fetcher.fetch(server.url("/blue"), {.useDisk = false}, held.decoder(), nullptr, outcome.completion());
+    ASSERT_TRUE(waitFor([&] { return held.holding() == net::kImageDecodeWorkers; }, kCrossThreadLimit));
+    FetchOutcome cancelled;
+    auto waiting = start(cancelled, server.url("/red"));  // its decoding waits behind theirs
     fetcher.cancel(*waiting);
-    release.set_value();
-    ASSERT_TRUE(waitFor([&] { return holding.done(); }, kCrossThreadLimit));
+    held.release();
+    for (const auto& outcome : holding)
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
 
     const FetchOutcome later = fetchAndWait(server.url("/red"));  // after the cancelled one's turn
     EXPECT_EQ(later.cacheType, ImageCacheType::Disk);
@@ -209,8 +231,57 @@ TEST_F(ImageFetcherTest, AFetchCancelledWhileItWaitsForTheQueueDecodesNothing) {
     EXPECT_EQ(server.hits("/red"), 1);
 }
 
+// Fault pinned: every picture was decoded on one serial queue, so one slow picture (a
+// progressive JPEG of many scans took 28 s) held every portrait and cell of the app behind
+// it. Pictures decode on a few workers: while some are held, the others come in, from the
+// network and from disk.
+TEST_F(ImageFetcherTest, ASlowPictureHoldsNoOtherBehindIt) {
+    auto& fetcher = ImageFetcher::shared();
+    ASSERT_FALSE(fetchAndWait(server.url("/red")).error);  // on disk now
+    HeldDecoders held;
+    FetchOutcome slow[net::kImageDecodeWorkers - 1];
+    for (auto& outcome : slow)
+        fetcher.fetch(server.url("/blue"), {.useDisk = false}, held.decoder(), nullptr, outcome.completion());
+    ASSERT_TRUE(waitFor([&] { return held.holding() == net::kImageDecodeWorkers - 1; }, kCrossThreadLimit));
+
+    const FetchOutcome fromDisk = fetchAndWait(server.url("/red"));
+    EXPECT_FALSE(fromDisk.error);
+    EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
+    const FetchOutcome fromNetwork = fetchAndWait(server.url("/blue"), {.useDisk = false});
+    EXPECT_FALSE(fromNetwork.error);
+    for (const auto& outcome : slow) EXPECT_FALSE(outcome.done());
+
+    held.release();
+    for (const auto& outcome : slow) {
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        EXPECT_FALSE(outcome.error);
+    }
+}
+
+// The disk keeps its order with decoding beside it: a clear asked for while a downloaded
+// picture is still being decoded removes that picture too, as it did when decoding held the
+// disk's queue; a picture that arrives after the clear is kept.
+TEST_F(ImageFetcherTest, AClearAskedForWhileAPictureDecodesRemovesItToo) {
+    auto& fetcher = ImageFetcher::shared();
+    HeldDecoders held;
+    FetchOutcome decoding;
+    fetcher.fetch(server.url("/blue"), {}, held.decoder(), nullptr, decoding.completion());
+    ASSERT_TRUE(waitFor([&] { return held.holding() == 1; }, kCrossThreadLimit));
+    bool cleared = false;
+    fetcher.clearDisk([&] { cleared = true; });
+    ASSERT_TRUE(waitFor([&] { return cleared; }, kCrossThreadLimit));
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return decoding.done(); }, kCrossThreadLimit));
+    EXPECT_FALSE(decoding.error);
+    EXPECT_EQ(fetcher.diskFileCount(), 0u);
+
+    EXPECT_FALSE(fetchAndWait(server.url("/red")).error);
+    EXPECT_EQ(fetcher.diskFileCount(), 1u);
+}
+
 // Regression: the io queue's task could hold the last reference to a finished fetch, so
-// that the caller's completion, and the screen objects it captured, died on the io thread.
+// that the caller's completion, and the screen objects it captured, died on the io thread
+// (now on a decoding worker or the disk's queue).
 TEST_F(ImageFetcherTest, WhatTheBlocksCapturedIsReleasedOnTheMainThread) {
     struct ReleasedOn {
         std::atomic<int>& offMain;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Files.h"
@@ -21,6 +22,7 @@
 #include "tests/platform/net/ImageOutcome.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
+#include "tests/platform/ui/HostileJpeg.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
@@ -442,6 +444,51 @@ TEST_F(ImageLoaderTest, AHugePictureIsDecodedForItsBoxAndShownAgainFromMemory) {
     EXPECT_EQ(loader.imageFromMemoryCache(url, cell), kept[0]);
     EXPECT_FALSE(loader.imageFromMemoryCache(url));  // never kept whole
     EXPECT_EQ(server.hits("/huge.png"), 1);          // the banner's box decoded the disk's copy
+}
+
+// Pictures a sender made to cost the receiver work: a progressive JPEG of 10,000 scans (120 KB)
+// and one whose header claims 6000 x 5000 in three full components (a few hundred bytes, 180 MB
+// of coefficients to keep). More of them than there are decoding workers, loaded first, are
+// all refused, within little memory, and a small picture loaded behind them still shows.
+TEST_F(ImageLoaderTest, HostileJpegsAreRefusedAndASmallPictureBehindThemStillShows) {
+    nettest::LoopbackServer host;
+    host.serve("/scans.jpg", kqx::testing::progressiveJpeg(512, 512, 1, 10'000));
+    host.serve("/coefficients.jpg",
+               kqx::testing::withClaimedSize(kqx::testing::progressiveJpeg(64, 48, 3, 4), 6000, 5000));
+    host.start();
+    const ui::ImageBox cell{60, 60};
+    std::vector<std::shared_ptr<ui::ImageView>> views;
+    std::vector<std::unique_ptr<Outcome>> hostile;
+    Outcome small;
+    {
+        kqx::testing::AllocationPeak peak;
+        for (int i = 0; i < net::kImageDecodeWorkers; ++i) {
+            for (const char* path : {"/scans.jpg", "/coefficients.jpg"}) {
+                views.push_back(makeImageView());
+                hostile.push_back(std::make_unique<Outcome>());
+                // Each load its own address, so that no memory or disk copy answers for another.
+                ImageLoader::shared().setImageWithURL(*views.back(), host.url(path) + "?" + std::to_string(i),
+                                                      cell, placeholder, 0, nullptr,
+                                                      hostile.back()->completion());
+            }
+        }
+        views.push_back(makeImageView());
+        ImageLoader::shared().setImageWithURL(*views.back(), server.url("/red.png"), cell, placeholder, 0,
+                                              nullptr, small.completion());
+        ASSERT_TRUE(waitFor([&] { return small.done(); }, kCrossThreadLimit));
+        for (const auto& outcome : hostile)
+            ASSERT_TRUE(waitFor([&] { return outcome->done(); }, kCrossThreadLimit));
+        EXPECT_LT(peak.growth(), size_t(32 * 1024 * 1024));
+    }
+    ASSERT_TRUE(small.image);
+    EXPECT_EQ(views.back()->image(), small.image);
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(hostile[i]->error);
+        EXPECT_EQ(hostile[i]->error->kind, ImageLoadError::Kind::NotAnImage);
+        EXPECT_EQ(views[i]->image(), placeholder);
+    }
+    EXPECT_EQ(ImageFetcher::shared().diskFileCount(), 1u);  // only the small picture is kept
 }
 
 // A picture that fits its box is kept whole under its address and serves every box it fits,
