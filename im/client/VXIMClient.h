@@ -31,7 +31,7 @@ class VXUserInfo;
 class VXTypingStatusDelegate;
 class VXWatchKitStatusDelegate;
 class VXPublicServiceWebViewController;
-enum class VXPublicServicePageAddress;
+struct VXPublicServicePageOwner;
 struct VXIMClientState;
 
 namespace base {
@@ -545,14 +545,15 @@ class VXIMClient {
     void getUserData(std::function<void(const std::shared_ptr<VXUserData>&)> success, ErrorHandler error);
     void syncUserData(const std::shared_ptr<VXUserData>& userData, OperationSuccess success, ErrorHandler error);
     // --- Public-service web pages
-    // A new page screen for the address, one of the public service's own (its menu's, its
-    // articles'); the caller pushes it.
+    // A new page screen for the address, a page of the app's own public service (the one the
+    // script bridge serves); the caller pushes it.
     [[nodiscard]] std::shared_ptr<VXPublicServiceWebViewController> getPublicServiceWebViewController(
         const std::string& url) const;
-    // The same for an address from elsewhere when address says so (a link in a message): its
-    // origin is then not taken for the service's.
+    // The same for a page whose owner the opener knows: the service of its conversation or
+    // profile, or nobody (a link in a message). Only the app's own service's page has its
+    // address's origin taken for the service's.
     [[nodiscard]] std::shared_ptr<VXPublicServiceWebViewController> getPublicServiceWebViewController(
-        const std::string& url, VXPublicServicePageAddress address) const;
+        const std::string& url, VXPublicServicePageOwner owner) const;
 
     VXIMClient(const VXIMClient&) = delete;
     VXIMClient& operator=(const VXIMClient&) = delete;

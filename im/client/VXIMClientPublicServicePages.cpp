@@ -4,10 +4,11 @@
 
 std::shared_ptr<VXPublicServiceWebViewController> VXIMClient::getPublicServiceWebViewController(
     const std::string& url) const {
-    return getPublicServiceWebViewController(url, VXPublicServicePageAddress::ServiceOwn);
+    return getPublicServiceWebViewController(
+        url, VXPublicServicePageOwner::service(VXPublicServiceWebViewController::servedServiceId()));
 }
 
 std::shared_ptr<VXPublicServiceWebViewController> VXIMClient::getPublicServiceWebViewController(
-    const std::string& url, VXPublicServicePageAddress address) const {
-    return std::make_shared<VXPublicServiceWebViewController>(url, address);
+    const std::string& url, VXPublicServicePageOwner owner) const {
+    return std::make_shared<VXPublicServiceWebViewController>(url, std::move(owner));
 }

@@ -9,6 +9,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Queue.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ std::optional<VXJSBridgeValue> VXJSBridgeWebView::translateObject(const nlohmann
         if (!given.is_string()) return std::nullopt;
         auto bytes = dataWithBase64EncodedString(given.get<std::string>());
         if (!bytes) return std::nullopt;
-        auto image = ui::Image::withData(*bytes);
+        // A few bytes of a page can claim a picture of 160 MB: it is decoded for the full screen,
+        // the most any picture of the app shows at, keeping its size in points.
+        auto image = ui::Image::withDataScaledWithin(*bytes, ui::ImageBox::fullScreenPixels());
         if (!image) return std::nullopt;
         return VXJSBridgeValue{std::shared_ptr<const ui::Image>(image)};
     }

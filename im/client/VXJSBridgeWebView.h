@@ -60,7 +60,9 @@ class VXJSBridgeWebView : public ui::WebView, public ui::WebViewDelegate {
     // Every entry with a native value; a text that is not a JSON object gives an empty map.
     [[nodiscard]] static VXJSBridgeDictionary translateDictionary(const nlohmann::json& object);
     // A typed value as a native one; nullopt for an unknown type, a malformed value and arrays
-    // nested deeper than base::kMaxJsonDepth.
+    // nested deeper than base::kMaxJsonDepth. An "image" is decoded on the calling (main)
+    // thread within the full screen's cap (ui::ImageBox::fullScreen()), its size in points kept,
+    // and within the decoder's bounds of work.
     [[nodiscard]] static std::optional<VXJSBridgeValue> translateObject(const nlohmann::json& typedValue,
                                                                         int depth = 0);
     // The bridge's Base64: the library's one decoder (white space and "=" skipped, a lone

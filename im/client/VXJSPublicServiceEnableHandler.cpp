@@ -58,7 +58,7 @@ std::string VXJSPublicServiceEnableHandler::consentKey(const std::string& servic
 long VXJSPublicServiceEnableHandler::decision() const {
     const std::string service = authorizationKey();
     if (const long stored = storedDecision(consentKey(service, origin_))) return stored;
-    return storedDecision(service);
+    return configuredOrigin_ ? storedDecision(service) : 0;
 }
 
 void VXJSPublicServiceEnableHandler::answer(const std::string& callbackId, const nlohmann::ordered_json& result) {

@@ -11,8 +11,9 @@
 // user's details. The user is asked once per service and origin and the answer remembered
 // under "vx_mp_auth_dict" (1 allowed, 2 refused), keyed by the service type in decimal, the
 // service id, "@" and the origin (consentKey). A decision stored before decisions named an
-// origin (the type and id alone, given on the service's own pages) still answers for the
-// service's origins until one of their own is stored; it is kept as it is. Every answer
+// origin (the type and id alone) still answers on the configured origin of the service's
+// pages until one of its own is stored, and nowhere else: given when every page counted as
+// the service's, it cannot tell which origin the user saw. It is kept as it is. Every answer
 // releases the page's callback. Its pending steps hold it weakly: a handler the screen
 // replaced answers nothing more. Calls arrive on the main thread; completions may come on any
 // thread.
@@ -22,9 +23,11 @@ class VXJSPublicServiceEnableHandler : public VXJSPublicServiceHandler,
     static constexpr const char* kAuthorizationDictionaryKey = "vx_mp_auth_dict";
     static constexpr const char* kRefusedText = "用户不同意";
 
-    // origin: the origin of the page that enabled it, one of the service's.
-    VXJSPublicServiceEnableHandler(std::weak_ptr<VXPublicServiceWebViewDelegate> delegate, std::string origin)
-        : delegate_(std::move(delegate)), origin_(std::move(origin)) {}
+    // origin: the origin of the page that enabled it, one of the service's; configuredOrigin:
+    // whether it is the configured origin of the service's pages.
+    VXJSPublicServiceEnableHandler(std::weak_ptr<VXPublicServiceWebViewDelegate> delegate, std::string origin,
+                                   bool configuredOrigin)
+        : delegate_(std::move(delegate)), origin_(std::move(origin)), configuredOrigin_(configuredOrigin) {}
 
     void getToken(const std::string& callbackId) override;
     void getUserDetailInfoAndUploadForCallbackId(const std::string& callbackId);
@@ -42,9 +45,11 @@ class VXJSPublicServiceEnableHandler : public VXJSPublicServiceHandler,
     // The service's type in decimal and its id: the upload's name, and the key of decisions
     // stored before they named an origin.
     [[nodiscard]] std::string authorizationKey() const;
-    // The decision for this service and origin, else the one stored for the service alone.
+    // The decision for this service and origin, else, on the configured origin, the one stored
+    // for the service alone.
     [[nodiscard]] long decision() const;
 
     std::weak_ptr<VXPublicServiceWebViewDelegate> delegate_;
     const std::string origin_;
+    const bool configuredOrigin_;
 };

@@ -50,15 +50,19 @@ std::string textOf(const VXJSBridgeDictionary& dictionary, const std::string& ke
 }  // namespace
 
 VXPublicServiceWebViewController::VXPublicServiceWebViewController(std::string urlString,
-                                                                   VXPublicServicePageAddress address)
-    : url_(std::move(urlString)), address_(address) {}
+                                                                   VXPublicServicePageOwner owner)
+    : url_(std::move(urlString)), owner_(std::move(owner)) {}
 
 std::string VXPublicServiceWebViewController::authorizationPortraitUrl() {
     return base::Settings::string("vexaro.publicServicePortraitUrl", "http://127.0.0.1:18080/mp/portrait.png");
 }
 
-std::string VXPublicServiceWebViewController::getPublicServiceId() {
+std::string VXPublicServiceWebViewController::servedServiceId() {
     return base::Settings::string("vexaro.publicServiceId", "kqx-jobs");
+}
+
+std::string VXPublicServiceWebViewController::getPublicServiceId() {
+    return servedServiceId();
 }
 
 std::optional<std::string> VXPublicServiceWebViewController::originOf(const std::string& url) {
@@ -85,11 +89,21 @@ std::weak_ptr<VXPublicServiceWebViewDelegate> VXPublicServiceWebViewController::
     return std::dynamic_pointer_cast<VXPublicServiceWebViewDelegate>(shared_from_this());
 }
 
+std::optional<std::string> VXPublicServiceWebViewController::configuredOrigin() {
+    return originOf(base::Settings::string(kServiceOriginSetting, ""));
+}
+
+bool VXPublicServiceWebViewController::isServedServicesPage() const {
+    return !owner_.serviceId.empty() && owner_.serviceId == servedServiceId();
+}
+
 std::vector<std::string> VXPublicServiceWebViewController::serviceOrigins() const {
     std::vector<std::string> origins;
-    if (auto configured = originOf(base::Settings::string(kServiceOriginSetting, "")))
-        origins.push_back(*configured);
-    if (address_ == VXPublicServicePageAddress::ServiceOwn) {
+    if (auto configured = configuredOrigin()) origins.push_back(*configured);
+    // The address's origin counts for a page of the app's own service only: another service's
+    // page (from its conversation or profile) is on that service's origin, where the app's
+    // service token and the user's details must not go.
+    if (isServedServicesPage()) {
         if (auto own = originOf(url_)) origins.push_back(*own);
     }
     return origins;
@@ -210,7 +224,8 @@ void VXPublicServiceWebViewController::configWithCallbackId(const std::string& c
     }
     // The handler answers for the page on show, whose origin keys the user's consent; the next
     // load replaces it.
-    jsHandler_ = std::make_shared<VXJSPublicServiceEnableHandler>(weakDelegate(), *origin);
+    jsHandler_ = std::make_shared<VXJSPublicServiceEnableHandler>(weakDelegate(), *origin,
+                                                                  origin == configuredOrigin());
     sendResultEventWithCallbackId(callbackId, statusOnly("success"), true);
 }
 

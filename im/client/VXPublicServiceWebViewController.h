@@ -18,23 +18,32 @@ namespace ui {
 class ProgressView;
 }
 
-// Where the address a page screen opens came from: the public service itself (an item of its
-// menu, an article it sent in its own conversation) or anywhere else (a link in a message, an
-// article a peer sent), which anyone may have written.
-enum class VXPublicServicePageAddress { ServiceOwn, Link };
+// Whose page a page screen shows, as its opener knows it: the public service that the
+// conversation it was tapped in talks with (an item of its menu, an article it sent there), or
+// the one whose profile opened it; nobody's for an address anyone may have written (a link in a
+// message, an article a peer sent). A service is known by its account id, whichever of the two
+// public-service conversation types shows it.
+struct VXPublicServicePageOwner {
+    std::string serviceId;  // empty: nobody's
+
+    [[nodiscard]] static VXPublicServicePageOwner link() { return {}; }
+    [[nodiscard]] static VXPublicServicePageOwner service(std::string id) { return {std::move(id)}; }
+};
 
 // A public service's web page (an article, a menu item's page, a link in a message) with the
 // script bridge through which the page asks for a token for the signed-in user. "getToken"
 // is answered by the handler in force: none before the first load, the refusing handler after
-// every load, the enabled one after the page's "config". Calls count only from a page of the
-// service's origins (scheme, host and port): the origin of the setting
+// every load, the enabled one after the page's "config". The bridge serves the app's own
+// public service only (the three answers of getPublicServiceType, -Id and -Name, its token, the
+// user's details uploaded under its name), so calls count only from that service's pages: a
+// page of its origins (scheme, host and port), which are the origin of the setting
 // "vexaro.publicServiceOrigin" (where the service's pages are served; the app's settings name
-// the backend's), and the origin of the address the screen opened when that address is the
-// service's own. A page opened from a link is served on the setting's origin alone. From
-// anywhere else "config" and "getToken" are refused with {"status":"error"}, and no consent
-// page shows. The user's consent is kept per service and origin
-// (VXJSPublicServiceEnableHandler). The option button opens the address in the browser (http
-// and https only) or copies it.
+// the backend's), and the origin of the address the screen opened when the page is that
+// service's own (its owner). A page of another public service, or of nobody's (a link), is
+// served on the setting's origin alone. From anywhere else "config" and "getToken" are refused
+// with {"status":"error"}, and no consent page shows. The user's consent is kept per service
+// and origin (VXJSPublicServiceEnableHandler). The option button opens the address in the
+// browser (http and https only) or copies it.
 class VXPublicServiceWebViewController : public ui::ViewController,
                                          public VXJSBridgeWebViewDelegate,
                                          public VXPublicServiceWebViewDelegate,
@@ -46,9 +55,8 @@ class VXPublicServiceWebViewController : public ui::ViewController,
 
     static constexpr const char* kServiceOriginSetting = "vexaro.publicServiceOrigin";
 
-    // initWithURLString:
-    explicit VXPublicServiceWebViewController(
-        std::string urlString, VXPublicServicePageAddress address = VXPublicServicePageAddress::ServiceOwn);
+    // initWithURLString:, with the page's owner.
+    VXPublicServiceWebViewController(std::string urlString, VXPublicServicePageOwner owner);
     std::string className() const override { return "VXPublicServiceWebViewController"; }
 
     [[nodiscard]] std::shared_ptr<VXJSBridgeWebView> webView() const { return webView_; }
@@ -65,8 +73,15 @@ class VXPublicServiceWebViewController : public ui::ViewController,
     // Scheme, host and port of an address, lower case, the port filled in; nullopt when the
     // address has no host.
     [[nodiscard]] static std::optional<std::string> originOf(const std::string& url);
+    // The app's own public service, whose pages the bridge serves (setting
+    // "vexaro.publicServiceId"): what getPublicServiceId answers.
+    [[nodiscard]] static std::string servedServiceId();
+    // The origin of the setting "vexaro.publicServiceOrigin", if it names one.
+    [[nodiscard]] static std::optional<std::string> configuredOrigin();
     // The origins whose pages the bridge serves in this screen.
     [[nodiscard]] std::vector<std::string> serviceOrigins() const;
+    // True when the page is the app's own service's, the one the bridge serves.
+    [[nodiscard]] bool isServedServicesPage() const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -107,7 +122,7 @@ class VXPublicServiceWebViewController : public ui::ViewController,
     std::shared_ptr<VXJSBridgeWebView> webView_;
     std::shared_ptr<ui::ProgressView> progress_;
     std::string url_;
-    VXPublicServicePageAddress address_;
+    VXPublicServicePageOwner owner_;
     std::string currentUrl_;
     // Main thread: the pages that finished loading, counted, and the address of the one on
     // show. An answer goes only to the page that asked, and only while it is on show.

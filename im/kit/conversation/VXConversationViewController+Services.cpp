@@ -177,8 +177,11 @@ void VXConversationViewController::robotEvaluateViewDidEvaluateValue(VXRobotEval
 void VXConversationViewController::onPublicServiceMenuItemSelected(const VXPublicServiceMenuItem& item) {
     auto& client = VXIMClient::sharedVXIMClient();
     if (item.type == VXPublicServiceMenuItemView) {
+        // The menu is the service's own, in its conversation: the page is that service's.
         if (auto nav = navigationController())
-            nav->pushViewController(client.getPublicServiceWebViewController(item.url.value_or("")), true);
+            nav->pushViewController(client.getPublicServiceWebViewController(
+                                        item.url.value_or(""), VXPublicServicePageOwner::service(targetId_)),
+                                    true);
     }
     // The command goes to the service only: not stored, not listed, no send hooks.
     if (auto command = VXPublicServiceCommandMessage::messageFromMenuItem(item)) {
@@ -190,13 +193,14 @@ void VXConversationViewController::onPublicServiceMenuItemSelected(const VXPubli
 void VXConversationViewController::didTapUrlInPublicServiceMessageCell(
     const std::string& url, const std::shared_ptr<VXMessageModel>&) {
     // Escapes already in the address stay as they are, as for links in texts. An article is the
-    // service's own only in the service's conversation: anywhere else a peer sent it.
+    // service's own only in the service's conversation, and then that service's (whichever it
+    // is): anywhere else a peer sent it.
     const bool serviceOwn = conversationType_ == VXConversationTypeAppPublicService ||
                             conversationType_ == VXConversationTypePublicService;
-    didTapImageTxtMsgCell(
-        url, VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-                 base::text::percentEscapeKeepingEscapes(url),
-                 serviceOwn ? VXPublicServicePageAddress::ServiceOwn : VXPublicServicePageAddress::Link));
+    didTapImageTxtMsgCell(url, VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
+                                   base::text::percentEscapeKeepingEscapes(url),
+                                   serviceOwn ? VXPublicServicePageOwner::service(targetId_)
+                                              : VXPublicServicePageOwner::link()));
 }
 
 void VXConversationViewController::didTapImageTxtMsgCell(

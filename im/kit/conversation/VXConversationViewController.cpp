@@ -1233,7 +1233,7 @@ void VXConversationViewController::didTapUrlInMessageCell(const std::string& url
     // may have written the link: its page is not taken for the public service's.
     nav->pushViewController(
         VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-            base::text::percentEscapeKeepingEscapes(url), VXPublicServicePageAddress::Link),
+            base::text::percentEscapeKeepingEscapes(url), VXPublicServicePageOwner::link()),
         true);
 }
 

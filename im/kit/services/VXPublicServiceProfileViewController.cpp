@@ -272,7 +272,11 @@ void VXPublicServiceProfileViewController::gotoUrl(const std::string& url) {
     if (!ui::WebView::isWebAddress(url)) return;
     auto navigation = navigationController();
     if (!navigation) return;
-    if (auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(url))
+    // The page is the service's whose profile this is, which need not be the app's own.
+    const auto owner = serviceProfile_
+                           ? VXPublicServicePageOwner::service(serviceProfile_->publicServiceId.value_or(""))
+                           : VXPublicServicePageOwner::link();
+    if (auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(url, owner))
         navigation->pushViewController(page, true);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -37,6 +38,8 @@
 #include "sandbox/PublicServicePages.h"
 #include "sandbox/QrCodePage.h"
 #include "tests/im/client/FacadeServerFixture.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/BlackPng.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -237,6 +240,31 @@ TEST_F(VXJSBridgeWebViewTest, TypedValuesBecomeNativeValues) {
         ASSERT_EQ(recorder->calls.size(), 1u) << text;
         EXPECT_TRUE(recorder->calls[0].second.empty()) << text;
     }
+}
+
+// Fault pinned: a page's "image" argument was decoded whole on the main thread, so a 38 KB PNG
+// claiming 6300 x 6300 held 160 MB there. It is decoded within the full screen's cap, keeping
+// its size in points.
+TEST_F(VXJSBridgeWebViewTest, AnImageArgumentIsDecodedWithinTheFullScreen) {
+    const uint64_t cap = ui::ImageBox::fullScreenPixels();
+    ASSERT_LT(cap, 6300ull * 6300);
+    const std::string huge = VXUtilities::base64EncodedStringFrom(kqx::testing::blackPng(6300, 6300));
+    pageJson = R"({"img": {"value": ")" + huge + R"(", "type": "image"}})";
+    size_t growth = 0;
+    {
+        kqx::testing::AllocationPeak peak;
+        ASSERT_FALSE(view->shouldStartLoadWithRequest(*view, bridgeUrl("3")));
+        growth = peak.growth();
+    }
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    const auto picture =
+        std::get<std::shared_ptr<const ui::Image>>(recorder->calls[0].second.at("img").value);
+    ASSERT_TRUE(picture);
+    const uint64_t pixels = uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight());
+    EXPECT_LE(pixels, cap);
+    EXPECT_GT(pixels, cap / 2);
+    EXPECT_NEAR(picture->size().width, 6300, 63);
+    EXPECT_LT(growth, pixels * 4 * 2 + 16 * 1024 * 1024);  // the picture, not its 160 MB
 }
 
 TEST(VXJSBridgeBase64, DecodesAsTheLibraryDoes) {
@@ -465,8 +493,11 @@ TEST_F(VXPublicServiceWebPageTest, WithoutADataSourceTheTokenIsRefusedInsteadOfN
 
 TEST_F(VXPublicServiceWebPageTest, StoredAndFreshDecisions) {
     // Decisions are kept per service and origin; one stored for the service alone (before they
-    // named an origin) still answers.
+    // named an origin) still answers on the configured origin of the service's pages.
     const std::string key = "8kqx-jobs@" + root;
+    kqx::testing::SettingsOverride configured(
+        Json{{"vexaro.publicServicePortraitUrl", root + "/mp/portrait.png"},
+             {VXPublicServiceWebViewController::kServiceOriginSetting, root}});
     auto source = std::make_shared<AskingDataSource>();
     install(source);
     auto page = openLoaded(1);
@@ -606,16 +637,31 @@ TEST_F(VXPublicServiceWebPageTest, CallsFromAnotherOriginGetNothingButAnError) {
 // service's, so a page a peer linked in a message was served "config" and "getToken" as the
 // service's own, with the consent the user gave the service. A page opened from a link is
 // served only on the configured origin of the service's pages.
-TEST_F(VXPublicServiceWebPageTest, APageOpenedFromALinkIsServedOnlyOnTheServicesConfiguredOrigin) {
+// Fault pinned: every public service's page counted as the app's service's own, so the page of
+// another service the user follows (its article, opened from its conversation or profile) was
+// served too: the app's service token and the user's details went to that service's origin,
+// and a consent the user gave the app's service answered without a question. Another
+// service's page is served on the configured origin alone, as a link's is; the app's own
+// service's page keeps its address's origin, where the user is asked.
+TEST_F(VXPublicServiceWebPageTest, APageNotOfTheAppsServiceIsServedOnlyOnTheConfiguredOrigin) {
     VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 1);
+    const std::string elsewhere = "http://localhost:" + std::to_string(backend.port()) + "/mp/";
+    const auto link = VXPublicServicePageOwner::link();
+    const auto news = VXPublicServicePageOwner::service("kqx-news");
+    const auto jobs = VXPublicServicePageOwner::service("kqx-jobs");
     const struct {
         const char* what;
+        VXPublicServicePageOwner owner;
         std::optional<std::string> configured;
         bool served;
     } cases[] = {
-        {"nothing configured", std::nullopt, false},
-        {"another origin configured", "http://localhost:" + std::to_string(backend.port()) + "/mp/", false},
-        {"its origin configured", root + "/mp/articles/", true},
+        {"a link, nothing configured", link, std::nullopt, false},
+        {"a link, another origin configured", link, elsewhere, false},
+        {"a link, its origin configured", link, root + "/mp/articles/", true},
+        {"another service's article, nothing configured", news, std::nullopt, false},
+        {"another service's article, another origin configured", news, elsewhere, false},
+        {"another service's article, its origin configured", news, root, true},
+        {"the app's service's article, another origin configured", jobs, elsewhere, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -624,21 +670,69 @@ TEST_F(VXPublicServiceWebPageTest, APageOpenedFromALinkIsServedOnlyOnTheServices
         kqx::testing::SettingsOverride configured(values);
         auto source = std::make_shared<AskingDataSource>();
         install(source);
-        auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(
-            article(2), VXPublicServicePageAddress::Link);
+        auto page = VXIMClient::sharedVXIMClient().getPublicServiceWebViewController(article(2), c.owner);
         window->setRootViewController(ui::NavigationController::withRootViewController(page));
         ASSERT_TRUE(waitFor([&] { return page->title() == "本周热门职位"; }));
+        EXPECT_EQ(page->isServedServicesPage(), c.owner.serviceId == "kqx-jobs");
         EXPECT_EQ(answerOf(*page, "config"), c.served ? Json({{"status", "success"}}) : error);
-        EXPECT_EQ(answerOf(*page, "getToken"), error);  // when served: the data source has no user
-        EXPECT_EQ(source->detailRequests, c.served ? 1 : 0);
-        EXPECT_TRUE(source->questions.empty());
+        auto heard = send(*page, "getToken");
+        // Served away from the configured origin, the consent stored for the service alone does
+        // not answer: the user is asked, and refuses.
+        const bool asked = c.served && VXPublicServiceWebViewController::configuredOrigin() !=
+                                           VXPublicServiceWebViewController::originOf(root);
+        if (asked) {
+            ASSERT_TRUE(waitFor([&] { return driver.hasText("取消登陆"); }));
+            ASSERT_TRUE(driver.tapText("取消登陆"));
+            driver.settle();
+        }
+        ASSERT_TRUE(waitFor([&] { return !heard->empty(); }));
+        EXPECT_EQ(heard->front(), error);  // when the details are asked for: the data source has no user
+        EXPECT_EQ(source->questions.size(), asked ? 1u : 0u);
+        EXPECT_EQ(source->detailRequests, c.served && !asked ? 1 : 0);
+        driver.settle();
         EXPECT_FALSE(driver.hasText("确认登陆"));
     }
 }
 
+// Fault pinned: a consent stored for the service alone, when every page counted as the
+// service's, answered on whatever origin a page of the service came from. It answers on the
+// configured origin of the service's pages alone; on the origin of an address the service's
+// screen opened, the user is asked.
+TEST_F(VXPublicServiceWebPageTest, AConsentStoredForTheServiceAloneAnswersOnTheConfiguredOriginAlone) {
+    const std::string other = "http://localhost:" + std::to_string(backend.port());
+    kqx::testing::SettingsOverride configured(
+        Json{{"vexaro.publicServicePortraitUrl", root + "/mp/portrait.png"},
+             {VXPublicServiceWebViewController::kServiceOriginSetting, other}});
+    for (const long stored : {1L, 2L}) {
+        SCOPED_TRACE(stored);
+        base::UserDefaults::standard().removeObjectForKey(
+            VXJSPublicServiceEnableHandler::kAuthorizationDictionaryKey);
+        VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", stored);
+        auto source = std::make_shared<AskingDataSource>();
+        install(source);
+        auto page = openLoaded(1);  // opened with the service's own address
+        ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
+        auto heard = send(*page, "getToken");
+        ASSERT_TRUE(waitFor([&] { return driver.hasText("取消登陆"); }));
+        ASSERT_TRUE(driver.tapText("取消登陆"));
+        driver.settle();
+        ASSERT_TRUE(waitFor([&] { return !heard->empty(); }));
+        EXPECT_EQ(heard->front(), error);
+        EXPECT_EQ(source->questions.size(), 1u);
+        EXPECT_EQ(source->detailRequests, 0);
+
+        page->webView()->navigateFromPage(other + "/mp/articles/2.html");
+        ASSERT_TRUE(waitFor([&] { return page->title() == "本周热门职位"; }));
+        ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
+        EXPECT_EQ(answerOf(*page, "getToken"), stored == 1 ? error : refused);  // the data source has no user
+        EXPECT_EQ(source->questions.size(), 1u);
+        EXPECT_EQ(source->detailRequests, stored == 1 ? 1 : 0);
+        EXPECT_EQ(decisions(), Json({{"8kqx-jobs", stored}, {"8kqx-jobs@" + root, 2}}));
+    }
+}
+
 // The user's consent is for a service on an origin: given on one of the service's origins it
-// answers for no other. A decision stored for the service alone, before decisions named an
-// origin, still answers for each of them.
+// answers for no other.
 TEST_F(VXPublicServiceWebPageTest, ConsentIsKeptPerServiceAndOrigin) {
     const std::string other = "http://localhost:" + std::to_string(backend.port());
     kqx::testing::SettingsOverride configured(
@@ -654,16 +748,8 @@ TEST_F(VXPublicServiceWebPageTest, ConsentIsKeptPerServiceAndOrigin) {
     };
     ASSERT_EQ(answerOf(*page, "config"), Json({{"status", "success"}}));
 
-    // The service's earlier refusal answers on both origins.
-    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 2);
-    EXPECT_EQ(answerOf(*page, "getToken"), refused);
-    go(other + "/mp/articles/2.html", "本周热门职位");
-    EXPECT_EQ(answerOf(*page, "getToken"), refused);
-    EXPECT_TRUE(source->questions.empty());
-
     // Nothing stored: agreeing on the configured origin stores the consent for it alone.
-    base::UserDefaults::standard().removeObjectForKey(
-        VXJSPublicServiceEnableHandler::kAuthorizationDictionaryKey);
+    go(other + "/mp/articles/2.html", "本周热门职位");
     auto heard = send(*page, "getToken");
     ASSERT_TRUE(waitFor([&] { return driver.hasText("确认登陆"); }));
     ASSERT_TRUE(driver.tapText("确认登陆"));

@@ -13,8 +13,10 @@
 #include "im/client/VXJSBridgePageScript.h"
 #include "im/client/VXJSPublicServiceEnableHandler.h"
 #include "im/client/VXPublicServiceDataSource.h"
+#include "im/client/VXPublicServiceProfile.h"
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "im/client/VXUserInfo.h"
+#include "im/kit/services/VXPublicServiceProfileViewController.h"
 #include "sandbox/AccountService.h"
 #include "sandbox/BackendServer.h"
 #include "sandbox/PublicServicePages.h"
@@ -69,6 +71,13 @@ class ConversationPageOriginTest : public ConversationScreenFixture {
         if (!page || !waitFor([&] { return page->title() == title; })) return nullptr;
         return page;
     }
+    // The user agreed once, for the app's service on the pages' origin.
+    void agreeOnThePagesOrigin() const {
+        VXJSPublicServiceEnableHandler::storeDecision(
+            VXJSPublicServiceEnableHandler::consentKey("8kqx-jobs",
+                                                       *VXPublicServiceWebViewController::originOf(root_)),
+            1);
+    }
     // What the page heard back for a task ("no answer" when nothing came).
     nlohmann::json answerOf(const VXPublicServiceWebViewController& page, const std::string& task) {
         auto heard = std::make_shared<std::vector<nlohmann::json>>();
@@ -91,11 +100,12 @@ class ConversationPageOriginTest : public ConversationScreenFixture {
 // Fault pinned: a page opened from a message counted as the public service's own (its origin
 // was that of whatever address the screen opened), and the consent the user gave the service
 // answered for it: a peer's page got the user's details uploaded and the service's token
-// without a question. Opened from a link in a message, or from an article a peer sent in a
-// private conversation, a page's "config" and "getToken" are refused: no token, no upload, no
-// consent page. The service's article in its own conversation still gets its token.
+// without a question. Opened from a link in a message, from an article a peer sent in a
+// private conversation, or from an article another public service sent in its own
+// conversation, a page's "config" and "getToken" are refused: no token, no upload, no consent
+// page. The app's service's article in its own conversation still gets its token.
 TEST_F(ConversationPageOriginTest, APageOpenedFromAMessageGetsATokenOnlyWhenItIsTheServicesOwn) {
-    VXJSPublicServiceEnableHandler::storeDecision("8kqx-jobs", 1);  // the user agreed once
+    agreeOnThePagesOrigin();
     const std::string page = sandbox::publicServiceArticleUrl(root_, 2);
     const nlohmann::json error = {{"status", "error"}}, success = {{"status", "success"}};
     const struct {
@@ -107,6 +117,8 @@ TEST_F(ConversationPageOriginTest, APageOpenedFromAMessageGetsATokenOnlyWhenItIs
     } cases[] = {
         {"a link in a text", VXConversationTypePrivate, kStranger, false, false},
         {"an article a peer sent", VXConversationTypePrivate, kStranger, true, false},
+        {"another service's article in its conversation", VXConversationTypePublicService, "kqx-news", true,
+         false},
         {"the service's article in its conversation", VXConversationTypeAppPublicService, "kqx-jobs", true,
          true},
     };
@@ -137,6 +149,39 @@ TEST_F(ConversationPageOriginTest, APageOpenedFromAMessageGetsATokenOnlyWhenItIs
         const auto uploaded = accounts_.uploadedDetailsOf(kUser);
         ASSERT_TRUE(uploaded);
         EXPECT_EQ(uploaded->name, "8kqx-jobs");
+    }
+}
+
+// Fault pinned: the profile screen opened its service's pages as the app's service's own,
+// whichever service it showed, so another service's page was served the app's token and the
+// user's details. A page opened from a profile is that profile's service's: served for the
+// app's service only.
+TEST_F(ConversationPageOriginTest, APageOpenedFromAProfileGetsATokenOnlyForTheAppsService) {
+    agreeOnThePagesOrigin();
+    const std::string page = sandbox::publicServiceArticleUrl(root_, 3);
+    const nlohmann::json error = {{"status", "error"}}, success = {{"status", "success"}};
+    for (const auto& [service, served] : {std::pair{"kqx-news", false}, std::pair{"kqx-jobs", true}}) {
+        SCOPED_TRACE(service);
+        auto account = std::make_shared<VXPublicServiceProfile>();
+        account->publicServiceId = service;
+        account->publicServiceType = VXConversationTypePublicService;
+        auto profile = std::make_shared<VXPublicServiceProfileViewController>();
+        profile->setServiceProfile(account);
+        window_ = std::make_shared<ui::Window>();
+        nav_ = ui::NavigationController::withRootViewController(profile);
+        window_->setRootViewController(nav_);
+        window_->makeKeyAndVisible();
+        driver_.settle();
+        profile->gotoUrl(page);
+        auto web = pushedPage("翡翠鉴定入门");
+        ASSERT_NE(web, nullptr);
+        const int detailsBefore = source_->detailRequests;
+        EXPECT_EQ(answerOf(*web, "config"), served ? success : error);
+        const nlohmann::json token = answerOf(*web, "getToken");
+        EXPECT_EQ(token.value("status", ""), served ? "success" : "error") << token;
+        EXPECT_EQ(source_->detailRequests, detailsBefore + (served ? 1 : 0));
+        EXPECT_EQ(accounts_.uploadedDetailsOf(kUser).has_value(), served);
+        EXPECT_EQ(source_->questions, 0);
     }
 }
 
