@@ -68,10 +68,11 @@ class ImageFetcherTest : public ::testing::Test {
                                             outcome.completion());
     }
 
-    FetchOutcome fetchAndWait(const std::string& url, ImageFetchOptions options = {}) {
+    FetchOutcome fetchAndWait(const std::string& url, ImageFetchOptions options = {},
+                              double limit = kCrossThreadLimit) {
         FetchOutcome outcome;
         start(outcome, url, options);
-        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        EXPECT_TRUE(waitFor([&] { return outcome.done(); }, limit));
         return outcome;
     }
 
@@ -435,7 +436,9 @@ TEST_F(ImageFetcherTest, ImageOfExactlyTheLimitIsTaken) {
     nettest::LoopbackServer host;
     host.serve("/large", "IMG" + std::string(net::kMaxImageBodyBytes - 3, 'p'));
     host.start();
-    const FetchOutcome outcome = fetchAndWait(host.url("/large"), {.useDisk = false});
+    // 32 MB through a sanitizer build takes seconds when idle and many times that on a loaded
+    // machine: the wait is sized for the transfer, not for an ordinary answer.
+    const FetchOutcome outcome = fetchAndWait(host.url("/large"), {.useDisk = false}, 5 * kCrossThreadLimit);
     EXPECT_FALSE(outcome.error);
     ASSERT_EQ(outcome.decoded.size(), 1u);
     EXPECT_EQ(outcome.decoded[0].size(), net::kMaxImageBodyBytes);
