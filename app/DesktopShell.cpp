@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@
 #include "platform/device/SystemAudio.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -50,8 +51,6 @@ constexpr int kMouseTouchId = 1'000'000;
 constexpr int kPinchTouchIds[2] = {1'000'001, 1'000'002};
 // How much one notch of the wheel with Ctrl zooms.
 constexpr double kWheelPinch = 1.25;
-// How far one notch of the wheel alone scrolls.
-constexpr double kWheelPoints = 40;
 constexpr double kFrameSeconds = 1.0 / 30;
 
 ui::KeyInput* keyInput() {
@@ -59,6 +58,72 @@ ui::KeyInput* keyInput() {
         if (auto* input = dynamic_cast<ui::KeyInput*>(window->firstResponder())) return input;
     }
     return nullptr;
+}
+
+// The editing keys a person expects at a desktop keyboard, as the phone's text inputs and
+// navigation take them; nullopt for keys that only type.
+std::optional<ui::testing::Key> editingKey(const SDL_Keysym& key) {
+    using ui::testing::Key;
+    if (key.mod & KMOD_CTRL) {
+        switch (key.sym) {
+            case SDLK_a:
+                return Key::SelectAll;
+            case SDLK_c:
+                return Key::Copy;
+            case SDLK_x:
+                return Key::Cut;
+            case SDLK_v:
+                return Key::Paste;
+            default:
+                break;
+        }
+    }
+    switch (key.sym) {
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        default:
+            return std::nullopt;
+    }
+}
+
+unsigned keyModifiers(const SDL_Keysym& key) {
+    return (key.mod & KMOD_SHIFT ? ui::testing::KeyShift : 0u) |
+           (key.mod & KMOD_CTRL ? ui::testing::KeyControl : 0u);
+}
+
+// In the window the app's pasteboard is the desktop's clipboard.
+void connectClipboard() {
+    ui::Pasteboard::generalPasteboard().connectSystemClipboard(
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText()) return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            if (!text) return std::nullopt;
+            std::string copied = text;
+            SDL_free(text);
+            return copied;
+        },
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
 }
 
 // Premultiplied "source over" of one pixel.
@@ -81,7 +146,7 @@ std::vector<uint32_t> drawScreen(int width, int height) {
     for (auto* window : ui::testing::Driver::screenWindows()) {
         // As the phone does before every frame: views added or resized since are laid out.
         window->layoutIfNeeded();
-        auto layer = ui::renderToImage(*window, 1);
+        auto layer = ui::renderToImage(*window, 1, ui::CaretBlink::OnTheClock);
         if (!layer || layer->pixelWidth() != width || layer->pixelHeight() != height) continue;
         const auto& pixels = layer->pixels();
         for (size_t i = 0; i < screen.size() && i < pixels.size(); ++i)
@@ -93,6 +158,7 @@ std::vector<uint32_t> drawScreen(int width, int height) {
 class Shell {
   public:
     ~Shell() {
+        ui::Pasteboard::generalPasteboard().connectSystemClipboard(nullptr, nullptr);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -119,6 +185,7 @@ class Shell {
             return false;
         }
         SDL_StartTextInput();
+        connectClipboard();
         return true;
     }
 
@@ -163,26 +230,22 @@ class Shell {
             case SDL_MOUSEWHEEL:
                 // Ctrl and the wheel pinch around the pointer: each notch is one short pinch
                 // of two fingers either side of it, apart (away from the person) or together.
-                // The wheel alone scrolls the list under the pointer, without momentum.
+                // The wheel alone turns the picker or scrolls the list under the pointer.
                 if (front && !touchWindow_ && event.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
                     if (SDL_GetModState() & KMOD_CTRL)
                         pinchAt(*front, {double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
                     else
-                        scrollAt(*front, {double(x), double(y)}, event.wheel.y * kWheelPoints);
+                        driver_.turnWheel({double(x), double(y)}, event.wheel.y);
                 }
                 break;
             case SDL_TEXTINPUT:
                 if (auto* input = keyInput()) input->insertText(event.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (auto* input = keyInput()) {
-                    if (event.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
-                    if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                        input->insertText("\n");
-                    }
-                }
+                if (auto key = editingKey(event.key.keysym))
+                    driver_.pressKey(*key, keyModifiers(event.key.keysym));
                 break;
             default:
                 break;
@@ -198,21 +261,6 @@ class Shell {
         window.touchMoved(kPinchTouchIds[1], {at.x + to, at.y});
         window.touchEnded(kPinchTouchIds[0], {at.x - to, at.y});
         window.touchEnded(kPinchTouchIds[1], {at.x + to, at.y});
-    }
-
-    // Up (a positive distance) shows what is above: the innermost view under the point that
-    // scrolls vertically moves by the distance, within its content.
-    static void scrollAt(ui::Window& window, ui::Point at, double distance) {
-        for (auto view = window.hitTest(at); view; view = view->superview()) {
-            auto* scroll = dynamic_cast<ui::ScrollView*>(view.get());
-            if (!scroll) continue;
-            const ui::Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
-            if (hi.y <= lo.y) continue;
-            ui::Point offset = scroll->contentOffset();
-            offset.y = std::clamp(offset.y - distance, lo.y, hi.y);
-            scroll->setContentOffset(offset);
-            return;
-        }
     }
 
     void present() {

@@ -45,6 +45,7 @@ DatePicker::DatePicker(Rect frame)
                               : frame),
       date_(base::Date::now().secondsSince1970) {
     setBackgroundColor(Color::white());
+    spinWith(*this);
 }
 
 double DatePicker::clamped(double date) const {
@@ -164,6 +165,26 @@ void DatePicker::stepComponentByUser(int component, int steps) {
     if (auto date = steppedDate(component, steps)) userChange(*date);
 }
 
+int DatePicker::wheelAt(Point point) {
+    if (!isEnabled() || !bounds().contains(point)) return -1;
+    int component = 0;
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (point.x >= rectForComponent(c).minX()) component = c;
+    return component;
+}
+
+std::pair<int, int> DatePicker::wheelReach(int) {
+    // Wheels wrap or run on through the days and years; the minimum and maximum hold where the
+    // wheel comes to rest.
+    constexpr int kFar = 10000;
+    return {kFar, kFar};
+}
+
+void DatePicker::touchesCancelled(const Touches& touches) {
+    touchStart_.reset();
+    Control::touchesCancelled(touches);
+}
+
 void DatePicker::touchesBegan(const Touches& touches) {
     if (!touches.empty()) touchStart_ = touches.front().locationInView(this);
 }
@@ -185,19 +206,29 @@ void DatePicker::touchesEnded(const Touches& touches) {
 void DatePicker::draw(Canvas& canvas, const Rect& rect) const {
     const Rect b = bounds();
     const Font font = Font::systemFont(21);
+    canvas.save();
+    canvas.clipToRect(b);
     // The wheels show as many rows above and below the band as the height holds, as a turning
-    // wheel does, not the selection alone in an empty panel.
-    const int visible = int(b.height() / kRowHeight / 2) + 1;
-    for (int d = -visible; d <= visible; ++d) {
-        const auto titles = titlesAtOffset(d);
-        const double y = b.midY() - kRowHeight / 2 + d * kRowHeight;
-        for (size_t i = 0; i < titles.size(); ++i) {
-            if (titles[i].empty()) continue;
-            const Rect column = rectForComponent(int(i));
-            canvas.drawText(titles[i], Rect::make(column.minX(), y, column.width(), kRowHeight), font,
-                            d == 0 ? Color::black() : Color::gray(), TextAlignment::Center);
+    // wheel does, not the selection alone in an empty panel; a wheel on the move shows those
+    // it brings in.
+    for (int c = 0; c < numberOfComponents(); ++c) {
+        const double offset = wheelOffset(c);
+        const int visible =
+            int(b.height() / kRowHeight / 2) + 1 + int(std::ceil(std::abs(offset) / kRowHeight));
+        const Rect column = rectForComponent(c);
+        for (int d = -visible; d <= visible; ++d) {
+            const auto date = steppedDate(c, d);
+            if (!date) continue;
+            const auto titles = titlesOf(*date);
+            if (size_t(c) >= titles.size() || titles[size_t(c)].empty()) continue;
+            const double shift = d * kRowHeight + offset;
+            drawTitle(
+                canvas, titles[size_t(c)],
+                Rect::make(column.minX(), b.midY() - kRowHeight / 2 + shift, column.width(), kRowHeight),
+                font, std::abs(shift) < kRowHeight / 2);
         }
     }
+    canvas.restore();
     canvas.drawLine({b.minX(), b.midY() - kRowHeight / 2}, {b.maxX(), b.midY() - kRowHeight / 2},
                     Color::rgb255(200, 199, 204), 0.5);
     canvas.drawLine({b.minX(), b.midY() + kRowHeight / 2}, {b.maxX(), b.midY() + kRowHeight / 2},

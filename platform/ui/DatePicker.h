@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/PickerWheels.h"
 
 namespace ui {
 
@@ -12,9 +13,10 @@ enum class DatePickerMode { Time, Date, DateAndTime };
 
 // Wheels for a date (seconds since 1970) in the app's time zone: year, month and day; or
 // day, hour and minute; or hour and minute. The date stays within the minimum and maximum.
-// A change by the user (a tap above or below a wheel's middle, or the driver's pick) sends
-// value-changed; setting the date in code sends nothing.
-class DatePicker : public Control {
+// A change by the user (a tap above or below a wheel's middle, a drag or the mouse wheel
+// turning one (PickerWheels), or the driver's pick) sends value-changed; setting the date in
+// code sends nothing.
+class DatePicker : public Control, public PickerWheels {
   public:
     static constexpr double kHeight = 216;
     static constexpr double kRowHeight = 32;
@@ -51,7 +53,14 @@ class DatePicker : public Control {
 
     void touchesBegan(const Touches& touches) override;
     void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches& touches) override;
     void draw(Canvas& canvas, const Rect& rect) const override;
+
+  protected:
+    int wheelAt(Point point) override;
+    double wheelRowHeight(int) override { return kRowHeight; }
+    std::pair<int, int> wheelReach(int component) override;
+    void turnWheelByUser(int component, int rows) override { stepComponentByUser(component, rows); }
 
   private:
     double clamped(double date) const;

@@ -31,11 +31,7 @@ AttributedString Label::displayText() const {
 
 Font Label::effectiveFont() const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || attributedText_) return font_;
-    const double width = bounds().width();
-    const double natural = singleLineWidth(text_, font_);
-    if (natural <= width || natural <= 0) return font_;
-    const double factor = std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.01, width / natural);
-    return font_.withSize(font_.pointSize() * factor);
+    return fontFittingWidth(text_, font_, bounds().width(), minimumScaleFactor_);
 }
 
 Size Label::sizeThatFits(Size size) const {

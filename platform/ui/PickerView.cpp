@@ -11,6 +11,7 @@ PickerView::PickerView(Rect frame)
     : View(frame.isEmpty() ? Rect{frame.origin, {frame.size.width > 0 ? frame.size.width : 320, kHeight}}
                            : frame) {
     setBackgroundColor(Color::white());
+    spinWith(*this);
 }
 
 void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> dataSource) {
@@ -116,6 +117,27 @@ Rect PickerView::selectionBandRect() const {
     return Rect::make(b.minX(), b.midY() - kRowHeight / 2, b.width(), kRowHeight);
 }
 
+int PickerView::wheelAt(Point point) {
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (rectForComponent(c).contains(point) && rows_[size_t(c)] > 0) return c;
+    return -1;
+}
+
+std::pair<int, int> PickerView::wheelReach(int component) {
+    const int selected = selectedRowInComponent(component);
+    if (selected < 0) return {0, 0};
+    return {selected, numberOfRowsInComponent(component) - 1 - selected};
+}
+
+void PickerView::turnWheelByUser(int component, int rows) {
+    const int selected = selectedRowInComponent(component);
+    if (selected >= 0) selectRowByUser(selected + rows, component);
+}
+
+void PickerView::touchesCancelled(const Touches&) {
+    touchStart_.reset();
+}
+
 void PickerView::touchesBegan(const Touches& touches) {
     if (!touches.empty()) touchStart_ = touches.front().locationInView(this);
 }
@@ -145,18 +167,24 @@ void PickerView::draw(Canvas& canvas, const Rect& rect) const {
                         0.5);
     }
     const Font font = Font::systemFont(21);
+    canvas.save();
+    canvas.clipToRect(bounds());
     for (int c = 0; c < self->numberOfComponents(); ++c) {
         const Rect column = self->rectForComponent(c);
         const double h = self->rowHeight(c);
-        const int visible = int(bounds().height() / h / 2) + 1;
+        const double offset = wheelOffset(c);
+        // Rows above and below the band as far as the height holds, and those a turning
+        // wheel brings in.
+        const int visible = int(bounds().height() / h / 2) + 1 + int(std::ceil(std::abs(offset) / h));
         for (int d = -visible; d <= visible; ++d) {
             const int row = selected_[size_t(c)] + d;
             if (row < 0 || row >= rows_[size_t(c)]) continue;
-            const Rect r = Rect::make(column.minX(), bounds().midY() - h / 2 + d * h, column.width(), h);
-            canvas.drawText(self->titleForRow(row, c), r, font, d == 0 ? Color::black() : Color::gray(),
-                            TextAlignment::Center);
+            const double shift = d * h + offset;
+            const Rect r = Rect::make(column.minX(), bounds().midY() - h / 2 + shift, column.width(), h);
+            drawTitle(canvas, self->titleForRow(row, c), r, font, std::abs(shift) < h / 2);
         }
     }
+    canvas.restore();
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/PickerWheels.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -35,9 +36,9 @@ class PickerViewDelegate {
 };
 
 // Wheels side by side, one per component, each showing its selected row in the middle band.
-// A tap on a row above or below the band turns the wheel to it and tells the delegate, as a
-// spin does; selecting in code tells nobody.
-class PickerView : public View {
+// A tap on a row above or below the band, a drag and the mouse wheel (PickerWheels) turn a
+// wheel and tell the delegate of the row it rests on; selecting in code tells nobody.
+class PickerView : public View, public PickerWheels {
   public:
     static constexpr double kHeight = 216;
     static constexpr double kRowHeight = 32;
@@ -68,7 +69,14 @@ class PickerView : public View {
 
     void touchesBegan(const Touches& touches) override;
     void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches& touches) override;
     void draw(Canvas& canvas, const Rect& rect) const override;
+
+  protected:
+    int wheelAt(Point point) override;
+    double wheelRowHeight(int component) override { return rowHeight(component); }
+    std::pair<int, int> wheelReach(int component) override;
+    void turnWheelByUser(int component, int rows) override;
 
   private:
     void ensureLoaded();

@@ -62,8 +62,12 @@ void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView) {
 
 void RefreshFooter::scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {
     // Short content never scrolls the footer further into view: a drag upwards asks for more.
-    if (state() != RefreshState::Idle || isHidden() || !contentIsShort(scrollView)) return;
-    if (scrollView.contentOffset().y > -scrollView.contentInset().top) beginRefreshing();
+    if (contentIsShort(scrollView) && scrollView.contentOffset().y > -scrollView.contentInset().top)
+        pullPastEnd();
+}
+
+void RefreshFooter::pullPastEnd() {
+    if (state() == RefreshState::Idle && !isHidden()) beginRefreshing();
 }
 
 void RefreshFooter::beginRefreshing() {

@@ -23,6 +23,9 @@ class RefreshFooter : public RefreshComponent {
     void endRefreshing() override;
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();
+    // A pull on past the content's end (a short list dragged upwards, the mouse wheel turned
+    // on at the end): starts loading, unless the footer is hidden, loading or has no more.
+    void pullPastEnd();
 
     // Hides the footer (and keeps it from starting) while the content is shorter than the
     // scroll view.

@@ -6,16 +6,54 @@
 
 #include <cmath>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 namespace {
 
-void drawView(cairo_t* cr, const View& view) {
+// What the phone draws over the views of a window.
+struct Overlay {
+    const View* editing = nullptr;  // the first responder, when a text input
+    const KeyInput* input = nullptr;
+    bool caretShown = true;
+};
+
+Overlay overlayOf(const View& top, CaretBlink blink) {
+    Overlay overlay;
+    const auto* window = dynamic_cast<const Window*>(&top);
+    if (!window) return overlay;
+    Responder* responder = window->firstResponder();
+    overlay.input = dynamic_cast<const KeyInput*>(responder);
+    overlay.editing = overlay.input ? dynamic_cast<const View*>(responder) : nullptr;
+    if (!overlay.editing) overlay.input = nullptr;
+    if (overlay.input && blink == CaretBlink::OnTheClock)
+        overlay.caretShown = overlay.input->caretShownAt(base::Clock::uptime());
+    return overlay;
+}
+
+// The caret, or the highlight of what is selected, in the view's own coordinates.
+void drawCaret(Canvas& canvas, const View& view, const KeyInput& input, bool caretShown) {
+    const Color tint = view.tintColor().value_or(Color::rgb(0, 122 / 255.0, 1));
+    const TextRange selection = input.selectedRange();
+    canvas.save();
+    canvas.clipToRect(view.bounds());
+    if (selection.length > 0) {
+        for (const Rect& rect : input.selectionRectsForRange(selection))
+            canvas.fillRect(rect, tint.withAlpha(0.2));
+    } else if (caretShown) {
+        canvas.fillRect(input.caretRectForPosition(selection.location), tint);
+    }
+    canvas.restore();
+}
+
+void drawView(cairo_t* cr, const View& view, const Overlay& overlay) {
     if (view.isHidden() || view.alpha() <= 0.001) return;
     const Rect b = view.bounds();
     cairo_save(cr);
@@ -48,9 +86,10 @@ void drawView(cairo_t* cr, const View& view) {
         cairo_save(cr);
         Canvas own(cr);
         view.draw(own, b);
+        if (&view == overlay.editing) drawCaret(own, view, *overlay.input, overlay.caretShown);
         cairo_restore(cr);
     }
-    for (const auto& sub : view.subviews()) drawView(cr, *sub);
+    for (const auto& sub : view.subviews()) drawView(cr, *sub, overlay);
     cairo_restore(cr);
 
     if (layer.borderWidth > 0) canvas.strokeRoundedRect(local, layer.cornerRadius, layer.borderColor, layer.borderWidth);
@@ -64,11 +103,12 @@ void drawView(cairo_t* cr, const View& view) {
 
 }  // namespace
 
-std::shared_ptr<const Image> renderToImage(const View& view, double scale) {
-    return renderToImage(std::vector<const View*>{&view}, scale);
+std::shared_ptr<const Image> renderToImage(const View& view, double scale, CaretBlink caret) {
+    return renderToImage(std::vector<const View*>{&view}, scale, caret);
 }
 
-std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views, double scale) {
+std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views, double scale,
+                                           CaretBlink caret) {
     const auto first = std::find_if(views.begin(), views.end(), [](const View* v) { return v != nullptr; });
     if (first == views.end()) return nullptr;
     if (scale <= 0) scale = Screen::main().scale();
@@ -86,7 +126,13 @@ std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views
         // Each top view is drawn at the origin, whatever its frame in a superview.
         const Rect vb = view->bounds();
         cairo_translate(cr, -view->center().x + vb.width() / 2, -view->center().y + vb.height() / 2);
-        drawView(cr, *view);
+        drawView(cr, *view, overlayOf(*view, caret));
+        // The keyboard covers its window's views; a window above it (an alert) covers it.
+        if (const auto* window = dynamic_cast<const Window*>(view);
+            window && !window->shownKeyboardFrame().isEmpty()) {
+            Canvas canvas(cr);
+            canvas.fillRect(window->shownKeyboardFrame(), Window::keyboardColor());
+        }
         cairo_restore(cr);
     }
     cairo_destroy(cr);

@@ -406,9 +406,7 @@ Point ScrollView::restingOffset(Point velocity) const {
                 index = std::round(index);
             return std::clamp(index, 0.0, pages - 1) * page;
         }
-        double target = offset;
-        if (std::abs(speed) > kDecelerationThreshold) target += speed * 0.3;
-        return std::clamp(target, min, max);
+        return std::clamp(offset - decelerationDistance(fingerSpeed), min, max);
     };
     Point p = cur;
     if (canScrollHorizontally()) p.x = axis(cur.x, velocity.x, lo.x, hi.x, s.width, contentSize_.width);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ class ScrollView : public View {
     static constexpr double kDecelerationDuration = 0.4;
     // Finger speeds (points per second) above which a lifted drag keeps moving.
     static constexpr double kDecelerationThreshold = 100;
+    // How much further content goes with a finger that lifts at that speed (points per
+    // second; the distance has the finger's sign).
+    static double decelerationDistance(double fingerSpeed) {
+        return std::abs(fingerSpeed) > kDecelerationThreshold ? fingerSpeed * 0.3 : 0;
+    }
 
     explicit ScrollView(Rect frame = {});
     ~ScrollView() override;

@@ -1,20 +1,13 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Utf16.h"
 
 namespace ui {
-
-TextRange lastCharacterRange(const std::string& text) {
-    const size_t length = utf16Count(text);
-    if (length == 0) return {0, 0};
-    const auto offsets = utf16ByteOffsets(text);
-    // Both units of a surrogate pair share one byte offset.
-    const size_t units = length >= 2 && offsets[length - 1] == offsets[length - 2] ? 2 : 1;
-    return {length - units, units};
-}
 
 std::string replacingRange(const std::string& text, TextRange range, const std::string& replacement) {
     const auto offsets = utf16ByteOffsets(text);
@@ -45,6 +38,7 @@ bool TextField::becomeFirstResponder() {
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
     if (clearsOnBeginEditing) text_.clear();
+    setSelectedRange({utf16Count(text_), 0});
     auto keep = shared_from_this();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -69,13 +63,25 @@ void TextField::didResignFirstResponder() {
 
 void TextField::touchesEnded(const Touches& touches) {
     const bool wasTracking = isEnabled();
+    const bool wasEditing = editing_;
     Control::touchesEnded(touches);
-    if (wasTracking && isTouchInside()) becomeFirstResponder();
+    if (!wasTracking || !isTouchInside()) return;
+    if (wasEditing && !touches.empty()) {
+        setSelectedRange({closestPosition(touches.front().locationInView(this)), 0});
+        return;
+    }
+    becomeFirstResponder();
 }
 
-void TextField::replace(TextRange range, const std::string& replacement) {
+void TextField::setSelectedRange(TextRange range) {
+    selectedRange_ = withinText(range);
+    caretDidMove();
+}
+
+void TextField::replaceCharacters(TextRange range, const std::string& replacement) {
     if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
     text_ = replacingRange(text_, range, replacement);
+    setSelectedRange({range.location + utf16Count(replacement), 0});
     auto keep = shared_from_this();
     sendActionsForControlEvents(ControlEventEditingChanged);
     base::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
@@ -88,24 +94,20 @@ void TextField::insertText(const std::string& text) {
         sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
         return;
     }
-    const size_t length = utf16Count(text_);
-    replace({length, 0}, text);
-}
-
-void TextField::deleteBackward() {
-    if (text_.empty()) return;
-    replace(lastCharacterRange(text_), "");
+    replaceCharacters(selectedRange_, text);
 }
 
 void TextField::setText(const std::string& text) {
     const std::string old = text_;
     text_ = text;
+    setSelectedRange({utf16Count(text_), 0});
     textWasSet(old);
 }
 
 void TextField::clear() {
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
     text_.clear();
+    setSelectedRange({0, 0});
     auto keep = shared_from_this();
     sendActionsForControlEvents(ControlEventEditingChanged);
     base::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
@@ -167,6 +169,47 @@ Size TextField::sizeThatFits(Size) const {
     return {bounds().width(), h};
 }
 
+double TextField::lineHeight(const TextLayout& layout) const {
+    const auto& lines = layout.lines();
+    return lines.empty() ? font.lineHeight() : lines.front().ascent + lines.front().descent;
+}
+
+double TextField::textOriginX(const TextLayout& layout, const Rect& rect) const {
+    const double width = layout.size().width;
+    // While editing, a text too wide for the field slides left until the caret shows.
+    if (editing_ && width + 2 > rect.width()) {
+        const double caret = layout.caretRect(selectedRange_.end()).x();
+        return rect.x() - std::clamp(caret + 2 - rect.width(), 0.0, width + 2 - rect.width());
+    }
+    switch (textAlignment) {
+        case TextAlignment::Center:
+            return rect.x() + (rect.width() - width) / 2;
+        case TextAlignment::Right:
+            return rect.maxX() - width;
+        default:
+            return rect.x();
+    }
+}
+
+Rect TextField::caretRectForPosition(size_t position) const {
+    const Rect r = textRectForBounds(bounds());
+    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    const double height = lineHeight(layout);
+    double x = textOriginX(layout, r) + layout.caretRect(position).x();
+    // The caret of an empty field stands where its first character will.
+    if (text_.empty() && textAlignment == TextAlignment::Center) x -= 1;
+    if (text_.empty() && textAlignment == TextAlignment::Right) x -= 2;
+    return Rect::make(x, r.midY() - height / 2, 2, height);
+}
+
+std::vector<Rect> TextField::selectionRectsForRange(TextRange range) const {
+    const Rect r = textRectForBounds(bounds());
+    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    std::vector<Rect> rects = layout.selectionRects(range);
+    for (Rect& rect : rects) rect = rect.offsetBy(textOriginX(layout, r), r.midY() - lineHeight(layout) / 2);
+    return rects;
+}
+
 void TextField::draw(Canvas& canvas, const Rect& rect) const {
     const Rect b = bounds();
     if (borderStyle == TextBorderStyle::RoundedRect) {
@@ -175,7 +218,15 @@ void TextField::draw(Canvas& canvas, const Rect& rect) const {
     } else if (borderStyle == TextBorderStyle::Line || borderStyle == TextBorderStyle::Bezel) {
         canvas.strokeRect(b, Color::black(), 1);
     }
-    if (!text_.empty()) {
+    if (!text_.empty() && editing_) {
+        // One line, slid to the caret, clipped to the text's room.
+        const Rect r = textRectForBounds(b);
+        const TextLayout layout(AttributedString(displayedText()), 0, font);
+        canvas.save();
+        canvas.clipToRect(r.insetBy(-1, -1));
+        canvas.drawLayout(layout, {textOriginX(layout, r), r.midY() - layout.size().height / 2}, textColor);
+        canvas.restore();
+    } else if (!text_.empty()) {
         // One line, as the phone's field: a text too long for it ends in "…", never wraps
         // onto lines the field has no room for.
         canvas.drawText(displayedText(), textRectForBounds(b), font, textColor, textAlignment,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
@@ -12,6 +13,7 @@
 namespace ui {
 
 class TextField;
+class TextLayout;
 
 inline constexpr const char* kTextFieldTextDidBeginEditingNotification =
     "TextFieldTextDidBeginEditingNotification";
@@ -40,8 +42,10 @@ enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // A one-line editable text. Typing (insertText/deleteBackward, as the keyboard sends it)
-// asks the delegate, sends EditingChanged and posts the text-did-change notification;
-// setting the text in code does neither, as on the phone, but tells the text's observers.
+// replaces the selection, asks the delegate, sends EditingChanged and posts the
+// text-did-change notification; setting the text in code does neither, as on the phone, but
+// tells the text's observers. Editing begins with the caret after the text; a tap while
+// editing moves it. While editing, a text wider than the field slides so that the caret shows.
 class TextField : public Control, public KeyInput, public ObservableText {
   public:
     using Control::Control;
@@ -84,8 +88,13 @@ class TextField : public Control, public KeyInput, public ObservableText {
 
     // Typing.
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
     bool hasText() const override { return !text_.empty(); }
+    TextRange selectedRange() const override { return selectedRange_; }
+    void setSelectedRange(TextRange range) override;
+    void replaceCharacters(TextRange range, const std::string& text) override;
+    bool allowsCopy() const override { return !secureTextEntry; }
+    Rect caretRectForPosition(size_t position) const override;
+    std::vector<Rect> selectionRectsForRange(TextRange range) const override;
     // The clear button.
     void clear();
 
@@ -105,9 +114,13 @@ class TextField : public Control, public KeyInput, public ObservableText {
 
   private:
     bool shows(TextFieldViewMode mode) const;
-    void replace(TextRange range, const std::string& replacement);
+    // Where the text's first character starts while it is drawn in rect, and the line's
+    // height; the editing caret's slide included.
+    double textOriginX(const TextLayout& layout, const Rect& rect) const;
+    double lineHeight(const TextLayout& layout) const;
 
     std::string text_;
+    TextRange selectedRange_;
     std::optional<std::string> placeholder_;
     std::shared_ptr<View> leftView_;
     std::shared_ptr<View> rightView_;
@@ -115,9 +128,7 @@ class TextField : public Control, public KeyInput, public ObservableText {
     bool editing_ = false;
 };
 
-// Shared by the field and the text view: the UTF-16 range of the last character of text.
-TextRange lastCharacterRange(const std::string& text);
-// text with the UTF-16 range replaced.
+// Shared by the field and the text view: text with the UTF-16 range replaced.
 std::string replacingRange(const std::string& text, TextRange range, const std::string& replacement);
 
 }  // namespace ui

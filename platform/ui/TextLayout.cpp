@@ -76,6 +76,32 @@ double singleLineWidth(const std::string& text, const Font& font) {
     return boundingSize(text, font, {0, 0}, 0).width;
 }
 
+Font fontFittingWidth(const std::string& text, const Font& font, double width, double minimumScaleFactor) {
+    const double natural = singleLineWidth(text, font);
+    if (natural <= width || natural <= 0) return font;
+    const double factor = std::max(minimumScaleFactor > 0 ? minimumScaleFactor : 0.01, width / natural);
+    return font.withSize(font.pointSize() * factor);
+}
+
+std::vector<size_t> caretStops(std::string_view text) {
+    // The sanitised text indexes UTF-16 units as the original does.
+    const std::string clean = pango::sanitize(text);
+    const glong characters = g_utf8_strlen(clean.data(), gssize(clean.size()));
+    std::vector<PangoLogAttr> attrs(size_t(characters) + 1);
+    pango_get_log_attrs(clean.data(), int(clean.size()), -1, pango_language_get_default(), attrs.data(),
+                        int(attrs.size()));
+    std::vector<size_t> stops;
+    size_t unit = 0;
+    const char* p = clean.data();
+    for (glong i = 0; i <= characters; ++i) {
+        if (i == 0 || i == characters || attrs[size_t(i)].is_cursor_position) stops.push_back(unit);
+        if (i == characters) break;
+        unit += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+        p = g_utf8_next_char(p);
+    }
+    return stops;
+}
+
 // --- TextLayout
 
 struct TextLayout::Impl {
@@ -158,6 +184,15 @@ size_t TextLayout::indexForX(size_t lineIndex, double x) const {
     int index = 0, trailing = 0;
     pango_layout_line_x_to_index(line, int(x * PANGO_SCALE), &index, &trailing);
     return impl_->utf16IndexOfByte(size_t(index));
+}
+
+Rect TextLayout::caretRect(size_t index) const {
+    const auto& offsets = impl_->offsets;
+    const size_t byte = offsets.empty() ? 0 : offsets[std::min(index, offsets.size() - 1)];
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(impl_->layout, int(byte), &strong, nullptr);
+    return Rect::make(pango::toPoints(strong.x), pango::toPoints(strong.y), 0,
+                      pango::toPoints(strong.height));
 }
 
 std::vector<Rect> TextLayout::selectionRects(TextRange range) const {

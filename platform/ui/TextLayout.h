@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
@@ -24,6 +25,13 @@ Size boundingSize(const std::string& text, const Font& font, Size maxSize,
 Size boundingSize(const AttributedString& text, Size maxSize, unsigned options = StringDrawingUsesLineFragmentOrigin,
                   const Font& defaultFont = Font::systemFont(17));
 double singleLineWidth(const std::string& text, const Font& font);
+// The font at the size that fits text on one line within width, never smaller than
+// minimumScaleFactor of its own (0: any size); the font itself where the text fits.
+Font fontFittingWidth(const std::string& text, const Font& font, double width, double minimumScaleFactor);
+// The UTF-16 positions a caret may stand at in text: the start, the end and every boundary
+// between two characters as a reader sees them (an emoji sequence joined by zero-width
+// joiners, a flag or a letter with its combining marks is one), ascending.
+std::vector<size_t> caretStops(std::string_view text);
 
 // A laid-out block of attributed text: its lines for hit-testing and drawing.
 class TextLayout {
@@ -51,6 +59,9 @@ public:
     std::optional<size_t> indexAtPoint(Point point) const;
     // The UTF-16 index for an x position on one line.
     size_t indexForX(size_t lineIndex, double x) const;
+    // Where a caret before the UTF-16 index stands, in layout coordinates: as tall as its line
+    // and no wider than a line.
+    Rect caretRect(size_t index) const;
     // What a selection of range covers, in layout coordinates: one rectangle per line the
     // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
     // the line. Line breaks belong to no line: a range of line breaks alone gives none.

@@ -17,6 +17,7 @@ void TextView::setText(const std::string& text) {
     text_ = text;
     attributedText_.reset();
     selectedRange_ = {utf16Count(text_), 0};
+    caretDidMove();
     textWasSet(old);
 }
 
@@ -24,13 +25,12 @@ void TextView::setAttributedText(std::optional<AttributedString> text) {
     attributedText_ = std::move(text);
     text_ = attributedText_ ? attributedText_->string() : std::string();
     selectedRange_ = {utf16Count(text_), 0};
+    caretDidMove();
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    const size_t length = utf16Count(text_);
-    range.location = std::min(range.location, length);
-    range.length = std::min(range.length, length - range.location);
-    selectedRange_ = range;
+    selectedRange_ = withinText(range);
+    caretDidMove();
     if (auto d = delegate()) d->textViewDidChangeSelection(*this);
 }
 
@@ -52,30 +52,67 @@ Size TextView::sizeThatFits(Size size) const {
             std::ceil(textHeight + textContainerInset.top + textContainerInset.bottom)};
 }
 
-Rect TextView::caretRectForPosition(size_t position) const {
-    const double width = bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
-    const double left = textContainerInset.left + lineFragmentPadding;
-    TextLayout layout(displayText(), std::max(1.0, width), font);
+TextLayout TextView::layout() const {
+    const double width =
+        bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
+    return TextLayout(displayText(), std::max(1.0, width), font, 0, LineBreakMode::WordWrap, textAlignment);
+}
+
+size_t TextView::lineIndexOf(const TextLayout& layout, size_t position) {
+    // A position where a line wraps belongs to the next line; one before a line break to its own.
     const auto& lines = layout.lines();
-    if (lines.empty()) return Rect::make(left, textContainerInset.top, 2, font.lineHeight());
-    // The line holding position (the last line for the end).
-    size_t index = lines.size() - 1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (position < lines[i].range.end()) {
-            index = i;
-            break;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (position < lines[i].range.end() ||
+            (position == lines[i].range.end() && lines[i + 1].range.location > position))
+            return i;
+    return lines.empty() ? 0 : lines.size() - 1;
+}
+
+Rect TextView::caretRectForPosition(size_t position) const {
+    const double left = textContainerInset.left + lineFragmentPadding;
+    const TextLayout laid = layout();
+    if (laid.lines().empty())
+        return Rect::make(left, textContainerInset.top - contentOffset_.y, 2, font.lineHeight());
+    const Rect caret = laid.caretRect(position);
+    return Rect::make(left + caret.x(), textContainerInset.top + caret.y() - contentOffset_.y, 2,
+                      caret.height());
+}
+
+size_t TextView::positionOnAdjacentLine(size_t position, int direction) const {
+    const TextLayout laid = layout();
+    const auto& lines = laid.lines();
+    const size_t index = lineIndexOf(laid, position);
+    if (lines.empty() || (direction < 0 && index == 0)) return 0;
+    if (direction > 0 && index + 1 >= lines.size()) return utf16Count(text_);
+    const size_t target = direction < 0 ? index - 1 : index + 1;
+    // The same x on the other line, at the boundary nearest to it.
+    const double x = laid.caretRect(position).x();
+    const TextRange line = lines[target].range;
+    size_t best = line.location;
+    double bestDx = INFINITY;
+    for (size_t stop : caretStops(text_)) {
+        if (stop < line.location || stop > line.end()) continue;
+        // A line's end before its line break is where its last character ends.
+        if (stop == line.end() && target + 1 < lines.size() && lines[target + 1].range.location == stop)
+            continue;
+        const double dx = std::abs(laid.caretRect(stop).x() - x);
+        if (dx < bestDx) {
+            best = stop;
+            bestDx = dx;
         }
     }
-    const auto& line = lines[index];
-    const std::string prefix = [&] {
-        auto offsets = utf16ByteOffsets(text_);
-        const size_t from = offsets[std::min(line.range.location, offsets.size() - 1)];
-        const size_t to = offsets[std::min(position, offsets.size() - 1)];
-        return to > from ? text_.substr(from, to - from) : std::string();
-    }();
-    const double x = left + line.origin.x + singleLineWidth(prefix, font);
-    const double top = textContainerInset.top + line.origin.y - line.ascent;
-    return Rect::make(x, top - contentOffset_.y, 2, line.ascent + line.descent);
+    return best;
+}
+
+TextRange TextView::lineRangeAt(size_t position) const {
+    const TextLayout laid = layout();
+    if (laid.lines().empty()) return {0, 0};
+    TextRange line = laid.lines()[lineIndexOf(laid, position)].range;
+    const auto offsets = utf16ByteOffsets(text_);
+    // Without the line break that ends it.
+    if (line.length > 0 && line.end() < offsets.size() && text_[offsets[line.end() - 1]] == '\n')
+        --line.length;
+    return line;
 }
 
 std::vector<Rect> TextView::selectionRectsForRange(TextRange range) const {
@@ -115,11 +152,16 @@ void TextView::didResignFirstResponder() {
 }
 
 void TextView::touchesEnded(const Touches& touches) {
-    if (editable) becomeFirstResponder();
-    else View::touchesEnded(touches);
+    if (!editable) return View::touchesEnded(touches);
+    if (editing_ && !touches.empty()) {
+        setSelectedRange({closestPosition(touches.front().locationInView(this)), 0});
+        return;
+    }
+    becomeFirstResponder();
 }
 
-void TextView::replace(TextRange range, const std::string& replacement) {
+void TextView::replaceCharacters(TextRange range, const std::string& replacement) {
+    if (!editable) return;
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return;
     const std::string next = replacingRange(text_, range, replacement);
     if (attributedText_) {
@@ -131,6 +173,7 @@ void TextView::replace(TextRange range, const std::string& replacement) {
     }
     text_ = next;
     selectedRange_ = {range.location + utf16Count(replacement), 0};
+    caretDidMove();
     auto keep = shared_from_this();
     if (auto d = delegate()) d->textViewDidChange(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, this);
@@ -139,21 +182,7 @@ void TextView::replace(TextRange range, const std::string& replacement) {
 void TextView::insertText(const std::string& text) {
     if (!editable) return;
     if ((text == "\n" || text == "\r") && !isReturnKeyEnabled()) return;
-    replace(selectedRange_, text == "\r" ? "\n" : text);
-}
-
-void TextView::deleteBackward() {
-    if (!editable) return;
-    if (selectedRange_.length > 0) {
-        replace(selectedRange_, "");
-        return;
-    }
-    if (selectedRange_.location == 0) return;
-    const std::string before = [&] {
-        auto offsets = utf16ByteOffsets(text_);
-        return text_.substr(0, offsets[std::min(selectedRange_.location, offsets.size() - 1)]);
-    }();
-    replace(lastCharacterRange(before), "");
+    replaceCharacters(selectedRange_, text == "\r" ? "\n" : text);
 }
 
 void TextView::draw(Canvas& canvas, const Rect& rect) const {

@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class TextLayout;
 class TextView;
 
 inline constexpr const char* kTextViewTextDidBeginEditingNotification =
@@ -37,7 +38,7 @@ class TextViewDelegate {
 // A multi-line editable text. The caret sits at the end of the selected range; typing
 // replaces the selection, asks the delegate, and then tells the delegate and posts the
 // text-did-change notification. Setting the text in code does neither, but tells the text's
-// observers.
+// observers. A tap while editing moves the caret.
 class TextView : public View, public KeyInput, public ObservableText {
   public:
     explicit TextView(Rect frame = {});
@@ -59,18 +60,21 @@ class TextView : public View, public KeyInput, public ObservableText {
     ReturnKeyType returnKeyType = ReturnKeyType::Default;
     bool enablesReturnKeyAutomatically = false;
 
-    TextRange selectedRange() const { return selectedRange_; }
-    void setSelectedRange(TextRange range);
+    TextRange selectedRange() const override { return selectedRange_; }
+    void setSelectedRange(TextRange range) override;
     Point contentOffset() const { return contentOffset_; }
     void setContentOffset(Point offset) { contentOffset_ = offset; }
     // The laid-out text's size plus the container insets.
     Size contentSize() const;
     // Where the caret is drawn for a UTF-16 position, in the view's coordinates.
-    Rect caretRectForPosition(size_t position) const;
+    Rect caretRectForPosition(size_t position) const override;
     // What selecting range would highlight, in the view's coordinates: one rectangle per line
     // fragment the range reaches (container insets, line fragment padding and scrolling
     // applied); line breaks alone give none.
-    std::vector<Rect> selectionRectsForRange(TextRange range) const;
+    std::vector<Rect> selectionRectsForRange(TextRange range) const override;
+    bool isMultiLine() const override { return true; }
+    size_t positionOnAdjacentLine(size_t position, int direction) const override;
+    TextRange lineRangeAt(size_t position) const override;
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
@@ -85,8 +89,8 @@ class TextView : public View, public KeyInput, public ObservableText {
     void touchesEnded(const Touches& touches) override;
 
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
     bool hasText() const override { return !text_.empty(); }
+    void replaceCharacters(TextRange range, const std::string& text) override;
     // The return key is enabled unless it waits for text.
     bool isReturnKeyEnabled() const { return !enablesReturnKeyAutomatically || !text_.empty(); }
     std::string accessibilityText() const override { return text_; }
@@ -96,7 +100,10 @@ class TextView : public View, public KeyInput, public ObservableText {
 
   private:
     AttributedString displayText() const;
-    void replace(TextRange range, const std::string& replacement);
+    // The text laid out as it is drawn, in text-container coordinates.
+    TextLayout layout() const;
+    // The line of layout that holds position (the last for the end).
+    static size_t lineIndexOf(const TextLayout& layout, size_t position);
 
     std::string text_;
     std::optional<AttributedString> attributedText_;

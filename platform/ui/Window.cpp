@@ -79,16 +79,20 @@ void Window::postKeyboard(bool show) {
     const Rect b = bounds();
     const Rect up = keyboardFrame();
     const Rect down = Rect::make(0, b.height(), b.width(), kKeyboardHeight);
-    base::UserInfo info{{"beginFrame", show ? down : up},
-                        {"endFrame", show ? up : down},
-                        {"duration", kKeyboardDuration},
-                        {"curve", 7}};
-    auto& center = base::NotificationCenter::defaultCenter();
     keyboardVisible_ = show;
+    postKeyboardFrame(show ? down : up, show ? up : down, kKeyboardDuration);
+}
+
+void Window::postKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration) {
+    const bool showing = endFrame.minY() < bounds().height();
+    shownKeyboardFrame_ = showing ? endFrame.intersection(bounds()) : Rect{};
+    base::UserInfo info{
+        {"beginFrame", beginFrame}, {"endFrame", endFrame}, {"duration", duration}, {"curve", 7}};
+    auto& center = base::NotificationCenter::defaultCenter();
     center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
-    center.post(show ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
+    center.post(showing ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
     center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
-    center.post(show ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
+    center.post(showing ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
 }
 
 // --- Touches

@@ -46,6 +46,14 @@ public:
     Rect keyboardFrame() const;
     static constexpr double kKeyboardHeight = 258;
     static constexpr double kKeyboardDuration = 0.25;
+    // Posts the keyboard's notifications for a change of its frame (window coordinates), as
+    // the system does when it shows, hides or changes it, and keeps the end frame: what the
+    // screens now believe the keyboard covers.
+    void postKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration);
+    // The part of the window the screens were last told the keyboard covers; empty while it is
+    // down. The renderer draws the keyboard there, a plain panel of the keyboard's colour.
+    Rect shownKeyboardFrame() const { return shownKeyboardFrame_; }
+    static Color keyboardColor() { return Color::rgb255(209, 213, 219); }
 
     // --- Touch delivery (the test driver and the desktop shell call these).
     // Starts touch id at a window point: hit testing, gesture recognisers, responder.
@@ -65,6 +73,7 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     Responder* firstResponder_ = nullptr;
     bool keyboardVisible_ = false;
+    Rect shownKeyboardFrame_;
     double windowLevel_ = 0;
     std::map<int, std::shared_ptr<ActiveTouch>> touches_;
 };

@@ -17,7 +17,8 @@ keeps to the matches on that half of the window ("voiceBubble@right#-1", the las
     ui.py tap NAME             taps its centre (or --at X,Y in its own points)
     ui.py press NAME / release holds the mouse button down on it / lets it go
     ui.py type TEXT            types into the focused field (any script, see bind_characters)
-    ui.py key KEY              presses a key (xdotool's names: Return, BackSpace)
+    ui.py key KEY...           presses keys one after another (xdotool's names: Return,
+                               BackSpace, Left, End, ctrl+a)
     ui.py texts                prints the texts on screen, top to bottom
     ui.py reveal NAME          turns the wheel over the list under the window's middle towards its
                                start until NAME shows, then towards its end
@@ -226,14 +227,40 @@ def keysym_of(ch):
     return "U%04X" % ord(ch) if ord(ch) > 0xFF else None
 
 
+def bindings_path():
+    # The key codes `type` bound, kept beside the screen tree for the trial's later calls.
+    return tree_path() + ".keys"
+
+
+def read_bindings():
+    try:
+        with open(bindings_path(), encoding="utf-8") as f:
+            return [(int(code), sym) for code, sym in (line.split() for line in f if line.strip())]
+    except FileNotFoundError:
+        return []
+
+
+def write_bindings(bindings):
+    with open(bindings_path(), "w", encoding="utf-8") as f:
+        f.writelines(f"{code} {sym}\n" for code, sym in bindings)
+
+
 def bind_characters(text):
     # xdotool types a character the keyboard map lacks (any Chinese one) by binding it to a
     # spare key code for one keystroke and unbinding it right after. The app reads the map
     # again only when it handles the key, often after the unbinding, and the character is
-    # lost. So each such character gets a key code of its own for the rest of the trial,
-    # bound before the first keystroke; xdotool then finds it in the map and leaves it there.
+    # lost. So each such character gets a key code of its own, bound before the first
+    # keystroke; xdotool then finds it in the map and leaves it there. The map has few spare
+    # codes: the bindings of an earlier call, whose keys the app has handled (type_text waits
+    # for that), are freed here unless this text needs them too.
     wanted = sorted({keysym_of(ch) for ch in text if keysym_of(ch)})
+    earlier = read_bindings()
+    kept = [(code, sym) for code, sym in earlier if sym in wanted]
+    freed = [code for code, sym in earlier if sym not in wanted]
+    if freed:
+        subprocess.run(["xmodmap", *(arg for code in freed for arg in ("-e", f"keycode {code} ="))], check=True)
     if not wanted:
+        write_bindings(kept)
         return
     table = subprocess.run(["xmodmap", "-pke"], check=True, capture_output=True, text=True).stdout
     bound, spare = set(), []
@@ -248,18 +275,37 @@ def bind_characters(text):
             spare.append(int(fields[1]))
     missing = [sym for sym in wanted if sym not in bound]
     if len(missing) > len(spare):
+        write_bindings(kept)
         fail(f"the keyboard map has {len(spare)} spare key codes for {len(missing)} characters")
-    if missing:
+    made = list(zip(spare, missing))
+    write_bindings(kept + made)
+    if made:
         expressions = []
-        for code, sym in zip(spare, missing):
+        for code, sym in made:
             expressions += ["-e", f"keycode {code} = {sym} {sym}"]
         # The server's notice of the change reaches the app ahead of any key pressed after it.
         subprocess.run(["xmodmap", *expressions], check=True)
 
 
+def handled(text, before):
+    # The app has handled the keys once a view shows a text holding what was typed that it did
+    # not show before (the field with it; the tree is written after the frame that shows it).
+    deadline = time.monotonic() + wait_limit()
+    while time.monotonic() < deadline:
+        if any(text in row.text and row.text not in before for row in read_tree()):
+            return True
+        time.sleep(POLL_SECONDS)
+    return False
+
+
 def type_text(text):
     bind_characters(text)
+    before = {row.text for row in read_tree()}
     xdotool("type", "--delay", "80", text)
+    # A text that needed key codes of its own is waited for, so that the next call may free
+    # them: a field that refuses or changes it (a limit, a filter) only costs the wait.
+    if any(keysym_of(ch) for ch in text) and not handled(text, before):
+        print(f"ui: the screen never showed {text!r} typed; going on", file=sys.stderr)
 
 
 def main(argv):
@@ -285,7 +331,7 @@ def main(argv):
     elif command == "type":
         type_text(" ".join(args))
     elif command == "key":
-        xdotool("key", *args)
+        xdotool("key", "--delay", "50", *args)
     elif command == "reveal":
         reveal(args[0])
     elif command == "texts":

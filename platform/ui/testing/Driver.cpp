@@ -23,7 +23,9 @@
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerWheels.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
@@ -410,10 +412,137 @@ bool Driver::typeText(const std::string& text) {
 bool Driver::clearText() {
     KeyInput* input = firstKeyInput();
     if (!input) return false;
+    input->moveCaret(CaretMove::TextEnd, false);
     // Bounded, so that a delegate refusing deletions cannot hang the test.
     for (int i = 0; i < 100000 && input->hasText(); ++i) input->deleteBackward();
     base::RunLoop::main().runUntilIdle();
     return !input->hasText();
+}
+
+bool Driver::pressKey(Key key, unsigned modifiers) {
+    const bool shift = modifiers & KeyShift, control = modifiers & KeyControl;
+    bool acted = true;
+    if (key == Key::Escape) {
+        acted = goBack();
+    } else if (key == Key::Tab) {
+        acted = focusNextTextInput(shift);
+    } else if (KeyInput* input = firstKeyInput()) {
+        switch (key) {
+            case Key::Left:
+                input->moveCaret(CaretMove::Left, shift);
+                break;
+            case Key::Right:
+                input->moveCaret(CaretMove::Right, shift);
+                break;
+            case Key::Up:
+                input->moveCaret(CaretMove::Up, shift);
+                break;
+            case Key::Down:
+                input->moveCaret(CaretMove::Down, shift);
+                break;
+            case Key::Home:
+                input->moveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift);
+                break;
+            case Key::End:
+                input->moveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift);
+                break;
+            case Key::Backspace:
+                input->deleteBackward();
+                break;
+            case Key::Delete:
+                input->deleteForward();
+                break;
+            case Key::Return:
+                input->insertText("\n");
+                break;
+            case Key::SelectAll:
+                input->selectAll();
+                break;
+            case Key::Copy:
+                acted = input->copy();
+                break;
+            case Key::Cut:
+                acted = input->cut();
+                break;
+            case Key::Paste:
+                acted = input->paste();
+                break;
+            case Key::Tab:
+            case Key::Escape:
+                break;
+        }
+    } else {
+        acted = false;
+    }
+    base::RunLoop::main().runUntilIdle();
+    return acted;
+}
+
+bool Driver::focusNextTextInput(bool backwards) {
+    Window* window = frontWindow();
+    for (Window* w : screenWindows())
+        if (w->firstResponder()) window = w;
+    if (!window) return false;
+    std::vector<View*> all, inputs;
+    collect(*window, all);
+    for (View* v : all)
+        if (v->isTextInput() && v->canBecomeFirstResponder() && takesTouches(*v) && isVisible(*v))
+            inputs.push_back(v);
+    if (inputs.empty()) return false;
+    // Reading order: top to bottom, then left to right.
+    std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {
+        const Rect ra = windowRect(*a), rb = windowRect(*b);
+        return std::lround(ra.y()) != std::lround(rb.y()) ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    const auto current =
+        std::find(inputs.begin(), inputs.end(), dynamic_cast<View*>(window->firstResponder()));
+    const long n = long(inputs.size());
+    long next =
+        current == inputs.end() ? (backwards ? n - 1 : 0) : (current - inputs.begin()) + (backwards ? -1 : 1);
+    next = (next % n + n) % n;
+    auto keep = inputs[size_t(next)]->shared_from_this();
+    return keep->becomeFirstResponder();
+}
+
+bool Driver::goBack() {
+    auto nav = navigationController();
+    if (!nav || !nav->isViewLoaded() || nav->isNavigationBarHidden()) return false;
+    auto bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+    if (!isVisible(*bar)) return false;
+    if (auto back = bar->backButton()) return tap(back);
+    // The app's own back items stand left where the bar would show its back button.
+    const bool backward = nav->viewControllers().size() > 1 || nav->presentingViewController();
+    auto left = bar->leftItemViews();
+    return backward && !left.empty() && tap(left.front());
+}
+
+bool Driver::turnWheel(Point windowPoint, int notches) {
+    Window* window = frontWindow();
+    if (!window || notches == 0) return false;
+    bool took = false;
+    for (auto view = window->hitTest(windowPoint); view && !took; view = view->superview()) {
+        if (auto* wheels = dynamic_cast<PickerWheels*>(view.get())) {
+            took = wheels->turnWheelAt(view->convertPointFromView(windowPoint, nullptr), -notches);
+            continue;
+        }
+        auto* scroll = dynamic_cast<ScrollView*>(view.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        auto footer = scroll->refreshFooter();
+        const Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
+        if (hi.y <= lo.y && !footer) continue;
+        Point offset = scroll->contentOffset();
+        const double to = std::clamp(offset.y - notches * kWheelPoints, lo.y, hi.y);
+        if (to != offset.y) {
+            offset.y = to;
+            scroll->setContentOffset(offset);
+        } else if (notches < 0 && footer) {
+            footer->pullPastEnd();
+        }
+        took = true;
+    }
+    base::RunLoop::main().runUntilIdle();
+    return took;
 }
 
 bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
@@ -588,16 +717,7 @@ bool Driver::selectItem(const std::shared_ptr<CollectionView>& collection, int s
 }
 
 void Driver::injectKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration) {
-    Window* key = keyWindow();
-    const double height = key ? key->bounds().height() : 667;
-    const bool showing = endFrame.minY() < height;
-    base::UserInfo info{
-        {"beginFrame", beginFrame}, {"endFrame", endFrame}, {"duration", duration}, {"curve", 7}};
-    auto& center = base::NotificationCenter::defaultCenter();
-    center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
-    center.post(showing ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
-    center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
-    center.post(showing ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
+    if (Window* key = keyWindow()) key->postKeyboardFrame(beginFrame, endFrame, duration);
     base::RunLoop::main().runUntilIdle();
 }
 

@@ -24,6 +24,27 @@ namespace ui::testing {
 
 enum class Direction { Left, Right, Up, Down };
 
+// The keys of a desktop keyboard that act on their own, as the desktop shell passes them on
+// (typed text goes through typeText). SelectAll, Copy, Cut and Paste are Ctrl with A, C, X, V.
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Backspace,
+    Delete,
+    Return,
+    Tab,
+    Escape,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste
+};
+enum KeyModifiers : unsigned { KeyShift = 1 << 0, KeyControl = 1 << 1 };
+
 // Drives the app's screens as a person would: it finds what is on screen by its text,
 // class name, accessibility label or tag, taps through the real touch path (hit testing,
 // gesture recognisers, control events), types into the first responder keystroke by
@@ -70,6 +91,20 @@ class Driver {
     bool typeText(const std::string& text);
     // Deletes backwards until the first responder is empty.
     bool clearText();
+    // A key pressed with modifiers (KeyModifiers): the editing keys act on the first responder
+    // (KeyInput: arrows, Home and End move the caret, with Shift the selection, Ctrl with Home
+    // and End to the text's start and end); Tab focuses the next text input on screen in
+    // reading order (Shift: the one before); Escape is the front navigation bar's back, where
+    // the bar shows and has one. False when the key found nothing to act on.
+    bool pressKey(Key key, unsigned modifiers = 0);
+    // The mouse wheel turned by notches at a window point (positive: away from the person), as
+    // the desktop shell passes it on. A picker's wheel under the point turns a row a notch
+    // (away: its earlier rows); else the innermost scroll view under it that scrolls
+    // vertically (and is enabled) moves kWheelPoints a notch within its content, without
+    // momentum, and one that offers more at its end (a load-more footer) takes a turn on past
+    // its end as the pull that loads it. False when nothing took the turn.
+    bool turnWheel(Point windowPoint, int notches);
+    static constexpr double kWheelPoints = 40;
     // Drags the content by dy points (positive: towards the end) and lets go still.
     bool scroll(const std::shared_ptr<ScrollView>& scrollView, double dy);
     // A quick drag of 100 points across the view.
@@ -141,6 +176,8 @@ class Driver {
 
   private:
     Window* windowForTouch(const View& view) const;
+    bool focusNextTextInput(bool backwards);
+    bool goBack();
     void touch(Window& window, Point from, Point to, int steps, double holdSeconds);
     int nextTouchId_ = 1;
     struct HeldTouch {

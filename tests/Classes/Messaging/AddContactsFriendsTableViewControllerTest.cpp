@@ -213,6 +213,23 @@ TEST_F(ContactsMatchingTest, TwentyThreeMatchesTakeThreePages) {
     EXPECT_TRUE(details->isHiddenToolBar);
 }
 
+// In the window, the mouse wheel turned on at the list's end is the pull that loads the next
+// page, as a drag past the end is.
+TEST_F(ContactsMatchingTest, TheWheelTurnedOnAtTheEndLoadsTheNextPage) {
+    addressBook(std::nullopt);
+    auto matching = openNormal();
+    ASSERT_EQ(matching->seachResults().size(), 10u);
+    auto table = matching->tableView();
+    const ui::Rect shown = table->convertRectToView(table->bounds(), nullptr);
+    const ui::Point over{shown.midX(), shown.midY()};
+    for (int turn = 0; turn < 60 && matches().size() < 2; ++turn) {
+        driver.turnWheel(over, -1);
+        ASSERT_TRUE(allAnswersLanded());
+    }
+    EXPECT_EQ(matches().back().valueOr("pageIndex"), "2");
+    EXPECT_EQ(matching->seachResults().size(), 20u);
+}
+
 // A page refused or lost is asked for again: the page number moves only with an accepted answer.
 TEST_F(ContactsMatchingTest, AFailedSecondPageIsAskedForAgain) {
     addressBook(std::nullopt);

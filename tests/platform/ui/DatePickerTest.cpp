@@ -9,6 +9,7 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
 
 using namespace ui;
 
@@ -116,4 +117,25 @@ TEST(DatePicker, DrawsRowsAboveAndBelowTheBandAndFitsTheDayTitle) {
     const std::string day = picker->selectedTitles()[0];
     EXPECT_EQ(day, "12月16日 周三");
     EXPECT_LE(singleLineWidth(day, Font::systemFont(21)), picker->rectForComponent(0).width());
+}
+
+TEST(DatePicker, ADragTurnsTheWheelUnderTheFingerAndTellsOnceItRests) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto picker = std::make_shared<DatePicker>(Rect::make(0, 400, 300, DatePicker::kHeight));
+    picker->setDatePickerMode(DatePickerMode::Date);
+    picker->setDate(at("1994-06-15 00:00"));
+    window->addSubview(picker);
+    int changes = 0;
+    picker->addTarget(nullptr, ControlEventValueChanged, [&](Control&) { ++changes; });
+    ui::testing::Driver driver;
+    // The year's wheel, down by three rows and slowly: three years earlier.
+    const double middle = 400 + DatePicker::kHeight / 2;
+    auto finger = driver.pressAt({50, middle});
+    ASSERT_TRUE(finger);
+    driver.slideTo(*finger, {50, middle + 3 * DatePicker::kRowHeight + 4}, 200);
+    EXPECT_EQ(changes, 0);
+    driver.lift(*finger);
+    EXPECT_EQ(picker->selectedTitles(), (std::vector<std::string>{"1991年", "6月", "15日"}));
+    EXPECT_EQ(changes, 1);
 }

@@ -1,0 +1,181 @@
+#include "platform/ui/TextInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/Clock.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Utf16.h"
+
+namespace ui {
+
+namespace {
+
+bool movesBackward(CaretMove move) {
+    return move == CaretMove::Left || move == CaretMove::Up || move == CaretMove::LineStart ||
+           move == CaretMove::TextStart;
+}
+
+std::string substring(const std::string& text, TextRange range) {
+    const auto offsets = utf16ByteOffsets(text);
+    const size_t last = offsets.size() - 1;
+    const size_t from = offsets[std::min(range.location, last)], to = offsets[std::min(range.end(), last)];
+    return to > from ? text.substr(from, to - from) : std::string();
+}
+
+}  // namespace
+
+size_t KeyInput::positionOnAdjacentLine(size_t, int direction) const {
+    return direction < 0 ? 0 : utf16Count(text());
+}
+
+TextRange KeyInput::lineRangeAt(size_t) const {
+    return {0, utf16Count(text())};
+}
+
+TextRange KeyInput::withinText(TextRange range) const {
+    const size_t length = utf16Count(text());
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    return range;
+}
+
+void KeyInput::caretDidMove() {
+    caretMovedAt_ = base::Clock::uptime();
+}
+
+bool KeyInput::caretShownAt(double uptime) const {
+    // Whole milliseconds, so that exact steps of the clock land in the half they name.
+    const double since = std::max(0.0, std::round((uptime - caretMovedAt_) * 1000) / 1000);
+    return std::fmod(since, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds;
+}
+
+size_t KeyInput::previousCaretStop(size_t position) const {
+    const auto stops = caretStops(text());
+    auto it = std::lower_bound(stops.begin(), stops.end(), position);
+    return it == stops.begin() ? 0 : *std::prev(it);
+}
+
+size_t KeyInput::nextCaretStop(size_t position) const {
+    const auto stops = caretStops(text());
+    auto it = std::upper_bound(stops.begin(), stops.end(), position);
+    return it == stops.end() ? stops.back() : *it;
+}
+
+size_t KeyInput::caretTarget(CaretMove move, size_t from) const {
+    switch (move) {
+        case CaretMove::Left:
+            return previousCaretStop(from);
+        case CaretMove::Right:
+            return nextCaretStop(from);
+        case CaretMove::Up:
+            return positionOnAdjacentLine(from, -1);
+        case CaretMove::Down:
+            return positionOnAdjacentLine(from, 1);
+        case CaretMove::LineStart:
+            return lineRangeAt(from).location;
+        case CaretMove::LineEnd:
+            return lineRangeAt(from).end();
+        case CaretMove::TextStart:
+            return 0;
+        case CaretMove::TextEnd:
+            return utf16Count(text());
+    }
+    return from;
+}
+
+void KeyInput::moveCaret(CaretMove move, bool extendSelection) {
+    const TextRange selection = selectedRange();
+    if (!extendSelection) {
+        anchor_.reset();
+        // A selection first collapses to the side the key points to; Left and Right stop there.
+        const size_t from = movesBackward(move) ? selection.location : selection.end();
+        const bool collapseOnly =
+            selection.length > 0 && (move == CaretMove::Left || move == CaretMove::Right);
+        const size_t to = collapseOnly ? from : caretTarget(move, from);
+        setSelectedRange({to, 0});
+        return;
+    }
+    size_t anchor, moving;
+    if (anchor_ && (*anchor_ == selection.location || *anchor_ == selection.end())) {
+        anchor = *anchor_;
+        moving = anchor == selection.location ? selection.end() : selection.location;
+    } else {
+        anchor = movesBackward(move) ? selection.end() : selection.location;
+        moving = movesBackward(move) ? selection.location : selection.end();
+    }
+    const size_t to = caretTarget(move, moving);
+    setSelectedRange({std::min(anchor, to), anchor > to ? anchor - to : to - anchor});
+    anchor_ = anchor;
+}
+
+size_t KeyInput::closestPosition(Point point) const {
+    const auto stops = caretStops(text());
+    if (point.y > caretRectForPosition(stops.back()).maxY()) return stops.back();
+    size_t best = stops.back();
+    double bestDy = INFINITY, bestDx = INFINITY;
+    for (size_t stop : stops) {
+        const Rect caret = caretRectForPosition(stop);
+        const double dy =
+            point.y < caret.minY() ? caret.minY() - point.y : std::max(0.0, point.y - caret.maxY());
+        const double dx = std::abs(point.x - caret.midX());
+        if (dy < bestDy - 0.5 || (dy <= bestDy + 0.5 && dx < bestDx)) {
+            best = stop;
+            bestDy = std::min(bestDy, dy);
+            bestDx = dx;
+        }
+    }
+    return best;
+}
+
+void KeyInput::selectAll() {
+    anchor_ = 0;
+    setSelectedRange({0, utf16Count(text())});
+}
+
+void KeyInput::deleteBackward() {
+    const TextRange selection = selectedRange();
+    if (selection.length > 0) return replaceCharacters(selection, "");
+    const size_t previous = previousCaretStop(selection.location);
+    if (previous < selection.location) replaceCharacters({previous, selection.location - previous}, "");
+}
+
+void KeyInput::deleteForward() {
+    const TextRange selection = selectedRange();
+    if (selection.length > 0) return replaceCharacters(selection, "");
+    const size_t next = nextCaretStop(selection.location);
+    if (next > selection.location) replaceCharacters({selection.location, next - selection.location}, "");
+}
+
+bool KeyInput::copy() {
+    const TextRange selection = selectedRange();
+    if (selection.length == 0 || !allowsCopy()) return false;
+    Pasteboard::generalPasteboard().setString(substring(text(), selection));
+    return true;
+}
+
+bool KeyInput::cut() {
+    if (!copy()) return false;
+    replaceCharacters(selectedRange(), "");
+    return true;
+}
+
+bool KeyInput::paste() {
+    auto pasted = Pasteboard::generalPasteboard().string();
+    if (!pasted || pasted->empty()) return false;
+    std::string text = *pasted;
+    if (!isMultiLine()) {
+        // One line takes the lines side by side.
+        std::string joined;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            joined += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+        }
+        text = std::move(joined);
+    }
+    replaceCharacters(selectedRange(), text);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,271 @@
+// The keys of a desktop keyboard in the app's window, through the driver the desktop shell
+// passes them to: the caret and the selection move as on a phone, text counts UTF-16 units
+// and no key splits a character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+using namespace ui;
+using ui::testing::Key;
+using ui::testing::KeyControl;
+using ui::testing::KeyShift;
+
+namespace {
+
+// Two fields side by side on top, a note below them, a third field at the bottom.
+struct Form : ViewController {
+    std::shared_ptr<TextField> name = std::make_shared<TextField>(Rect::make(20, 100, 160, 40));
+    std::shared_ptr<TextField> phone = std::make_shared<TextField>(Rect::make(195, 100, 160, 40));
+    std::shared_ptr<TextView> note = std::make_shared<TextView>(Rect::make(20, 160, 200, 120));
+    std::shared_ptr<TextField> code = std::make_shared<TextField>(Rect::make(20, 300, 335, 40));
+    void viewDidLoad() override {
+        // Added out of reading order: Tab follows the screen, not the tree.
+        for (auto v : std::vector<std::shared_ptr<View>>{code, note, phone, name}) view()->addSubview(v);
+        note->font = Font::systemFont(17);
+    }
+};
+
+struct EditingKeysTest : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::shared_ptr<Form> form = std::make_shared<Form>();
+    std::shared_ptr<NavigationController> nav = NavigationController::withRootViewController(root);
+    ui::testing::Driver driver;
+    void SetUp() override {
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->pushViewController(form, false);
+        driver.settle();
+    }
+    // The text with the selection marked: "[" and "]" around it, "|" for the caret.
+    static std::string marked(const KeyInput& input) {
+        const TextRange r = input.selectedRange();
+        const std::u16string units = base::text::toUtf16(input.text());
+        std::u16string out = units.substr(0, r.location);
+        if (r.length == 0) {
+            out += u"|";
+        } else {
+            out += u"[" + units.substr(r.location, r.length) + u"]";
+        }
+        out += units.substr(r.end());
+        return base::text::fromUtf16(out);
+    }
+};
+
+}  // namespace
+
+TEST_F(EditingKeysTest, ArrowsHomeEndAndTheDeleteKeysStepOverWholeCharacters) {
+    ASSERT_TRUE(driver.tap(form->name));
+    // A family joined by zero-width joiners and a flag are one character each.
+    driver.typeText("a👨‍👩‍👧🇨🇳b");
+    TextField& name = *form->name;
+    EXPECT_EQ(marked(name), "a👨‍👩‍👧🇨🇳b|");
+    struct Step {
+        Key key;
+        unsigned modifiers;
+        const char* after;
+    };
+    const Step steps[] = {
+        {Key::Left, 0, "a👨‍👩‍👧🇨🇳|b"},
+        {Key::Left, 0, "a👨‍👩‍👧|🇨🇳b"},
+        {Key::Left, 0, "a|👨‍👩‍👧🇨🇳b"},
+        {Key::Delete, 0, "a|🇨🇳b"},
+        {Key::Right, 0, "a🇨🇳|b"},
+        {Key::Backspace, 0, "a|b"},
+        {Key::Home, 0, "|ab"},
+        {Key::Left, 0, "|ab"},
+        {Key::End, 0, "ab|"},
+        {Key::Right, 0, "ab|"},
+        {Key::Delete, 0, "ab|"},
+        {Key::Up, 0, "|ab"},  // one line: up is its start, down its end
+        {Key::Down, 0, "ab|"},
+    };
+    for (const auto& step : steps) {
+        driver.pressKey(step.key, step.modifiers);
+        EXPECT_EQ(marked(name), step.after) << "after key " << int(step.key);
+    }
+    // Typing goes where the caret is.
+    driver.pressKey(Key::Left);
+    driver.typeText("中");
+    EXPECT_EQ(marked(name), "a中|b");
+}
+
+TEST_F(EditingKeysTest, ShiftGrowsTheSelectionFromWhereItStartedAndAnArrowCollapsesIt) {
+    ASSERT_TRUE(driver.tap(form->name));
+    driver.typeText("abcdef");
+    TextField& name = *form->name;
+    struct Step {
+        Key key;
+        unsigned modifiers;
+        const char* after;
+    };
+    const Step steps[] = {
+        {Key::Left, 0, "abcde|f"},         {Key::Left, KeyShift, "abcd[e]f"},
+        {Key::Left, KeyShift, "abc[de]f"}, {Key::Right, KeyShift, "abcd[e]f"},  // the moving end comes back
+        {Key::Right, KeyShift, "abcde|f"}, {Key::Right, KeyShift, "abcde[f]"},  // and passes the anchor
+        {Key::Home, KeyShift, "[abcde]f"}, {Key::Right, 0, "abcde|f"},  // an arrow collapses to its side
+        {Key::Home, KeyShift, "[abcde]f"}, {Key::Left, 0, "|abcdef"},
+        {Key::End, KeyShift, "[abcdef]"},
+    };
+    for (const auto& step : steps) {
+        driver.pressKey(step.key, step.modifiers);
+        EXPECT_EQ(marked(name), step.after) << "after key " << int(step.key);
+    }
+    // Typing replaces the selection, Backspace deletes it.
+    driver.pressKey(Key::SelectAll);
+    driver.typeText("x");
+    EXPECT_EQ(marked(name), "x|");
+    driver.pressKey(Key::Home, KeyShift);
+    driver.pressKey(Key::Backspace);
+    EXPECT_EQ(marked(name), "|");
+}
+
+TEST_F(EditingKeysTest, UpDownHomeAndEndFollowTheLinesOfATextView) {
+    ASSERT_TRUE(driver.tap(form->note));
+    driver.typeText("第一行文字\n第二行\n第三行文字");
+    TextView& note = *form->note;
+    struct Step {
+        Key key;
+        unsigned modifiers;
+        const char* after;
+    };
+    const Step steps[] = {
+        {Key::Home, 0, "第一行文字\n第二行\n|第三行文字"},
+        {Key::End, 0, "第一行文字\n第二行\n第三行文字|"},
+        {Key::Up, 0, "第一行文字\n第二行|\n第三行文字"},  // the shorter line's end
+        {Key::Up, 0, "第一行|文字\n第二行\n第三行文字"},
+        {Key::Up, 0, "|第一行文字\n第二行\n第三行文字"},  // above the first line: the start
+        {Key::Down, KeyShift, "[第一行文字\n]第二行\n第三行文字"},
+        {Key::End, KeyControl, "第一行文字\n第二行\n第三行文字|"},
+        {Key::Home, KeyControl | KeyShift, "[第一行文字\n第二行\n第三行文字]"},
+        {Key::Down, 0, "第一行文字\n第二行\n第三行文字|"},
+    };
+    for (const auto& step : steps) {
+        driver.pressKey(step.key, step.modifiers);
+        EXPECT_EQ(marked(note), step.after) << "after key " << int(step.key);
+    }
+    // Return breaks the line where the caret is.
+    driver.pressKey(Key::Up);
+    driver.pressKey(Key::Return);
+    EXPECT_EQ(note.text(), "第一行文字\n第二行\n\n第三行文字");
+}
+
+TEST_F(EditingKeysTest, CopyCutAndPasteGoThroughThePasteboardAndASecureFieldKeepsItsText) {
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    ASSERT_TRUE(driver.tap(form->name));
+    driver.typeText("珠宝销售");
+    EXPECT_FALSE(driver.pressKey(Key::Copy));  // nothing selected
+    driver.pressKey(Key::Left, KeyShift);
+    driver.pressKey(Key::Left, KeyShift);
+    EXPECT_TRUE(driver.pressKey(Key::Copy));
+    EXPECT_EQ(pasteboard.string(), "销售");
+    EXPECT_TRUE(driver.pressKey(Key::Cut));
+    EXPECT_EQ(marked(*form->name), "珠宝|");
+    driver.pressKey(Key::Home);
+    EXPECT_TRUE(driver.pressKey(Key::Paste));
+    EXPECT_EQ(marked(*form->name), "销售|珠宝");
+
+    // One line takes pasted lines side by side; a text view keeps them.
+    pasteboard.setString("两行\n文字");
+    ASSERT_TRUE(driver.tap(form->phone));
+    driver.pressKey(Key::Paste);
+    EXPECT_EQ(form->phone->text(), "两行 文字");
+    ASSERT_TRUE(driver.tap(form->note));
+    driver.pressKey(Key::Paste);
+    EXPECT_EQ(form->note->text(), "两行\n文字");
+
+    form->code->secureTextEntry = true;
+    ASSERT_TRUE(driver.tap(form->code));
+    driver.typeText("demo123");
+    driver.pressKey(Key::SelectAll);
+    EXPECT_FALSE(driver.pressKey(Key::Copy));
+    EXPECT_FALSE(driver.pressKey(Key::Cut));
+    EXPECT_EQ(form->code->text(), "demo123");
+    EXPECT_EQ(pasteboard.string(), "两行\n文字");
+
+    // In the window the pasteboard is the desktop's clipboard.
+    std::optional<std::string> clipboard = "外面复制的";
+    pasteboard.connectSystemClipboard([&] { return clipboard; },
+                                      [&](const std::string& text) { clipboard = text; });
+    driver.pressKey(Key::Paste);
+    EXPECT_EQ(form->code->text(), "外面复制的");
+    ASSERT_TRUE(driver.tap(form->name));
+    driver.pressKey(Key::SelectAll);
+    driver.pressKey(Key::Copy);
+    EXPECT_EQ(clipboard, "销售珠宝");
+    pasteboard.connectSystemClipboard(nullptr, nullptr);
+    EXPECT_EQ(pasteboard.string(), "两行\n文字");
+}
+
+TEST_F(EditingKeysTest, ADelegateThatRefusesKeepsTextAndCaret) {
+    struct Refusing : TextFieldDelegate {
+        bool shouldChangeCharactersInRange(TextField&, TextRange, const std::string&) override {
+            return false;
+        }
+    };
+    auto refusing = std::make_shared<Refusing>();
+    form->name->setText("固定");
+    form->name->setDelegate(refusing);
+    ASSERT_TRUE(driver.tap(form->name));
+    driver.pressKey(Key::Left);
+    for (Key key : {Key::Delete, Key::Backspace, Key::Paste}) driver.pressKey(key);
+    EXPECT_EQ(marked(*form->name), "固|定");
+}
+
+TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) {
+    struct Step {
+        unsigned modifiers;
+        std::shared_ptr<View> focused;
+    };
+    const Step steps[] = {
+        {0, form->name}, {0, form->phone},       {0, form->note},        {0, form->code},
+        {0, form->name}, {KeyShift, form->code}, {KeyShift, form->note},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(driver.pressKey(Key::Tab, step.modifiers));
+        EXPECT_TRUE(step.focused->isFirstResponder()) << step.focused->frame().y();
+    }
+    // A field that takes no touches is passed by.
+    form->phone->setEnabled(false);
+    form->name->becomeFirstResponder();
+    driver.pressKey(Key::Tab);
+    EXPECT_TRUE(form->note->isFirstResponder());
+
+    EXPECT_TRUE(driver.pressKey(Key::Escape));
+    driver.settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_FALSE(window->isKeyboardVisible());
+    // The root screen has no back.
+    EXPECT_FALSE(driver.pressKey(Key::Escape));
+    // Nothing to edit: the editing keys do nothing.
+    EXPECT_FALSE(driver.pressKey(Key::Left));
+}
+
+TEST_F(EditingKeysTest, ATapWhileEditingPutsTheCaretWhereItLands) {
+    form->name->setText("abcdefgh");
+    ASSERT_TRUE(driver.tap(form->name));
+    EXPECT_EQ(marked(*form->name), "abcdefgh|");  // editing begins at the end
+    const Rect caret = form->name->caretRectForPosition(3);
+    const Point at = form->name->convertPointToView({caret.midX() + 1, caret.midY()}, nullptr);
+    ASSERT_TRUE(driver.tapAt(at));
+    EXPECT_EQ(marked(*form->name), "abc|defgh");
+
+    form->note->setText("第一行\n第二行");
+    ASSERT_TRUE(driver.tap(form->note));
+    const Rect second = form->note->caretRectForPosition(5);
+    ASSERT_TRUE(driver.tapAt(form->note->convertPointToView({second.midX() - 1, second.midY()}, nullptr)));
+    EXPECT_EQ(marked(*form->note), "第一行\n第|二行");
+    // Below the text: its end.
+    ASSERT_TRUE(driver.tapAt(form->note->convertPointToView({10, 110}, nullptr)));
+    EXPECT_EQ(marked(*form->note), "第一行\n第二行|");
+}
