@@ -505,6 +505,8 @@ bool Driver::focusNextTextInput(bool backwards) {
 }
 
 bool Driver::goBack() {
+    // An alert up takes every touch: its own buttons answer it.
+    if (AlertWindow::showing()) return false;
     auto nav = navigationController();
     if (!nav || !nav->isViewLoaded() || nav->isNavigationBarHidden()) return false;
     auto bar = nav->navigationBar();

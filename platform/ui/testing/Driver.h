@@ -95,7 +95,7 @@ class Driver {
     // (KeyInput: arrows, Home and End move the caret, with Shift the selection, Ctrl with Home
     // and End to the text's start and end); Tab focuses the next text input on screen in
     // reading order (Shift: the one before); Escape is the front navigation bar's back, where
-    // the bar shows and has one. False when the key found nothing to act on.
+    // the bar shows and has one and no alert is up. False when the key found nothing to act on.
     bool pressKey(Key key, unsigned modifiers = 0);
     // The mouse wheel turned by notches at a window point (positive: away from the person), as
     // the desktop shell passes it on. A picker's wheel under the point turns a row a notch

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
@@ -240,6 +241,14 @@ TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) 
     form->name->becomeFirstResponder();
     driver.pressKey(Key::Tab);
     EXPECT_TRUE(form->note->isFirstResponder());
+
+    // While an alert is up it answers first: Escape leaves the screen as it is.
+    auto alert = AlertView::make("提示", "", {}, "取消");
+    alert->show();
+    EXPECT_FALSE(driver.pressKey(Key::Escape));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    alert->dismissWithClickedButtonIndex(0, false);
+    driver.settle();
 
     EXPECT_TRUE(driver.pressKey(Key::Escape));
     driver.settle();
