@@ -191,15 +191,20 @@ double TextField::textOriginX(const TextLayout& layout, const Rect& rect) const 
     }
 }
 
-Rect TextField::caretRectForPosition(size_t position) const {
+std::vector<Rect> TextField::caretRectsForPositions(const std::vector<size_t>& positions) const {
     const Rect r = textRectForBounds(bounds());
     const TextLayout layout(AttributedString(displayedText()), 0, font);
-    const double height = lineHeight(layout);
-    double x = textOriginX(layout, r) + layout.caretRect(position).x();
+    const double height = lineHeight(layout), origin = textOriginX(layout, r);
     // The caret of an empty field stands where its first character will.
-    if (text_.empty() && textAlignment == TextAlignment::Center) x -= 1;
-    if (text_.empty() && textAlignment == TextAlignment::Right) x -= 2;
-    return Rect::make(x, r.midY() - height / 2, 2, height);
+    const double nudge = !text_.empty()                           ? 0
+                         : textAlignment == TextAlignment::Center ? 1
+                         : textAlignment == TextAlignment::Right  ? 2
+                                                                  : 0;
+    std::vector<Rect> rects;
+    for (size_t position : positions)
+        rects.push_back(
+            Rect::make(origin + layout.caretRect(position).x() - nudge, r.midY() - height / 2, 2, height));
+    return rects;
 }
 
 std::vector<Rect> TextField::selectionRectsForRange(TextRange range) const {

@@ -93,7 +93,7 @@ class TextField : public Control, public KeyInput, public ObservableText {
     void setSelectedRange(TextRange range) override;
     void replaceCharacters(TextRange range, const std::string& text) override;
     bool allowsCopy() const override { return !secureTextEntry; }
-    Rect caretRectForPosition(size_t position) const override;
+    std::vector<Rect> caretRectsForPositions(const std::vector<size_t>& positions) const override;
     std::vector<Rect> selectionRectsForRange(TextRange range) const override;
     // The clear button.
     void clear();

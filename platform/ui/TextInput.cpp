@@ -112,11 +112,13 @@ void KeyInput::moveCaret(CaretMove move, bool extendSelection) {
 
 size_t KeyInput::closestPosition(Point point) const {
     const auto stops = caretStops(text());
-    if (point.y > caretRectForPosition(stops.back()).maxY()) return stops.back();
+    const auto carets = caretRectsForPositions(stops);
+    if (point.y > carets.back().maxY()) return stops.back();
     size_t best = stops.back();
     double bestDy = INFINITY, bestDx = INFINITY;
-    for (size_t stop : stops) {
-        const Rect caret = caretRectForPosition(stop);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        const size_t stop = stops[i];
+        const Rect& caret = carets[i];
         const double dy =
             point.y < caret.minY() ? caret.minY() - point.y : std::max(0.0, point.y - caret.maxY());
         const double dx = std::abs(point.x - caret.midX());

@@ -37,8 +37,10 @@ public:
     virtual bool isMultiLine() const { return false; }
     // Secure entry keeps its text off the pasteboard.
     virtual bool allowsCopy() const { return true; }
-    // In the view's own coordinates.
-    virtual Rect caretRectForPosition(size_t position) const = 0;
+    // Where the caret is drawn for each position, in the view's own coordinates (one layout of
+    // the text serves them all).
+    virtual std::vector<Rect> caretRectsForPositions(const std::vector<size_t>& positions) const = 0;
+    Rect caretRectForPosition(size_t position) const { return caretRectsForPositions({position}).front(); }
     virtual std::vector<Rect> selectionRectsForRange(TextRange range) const = 0;
     // Where a caret at position lands one line up (direction < 0) or down; one line of text
     // has none above or below, so the caret goes to its start or its end.

@@ -68,14 +68,20 @@ size_t TextView::lineIndexOf(const TextLayout& layout, size_t position) {
     return lines.empty() ? 0 : lines.size() - 1;
 }
 
-Rect TextView::caretRectForPosition(size_t position) const {
-    const double left = textContainerInset.left + lineFragmentPadding;
+std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& positions) const {
+    const double left = textContainerInset.left + lineFragmentPadding,
+                 top = textContainerInset.top - contentOffset_.y;
     const TextLayout laid = layout();
-    if (laid.lines().empty())
-        return Rect::make(left, textContainerInset.top - contentOffset_.y, 2, font.lineHeight());
-    const Rect caret = laid.caretRect(position);
-    return Rect::make(left + caret.x(), textContainerInset.top + caret.y() - contentOffset_.y, 2,
-                      caret.height());
+    std::vector<Rect> rects;
+    for (size_t position : positions) {
+        if (laid.lines().empty()) {
+            rects.push_back(Rect::make(left, top, 2, font.lineHeight()));
+            continue;
+        }
+        const Rect caret = laid.caretRect(position);
+        rects.push_back(Rect::make(left + caret.x(), top + caret.y(), 2, caret.height()));
+    }
+    return rects;
 }
 
 size_t TextView::positionOnAdjacentLine(size_t position, int direction) const {

@@ -66,8 +66,8 @@ class TextView : public View, public KeyInput, public ObservableText {
     void setContentOffset(Point offset) { contentOffset_ = offset; }
     // The laid-out text's size plus the container insets.
     Size contentSize() const;
-    // Where the caret is drawn for a UTF-16 position, in the view's coordinates.
-    Rect caretRectForPosition(size_t position) const override;
+    // Where the caret is drawn for UTF-16 positions, in the view's coordinates (scrolling applied).
+    std::vector<Rect> caretRectsForPositions(const std::vector<size_t>& positions) const override;
     // What selecting range would highlight, in the view's coordinates: one rectangle per line
     // fragment the range reaches (container insets, line fragment padding and scrolling
     // applied); line breaks alone give none.
