@@ -506,8 +506,13 @@ bool CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
         record.messageId = written ? id : 0;
         if (!written) {
             NoteUnwritten(type, target, dataTime);
-            if (shownUnwritten_.size() >= kMaxUnwrittenShown) shownUnwritten_.clear();
-            if (!messageUId.empty()) shownUnwritten_.insert(messageUId);
+            if (shownUnwritten_.contains(messageUId)) {
+                // Pulled again while the disk is still full: the screens have it already.
+                deliver = false;
+            } else if (!messageUId.empty()) {
+                if (shownUnwritten_.size() >= kMaxUnwrittenShown) shownUnwritten_.clear();
+                shownUnwritten_.insert(messageUId);
+            }
         } else if (id > 0 && shownUnwritten_.erase(messageUId) > 0) {
             // Stored at last; the screens have had it since it was delivered unsaved.
             deliver = false;

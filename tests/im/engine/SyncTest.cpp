@@ -105,8 +105,9 @@ TEST_F(ReceiveTest, ACutInsideAPulledBatchDeliversTheRestOnceTheConnectionIsBack
 // A store that cannot grow (a full disk) cannot write what arrives: each message still
 // reaches the listener, unsaved (local id 0), instead of being taken for a copy and dropped,
 // and the stored sync time stays below the first of them, so that the next pull asks for
-// them again and stores them once there is room, without showing them twice. The user's own
-// messages from another device, pulled or pushed, are kept the same way.
+// them again and stores them once there is room, without showing them twice, also when a
+// pull brings them back while the disk is still full. The user's own messages from another
+// device, pulled or pushed, are kept the same way.
 TEST_F(ReceiveTest, MessagesTheStoreCannotWriteAreDeliveredAndPulledAgain) {
     QueueAnswer("pullMsg", History({}, 1000));
     ConnectUser({{"T:Txt", 3}});
@@ -144,22 +145,38 @@ TEST_F(ReceiveTest, MessagesTheStoreCannotWriteAreDeliveredAndPulledAgain) {
     EXPECT_EQ(StoredSyncTime(), 1001);
     EXPECT_EQ(store.CountMessages("2001", 1, false), 1);
 
+    // Pulled again while the disk is still full (a pull follows every notice): the screens
+    // have them already, so only the new one is delivered, unsaved too.
+    const std::string sixth = WithContent(DownStream("2001", 1, "T:Txt", 1006, 0, "u-6"), large);
+    QueueAnswer("pullMsg", History({theirs, mine, pushed, sixth}, 5000));
+    Push("s_ntf", Notice(1, 3000));
+    ASSERT_TRUE(WaitForPulls("pullMsg", 3));
+    EXPECT_EQ(Pulls("pullMsg")[2].syncTime, 1001);
+    ASSERT_TRUE(kqx::testing::waitFor([] { return !CClient::Global()->IsPulling(); }, kThreadsEnd));
+    Barrier();
+    ASSERT_TRUE(messages_.WaitForCount(6));
+    delivered = messages_.All();
+    ASSERT_EQ(delivered.size(), 6u);
+    EXPECT_EQ(delivered[5].uid, "u-6");
+    EXPECT_EQ(delivered[5].messageId, 0);
+    EXPECT_EQ(StoredSyncTime(), 1001);
+
     // Room again: the next pull asks from below them and stores them; only the new one is
     // delivered.
     storetest::CapStoreSize(store, false);
     const std::string later = DownStream("2001", 1, "T:Txt", 5500, 0, "u-5");
-    QueueAnswer("pullMsg", History({theirs, mine, pushed, later}, 6000));
+    QueueAnswer("pullMsg", History({theirs, mine, pushed, sixth, later}, 6000));
     Push("s_ntf", Notice(1, 6000));
-    ASSERT_TRUE(WaitForPulls("pullMsg", 3));
-    EXPECT_EQ(Pulls("pullMsg")[2].syncTime, 1001);
+    ASSERT_TRUE(WaitForPulls("pullMsg", 4));
+    EXPECT_EQ(Pulls("pullMsg")[3].syncTime, 1001);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return StoredSyncTime() == 6000; }, kThreadsEnd));
     Barrier();
     delivered = messages_.All();
-    ASSERT_EQ(delivered.size(), 6u);
-    EXPECT_EQ(delivered[5].uid, "u-5");
-    EXPECT_EQ(delivered[5].left, 0);
-    EXPECT_EQ(store.CountMessages("2001", 1, false), 5);
-    for (const char* uid : {"u-2", "u-3", "u-4"}) {
+    ASSERT_EQ(delivered.size(), 7u);
+    EXPECT_EQ(delivered[6].uid, "u-5");
+    EXPECT_EQ(delivered[6].left, 0);
+    EXPECT_EQ(store.CountMessages("2001", 1, false), 6);
+    for (const char* uid : {"u-2", "u-3", "u-4", "u-6"}) {
         Vexaro::MessageRecord record;
         EXPECT_TRUE(store.GetMessageByUId(uid, record)) << uid;
     }
