@@ -84,8 +84,9 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     void cancel();
 
     // Runs, on the thread that calls POST/POSTMultipart, just before the request leaves,
-    // with the manager (it may read and change header fields). Process-wide; set once at
-    // start-up. Not cleared between tests: code installs it when it loads.
+    // with the manager (it may read and change header fields); a hook that throws keeps the
+    // request from leaving. A test seam: the app sets none (its calls put their headers on
+    // themselves). Process-wide; a test that sets one clears it (nullptr) when it ends.
     static void setPrePostHook(std::function<void(RequestManager&)> hook);
 
     RequestManager(const RequestManager&) = delete;
