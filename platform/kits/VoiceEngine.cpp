@@ -99,6 +99,7 @@ struct VoiceEngine::State {
     // The send thread's: guarded by sendMutex.
     std::mutex sendMutex;
     VoiceEncoder encoder;
+    bool failingEncoder = false;  // useFailingEncoder()
     device::CallMicrophone microphone;
     // When the microphone of the last call gave its first frame; 0 before.
     double microphoneStart = 0;
@@ -152,11 +153,14 @@ void VoiceEngine::State::sendTick(uint64_t tick) {
     const device::CallAudioFrame frame = microphone.nextFrame();
     const auto timestamp = static_cast<uint32_t>(tick * kVoiceCodecFrameSamples);
     if (sending && !muted && codec == kVoiceCodecEntry) {
-        const std::string packet = encoder.encode(frame.samples.data());
-        if (packet.empty()) return;
-        lastSentTick = tick;
-        if (sendToRelay(writeMediaPacket(sequence++, timestamp, source, packet))) ++sent;
-        return;
+        const std::string packet = failingEncoder ? std::string() : encoder.encode(frame.samples.data());
+        if (!packet.empty()) {
+            lastSentTick = tick;
+            if (sendToRelay(writeMediaPacket(sequence++, timestamp, source, packet))) ++sent;
+            return;
+        }
+        // No speech went (the encoder failed): the keep-alive still tells the far side, whose
+        // silence watch would end the call, that this side lives.
     }
     if (tick < lastSentTick + kKeepAliveTicks) return;
     lastSentTick = tick;
@@ -464,6 +468,14 @@ bool VoiceEngine::useMicrophone(const device::CallMicrophone& microphone) {
     std::lock_guard lock(state_->callMutex);
     if (state_->socket >= 0) return false;
     state_->chosenMicrophone = microphone;
+    return true;
+}
+
+bool VoiceEngine::useFailingEncoder(bool failing) {
+    std::lock_guard lock(state_->callMutex);
+    if (state_->socket >= 0) return false;
+    std::lock_guard sendLock(state_->sendMutex);
+    state_->failingEncoder = failing;
     return true;
 }
 

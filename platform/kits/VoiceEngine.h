@@ -61,6 +61,8 @@ class VoiceEngine {
     // The microphone of the next transport; without one, the file of the setting
     // "device.callMicrophone" (device::CallMicrophone::fromSetting()).
     bool useMicrophone(const device::CallMicrophone& microphone);
+    // For tests: while set, the encoder gives no packet for any frame, as a codec that failed.
+    bool useFailingEncoder(bool failing);
 
     // Stepped pacing: runs one 20-ms tick of sending and of playout on the calling thread
     // (the receive thread still receives); false when the transport is not open or the

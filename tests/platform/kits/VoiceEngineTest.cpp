@@ -388,6 +388,34 @@ TEST(VoiceEngineTest, SayingNothingItSendsAKeepAliveASecondThatTheFarSideCountsA
     EXPECT_EQ(engine.relayDatagrams(), -1);
 }
 
+// Fault: a party whose encoder gave no packet returned before its keep-alive and sent nothing
+// at all, so that the far side's silence watch ended a live call after a minute. With no speech
+// going it sends a keep-alive a second, as a muted party does.
+TEST(VoiceEngineTest, APartyWhoseEncoderFailsStillSendsAKeepAliveASecond) {
+    kqx::testing::HeldCallPort port;
+    kqx::testing::LoopbackUdp relay;
+    kits::VoiceEngine engine;
+    ASSERT_TRUE(engine.usePacing(kits::VoicePacing::Stepped));
+    ASSERT_TRUE(engine.useFailingEncoder(true));
+    UMCS_EngineConfig config{};
+    ASSERT_EQ(engine.init(&config), 0);
+    ASSERT_EQ(engine.createLocal(1), 0);
+    ASSERT_EQ(engine.setLocalCodec(7), 0);
+    ASSERT_EQ(engine.transportStart("127.0.0.1", port.port(), "127.0.0.1", relay.port(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(engine.startSendLocal(1), 0);
+    EXPECT_FALSE(engine.useFailingEncoder(false));  // not while the transport is open
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(engine.step());
+    EXPECT_EQ(engine.counters().sent, 0u);
+    ASSERT_EQ(engine.counters().keepAlivesSent, 2u);
+    for (int i = 0; i < 2; ++i) {
+        const std::string datagram = relay.receive(kqx::testing::kCrossThreadLimit);
+        EXPECT_TRUE(kits::isKeepAlivePacket(datagram));
+    }
+    EXPECT_TRUE(relay.receive(0.05).empty());
+    ASSERT_EQ(engine.uninit(), 0);
+}
+
 // Fault: the speaker kept every frame a call played (125 MB an hour), after the call too. A
 // long call holds a bounded tail, which a call this long has filled before the count starts.
 TEST(VoiceEngineTest, TheSpeakerOfALongSteppedCallHoldsBoundedMemory) {
