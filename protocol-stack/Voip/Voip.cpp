@@ -33,8 +33,12 @@ struct VoipProcessState {
     std::mutex lock;
     std::condition_variable threadEnded;
     // All guarded by lock.
+    // The voice-call server the navigation named, for the rest of the process.
     std::string serverHost;  // empty until a navigation succeeded
     int serverPort = 0;
+    // Where the current call's end goes (on the relay's host): the server's port once a call
+    // start or an acceptance went through, 0 before.
+    int controlPort = 0;
     std::string relayAddress;
     int relayPort = 0;
     int localPort = 0;
@@ -56,6 +60,7 @@ VoipProcessState& voipState() {
             std::lock_guard guard(made->lock);
             made->serverHost.clear();
             made->serverPort = 0;
+            made->controlPort = 0;
             made->announcedRelays.clear();
             made->relayAddress.clear();
             made->relayPort = 0;
@@ -206,6 +211,7 @@ void runCallStart(const VoipCallRequest& request) {
         if (voipState().callGeneration == request.generation) {
             voipState().relayAddress = *relayAddress;
             voipState().relayPort = *relayPort;
+            voipState().controlPort = serverPort;
         }
         auto& announced = voipState().announcedRelays;
         if (std::find(announced.begin(), announced.end(), *relayAddress) == announced.end()) {
@@ -240,7 +246,9 @@ std::unique_ptr<VoipPlainRequest> plainRequest(VoipRequestKind kind, const char*
 
 // An acceptance goes only to a relay of the voice-call server's (found first, when no request
 // of the process has yet): the invitation names it, and anyone can send an invitation. Taken,
-// it becomes the call's relay; refused, the listener hears it and nothing is sent.
+// it becomes the call's relay; refused, the listener hears it and nothing is sent. The call's
+// end goes to the server's own port: a caller puts it in its invitation, and another one
+// named there is not taken (nor does any port named there move the server of later calls).
 bool takeInvitationsRelay(const VoipPlainRequest& request) {
     std::string serverHost;
     int serverPort = 0;
@@ -260,9 +268,14 @@ bool takeInvitationsRelay(const VoipPlainRequest& request) {
         reportError(request.callback, kVoipSendFailed, "the relay is not the voice-call server's");
         return false;
     }
+    if (request.serverPort != serverPort)
+        std::fprintf(
+            stderr,
+            "voip: the invitation's control port %d is not the voice-call server's; its own is used\n",
+            request.serverPort);
     std::lock_guard guard(voipState().lock);
     if (voipState().callGeneration == request.generation) {
-        voipState().serverPort = request.serverPort;
+        voipState().controlPort = serverPort;
         voipState().relayPort = request.relayPort;
         voipState().relayAddress = request.relayAddress;
     }
@@ -354,6 +367,7 @@ void StartVoip(const char* appKey, const char* token, const char* userId, const 
         std::lock_guard guard(voipState().lock);
         request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
+        voipState().controlPort = 0;
         voipState().relayAddress.clear();
         voipState().relayPort = 0;
     }
@@ -376,7 +390,7 @@ void AcceptVoip(const char* appKey, const char* token, const char* sessionId, co
         std::lock_guard guard(voipState().lock);
         request->generation = ++voipState().callGeneration;
         voipState().localPort = localPort;
-        voipState().serverPort = 0;
+        voipState().controlPort = 0;
         voipState().relayPort = 0;
         voipState().relayAddress.clear();
     }
@@ -390,7 +404,7 @@ void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoi
         std::lock_guard guard(voipState().lock);
         request->relayAddress = voipState().relayAddress;
         request->relayPort = voipState().relayPort;
-        request->serverPort = voipState().serverPort;
+        request->serverPort = voipState().controlPort;
         request->localPort = voipState().localPort;
         request->generation = voipState().callGeneration;
     }

@@ -467,6 +467,52 @@ TEST_F(VoipSignallingTest, AnInvitationsRelayThatIsNoneOfTheServersGetsNothing) 
     EXPECT_EQ(world.navigation.requestCount(), 1u);
 }
 
+// Fault: one field held both the navigated server's port and the call's control port. An
+// acceptance whose relay was refused left it 0, and one naming another control port left that
+// port there: every later call start of the process went to it, and so did the call's end. The
+// server's port stays the server's, and the call's end goes there whatever the invitation said.
+TEST_F(VoipSignallingTest, AnInvitationsControlPortMovesNeitherTheServerNorTheEnd) {
+    voip::testing::setTimeoutSeconds(0.5);
+    const std::string control = std::to_string(world.voice.controlPort());
+    RecordedVoipReport first;
+    startCall(first, freeCallPort(), "demo-im-token-238514", "700001");
+    ASSERT_TRUE(first.data());
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    RecordedVoipReport refused;
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, "s", "238514", "192.168.1.20", world.voice.relayPort(),
+               freeCallPort(), world.voice.controlPort(), &refused);
+    ASSERT_TRUE(refused.wait());
+    EXPECT_EQ(refused.code(), -4);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    RecordedVoipReport call;
+    startCall(call, freeCallPort());
+    ASSERT_TRUE(call.data()) << call.code() << " " << call.message();
+    EXPECT_TRUE(call.data()->ends_with("|" + control));
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+
+    // The callee's side (another process in life): the invitation names a port where nothing
+    // answers.
+    RecordedVoipReport accept;
+    AcceptVoip(kVoipTestAppKey, kCalleeToken, sessionOf(call).c_str(), "238514", "127.0.0.1",
+               world.voice.relayPort(), freeCallPort(), freeCallPort(), &accept);
+    ASSERT_TRUE(accept.wait());
+    EXPECT_EQ(accept.code(), 200);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    RecordedVoipReport end;
+    EndVoip(kVoipTestAppKey, sessionOf(call).c_str(), "238514", &end);
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), 200);
+    EXPECT_EQ(world.voice.received().back().bytes,
+              signallingBytes({"end", sessionOf(call), relayPortText()}));
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+
+    RecordedVoipReport next;
+    startCall(next, freeCallPort(), "demo-im-token-238514", "700002");
+    ASSERT_TRUE(next.data()) << next.code() << " " << next.message();
+    EXPECT_TRUE(next.data()->ends_with("|" + control));
+    EXPECT_EQ(world.navigation.requestCount(), 1u);
+}
+
 // On this machine's sandbox (a loopback server) a relay the server's call reply named counts
 // as well; one it never named does not.
 TEST_F(VoipSignallingTest, ARelayTheServerNamedCountsAndAnotherDoesNot) {
