@@ -32,6 +32,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -152,6 +153,14 @@ void appendTreeField(std::string& out, const std::string& field) {
         else if (c != '\r')
             out += c;
     }
+}
+
+// What the screen shows as the view's text: a secure field's bullets, never what was typed
+// there (the screen tree is a file other programs read).
+std::string shownText(const View& view) {
+    if (auto* field = dynamic_cast<const TextField*>(&view); field && field->secureTextEntry && field->hasText())
+        return field->displayedText();
+    return view.accessibilityText();
 }
 
 void dumpInto(const View& view, int depth, std::ostringstream& out) {
@@ -895,7 +904,7 @@ std::string Driver::screenTree() const {
             numbers << '\t' << r.x() << '\t' << r.y() << '\t' << r.width() << '\t' << r.height() << '\t'
                     << (takesTouches(v) ? 1 : 0) << '\t';
             out += numbers.str();
-            appendTreeField(out, v.accessibilityText());
+            appendTreeField(out, shownText(v));
             out += '\n';
         }
     }

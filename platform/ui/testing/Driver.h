@@ -158,8 +158,9 @@ class Driver {
     // header line starting with "#", then one line per visible view, back to front, of
     // tab-separated fields: accessibility label, class name, the shown part's x, y, width
     // and height in window points, 1 when touches reach it (it and its ancestors take them,
-    // and a control is enabled) else 0, and its text. Tabs, line breaks and backslashes in
-    // the label and text are written as \t, \n and \\.
+    // and a control is enabled) else 0, and its text as the screen shows it (a secure field's
+    // bullets). Tabs, line breaks and backslashes in the label and text are written as \t, \n
+    // and \\.
     std::string screenTree() const;
     static std::string dump(const View& root);
     // The texts (label, details) of the HUDs showing, oldest first.

@@ -9,9 +9,11 @@ class Driver;
 
 // Keeps a file holding Driver::screenTree() while the app runs in its window, so that a
 // program outside the app (the window trials, driving the window through the X server) finds
-// controls by their names and reads what the screens show. The file is replaced whole (written
-// beside it, then renamed over it), so a reader never sees half of it; it is written only when
-// the tree changed since the last write. Main thread only.
+// controls by their names and reads what the screens show (a secure field's bullets, not what
+// was typed there). The file is replaced whole (written to a new file beside it, readable by
+// its owner alone, then renamed over it), so a reader never sees half of it, and a link planted
+// at either name is replaced, never written through; it is written only when the tree changed
+// since the last write. Main thread only.
 class ScreenTreeWriter {
   public:
     // The writer KQX_UI_TREE=FILE asks for; nullptr when the variable is unset or empty.

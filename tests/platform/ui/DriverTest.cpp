@@ -346,6 +346,40 @@ TEST_F(DriverFixture, TheScreenTreeIsWrittenWholeOnlyWhenAskedAndWhenItChanged) 
     EXPECT_NE(readWhole(path).find("\t已发送\n"), std::string::npos);
 }
 
+// Fault: the file held the raw text of a secure field (the sign-in password), in a file anyone
+// could read, written through whatever link was planted at its temporary name. It holds what
+// the screen shows, for its owner alone, and a link there is replaced, never followed.
+TEST_F(DriverFixture, TheScreenTreeFileHoldsWhatTheScreenShowsForItsOwnerAloneThroughNoLink) {
+    screen->code->secureTextEntry = true;
+    screen->code->setAccessibilityLabel("code");
+    screen->code->setText("demo123");
+    const std::string bullets = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+    EXPECT_EQ(rowLabelled(parseScreenTree(driver.screenTree()), "code")->text, bullets);
+
+    namespace fs = std::filesystem;
+    const std::string folder = kqx::testing::sandboxHome() + "/tree";
+    const std::string path = folder + "/controls";
+    const std::string victim = kqx::testing::sandboxHome() + "/victim";
+    fs::create_directories(folder);
+    std::ofstream(victim) << "kept";
+    ui::testing::ScreenTreeWriter writer(path);
+    for (const std::string& planted : {path + ".tmp", path}) {
+        SCOPED_TRACE(planted);
+        fs::remove(path);
+        fs::create_symlink(victim, planted);
+        screen->status->setText(planted);  // a changed screen, written again
+        ASSERT_TRUE(writer.afterLayout(driver));
+        EXPECT_EQ(readWhole(victim), "kept");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        const std::string written = readWhole(path);
+        EXPECT_NE(written.find("\t" + bullets + "\n"), std::string::npos);
+        EXPECT_EQ(written.find("demo123"), std::string::npos);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+    }
+}
+
 namespace {
 
 struct JobList : TableViewDataSource, TableViewDelegate {
