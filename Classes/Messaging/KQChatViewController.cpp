@@ -193,7 +193,9 @@ void KQChatViewController::syncVexaroChatGroup() {
 void KQChatViewController::GetChatMsgCount() {
     KQRequest request{KQService::Contacts, ContactsRequests::kController, "GetVexaroMsgCount",
                       ContactsRequests::accountHeaders()};
-    // Anything but an accepted answer (a failure too) changes nothing and shows nothing.
+    // This answer's status alone is read as a number. Anything but 1 (a failure too) changes
+    // nothing and shows nothing.
+    request.statusReadAsInteger = true;
     KQBackendRequest::sendAccepted(
         *this, std::move(request),
         [](KQChatViewController& self, const nlohmann::json& envelope) {

@@ -13,6 +13,7 @@
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Queue.h"
+#include "platform/base/Text.h"
 
 namespace {
 
@@ -131,9 +132,10 @@ bool KQBackendRequest::sendBound(std::weak_ptr<const void> owner, KQRequest requ
         if (busy) KQProgressHUD::hideHUD();
         (*shared)(answer);
     };
-    auto decoded = [deliver, accepted = request.acceptedStatus](const nlohmann::json* envelope) {
+    auto decoded = [deliver, accepted = request.acceptedStatus,
+                    asInteger = request.statusReadAsInteger](const nlohmann::json* envelope) {
         const nlohmann::json empty = nlohmann::json::object();
-        deliver(KQAnswer{outcomeOf(envelope, accepted), envelope ? *envelope : empty});
+        deliver(KQAnswer{outcomeOf(envelope, accepted, asInteger), envelope ? *envelope : empty});
     };
     auto failed = [deliver] {
         const nlohmann::json empty = nlohmann::json::object();
@@ -181,10 +183,14 @@ void KQBackendRequest::end(const KQAnswer& answer, const KQRequestEndings& endin
     }
 }
 
-KQRequestOutcome KQBackendRequest::outcomeOf(const nlohmann::json* envelope,
-                                             std::string_view acceptedStatus) {
+KQRequestOutcome KQBackendRequest::outcomeOf(const nlohmann::json* envelope, std::string_view acceptedStatus,
+                                             bool statusReadAsInteger) {
     if (!envelope) return KQRequestOutcome::Unreadable;
-    if (status(*envelope) == acceptedStatus) return KQRequestOutcome::Accepted;
+    const std::string given = status(*envelope);
+    const bool accepted = statusReadAsInteger
+                              ? base::text::intValue(given) == base::text::intValue(acceptedStatus)
+                              : given == acceptedStatus;
+    if (accepted) return KQRequestOutcome::Accepted;
     return message(*envelope).empty() ? KQRequestOutcome::RefusedWithoutMessage : KQRequestOutcome::Refused;
 }
 

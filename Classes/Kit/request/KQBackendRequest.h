@@ -109,6 +109,11 @@ struct KQRequest {
     std::function<std::optional<std::vector<net::FilePart>>()> makeParts = nullptr;
     // The status that counts as accepted.
     std::string acceptedStatus = KQStatus::kAccepted;
+    // Set: the status is read as an integer, as text is read as a number (leading blanks and
+    // a sign, digits up to the first other character), and compared with acceptedStatus read
+    // so: "01", "1" and the JSON number 1 are all 1. The few actions whose answers are read as
+    // numbers set it.
+    bool statusReadAsInteger = false;
     // Shown in the busy HUD while the call runs, and hidden when it ends (even when the
     // screen is gone); none: no HUD.
     std::optional<std::string> busyText = std::nullopt;
@@ -191,9 +196,11 @@ class KQBackendRequest {
 
     // The common endings of a call (see KQRequestEndings); an accepted answer shows nothing.
     static void end(const KQAnswer& answer, const KQRequestEndings& endings = {});
-    // The outcome an envelope names; a null envelope is unreadable.
+    // The outcome an envelope names; a null envelope is unreadable. statusReadAsInteger as in
+    // KQRequest.
     [[nodiscard]] static KQRequestOutcome outcomeOf(const nlohmann::json* envelope,
-                                                    std::string_view acceptedStatus = KQStatus::kAccepted);
+                                                    std::string_view acceptedStatus = KQStatus::kAccepted,
+                                                    bool statusReadAsInteger = false);
 
     // Unbound calls, for work that belongs to no screen (start-up, the account, caches).
     // Exactly one of answer and failure runs, once, on the main queue; a null failure drops

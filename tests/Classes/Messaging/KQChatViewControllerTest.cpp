@@ -116,18 +116,34 @@ TEST_F(ChatTabTest, TheCountChoosesTheRequestIconAndFeedsTheBadge) {
     }
 }
 
-// The count's status written as the number 1 is accepted as "1" is.
-TEST_F(ChatTabTest, TheCountsStatusIsReadAsANumber) {
+// The count's status is read as an integer: 1 however it is written, the JSON number included;
+// anything else changes nothing.
+TEST_F(ChatTabTest, TheCountsStatusIsReadAsAnInteger) {
     auto tab = showChatTab();
     ASSERT_TRUE(allAnswersLanded());
-    backend->handle("VexaroContacts", "GetVexaroMsgCount", [](const sandbox::BackendRequest&) {
-        auto answer = sandbox::envelope("1", "", nlohmann::json::array({{{"MsgCount", "5"}}}));
-        answer["status"] = 1;
-        return answer;
-    });
-    tab->checkNews();
-    ASSERT_TRUE(waitFor([&] { return chatCount() == "5"; }));
-    EXPECT_EQ(tab->requestsIconName(), KQChatViewController::kNewRequestsIcon);
+    const struct {
+        nlohmann::json status;
+        bool accepted;
+    } cases[] = {{1, true},    {"1", true},   {"01", true}, {" 1", true}, {1.0, true},
+                 {"0", false}, {"11", false}, {"", false},  {2, false},   {nullptr, false}};
+    int total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.dump());
+        const std::string sent = std::to_string(++total);
+        backend->handle(
+            "VexaroContacts", "GetVexaroMsgCount", [sent, status = c.status](const sandbox::BackendRequest&) {
+                auto answer = sandbox::envelope("1", "", nlohmann::json::array({{{"MsgCount", sent}}}));
+                answer["status"] = status;
+                return answer;
+            });
+        const auto before = chatCount();
+        const auto requests = requestCount("GetVexaroMsgCount");
+        tab->checkNews();
+        ASSERT_TRUE(waitForRequest("GetVexaroMsgCount", requests + 1));
+        ASSERT_TRUE(allAnswersLanded());
+        EXPECT_EQ(chatCount(), c.accepted ? std::optional<std::string>(sent) : before);
+        EXPECT_TRUE(driver.hudTexts().empty());
+    }
 }
 
 TEST_F(ChatTabTest, AFailedOrRefusedCountChangesNothing) {
