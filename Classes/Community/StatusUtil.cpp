@@ -7,6 +7,7 @@
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Text.h"
 #include "platform/ui/BarItem.h"
@@ -22,7 +23,7 @@ namespace {
 
 bool statusUtilMayGo(const std::optional<double>& last) {
     if (!last) return true;
-    const double since = base::Clock::uptime() - *last;
+    const double since = base::elapsedSeconds(*last, base::Clock::uptime());
     if (since > 0 && since < StatusUtil::kInterval) {
         KQProgressHUD::showError(StatusUtil::kTooSoonText);
         return false;

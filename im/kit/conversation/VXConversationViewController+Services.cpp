@@ -6,6 +6,7 @@
 #include "im/kit/conversation/VXCustomServiceMessageModel.h"
 #include "im/kit/core/VXKitUtility.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Text.h"
 #include "platform/base/WhileAlive.h"
 #include "platform/ui/CollectionView.h"
@@ -122,7 +123,8 @@ void VXConversationViewController::suspendCustomService() {
 
 void VXConversationViewController::leftCustomServiceWithEvaluate(bool evaluate) {
     // Measured on the monotonic clock: a wall clock set meanwhile neither earns nor takes the rating.
-    const bool served = csEnterDate_ && base::Clock::uptime() - csEnterUptime_ > kCustomServiceRatingAfter;
+    const bool served = csEnterDate_ && base::elapsedSeconds(csEnterUptime_, base::Clock::uptime()) >
+                                            kCustomServiceRatingAfter;
     if (evaluate && served && currentServiceStatus_ != kServiceStatusNone) {
         resetBottomBarStatus();
         commentCustomerServiceAndQuit(currentServiceStatus_);

@@ -9,6 +9,7 @@
 #include "im/kit/services/VXVoIPMessages.h"
 #include "im/kit/services/VXVoIPUtilites.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Timer.h"
 #include "platform/base/WhileAlive.h"
@@ -143,7 +144,7 @@ void VXVoIPAcceptViewController::watchMedia() {
         heardAt_ = now;
         return;
     }
-    if (now - heardAt_ >= kMediaSilenceTimeOutSeconds) mediaWentSilent();
+    if (base::elapsedSeconds(heardAt_, now) >= kMediaSilenceTimeOutSeconds) mediaWentSilent();
 }
 
 void VXVoIPAcceptViewController::mediaWentSilent() {
@@ -202,7 +203,7 @@ bool VXVoIPAcceptViewController::isClockRunning() const {
 
 void VXVoIPAcceptViewController::updateTimeConsumingIndicator() {
     if (!timeConsumingLabel_) return;
-    const auto seconds = static_cast<int64_t>(base::Clock::uptime() - startTime_);
+    const auto seconds = static_cast<int64_t>(base::elapsedSeconds(startTime_, base::Clock::uptime()));
     timeConsumingLabel_->setText(timeConsumingText(seconds));
 }
 

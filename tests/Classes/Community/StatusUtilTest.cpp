@@ -36,23 +36,30 @@ std::string repeatedHanzi(size_t count) {
 
 }  // namespace
 
-// Each kind keeps its own clock, and only a success moves it.
+// Each kind keeps its own clock, and only a success moves it. Ten seconds are ten at any
+// uptime (each start later than the last one's end): a difference of two uptimes in doubles
+// can fall short of them (from 6.4 s, 10 s read as 9.999...), which refused a post that was due.
 TEST_F(StatusUtilTest, ARecentSuccessOfTheSameKindRefusesUntilTenSecondsPassed) {
-    auto& util = StatusUtil::shareInstance();
-    EXPECT_TRUE(util.canSendStatus());
-    EXPECT_TRUE(util.canSendReply());
-    util.updateLastSendStatusTimestamp();
-    EXPECT_TRUE(util.canSendReply());
-    base::Clock::advance(4);
-    EXPECT_FALSE(util.canSendStatus());
-    EXPECT_TRUE(hudShows(StatusUtil::kTooSoonText));
-    base::Clock::advance(6);
-    EXPECT_TRUE(util.canSendStatus());
+    for (double uptime : {6.4, 30.3, 54.1, 40 * 86'400 + 0.3}) {
+        SCOPED_TRACE(uptime);
+        base::Clock::useManualAt(uptime);
+        auto& util = StatusUtil::shareInstance();
+        util.reset();
+        EXPECT_TRUE(util.canSendStatus());
+        EXPECT_TRUE(util.canSendReply());
+        util.updateLastSendStatusTimestamp();
+        EXPECT_TRUE(util.canSendReply());
+        base::Clock::advance(4);
+        EXPECT_FALSE(util.canSendStatus());
+        EXPECT_TRUE(hudShows(StatusUtil::kTooSoonText));
+        base::Clock::advance(6);
+        EXPECT_TRUE(util.canSendStatus());
 
-    util.updateLastSendReplyTimestamp();
-    base::Clock::advance(9.5);
-    EXPECT_FALSE(util.canSendReply());
-    EXPECT_TRUE(util.canSendStatus());
+        util.updateLastSendReplyTimestamp();
+        base::Clock::advance(9.5);
+        EXPECT_FALSE(util.canSendReply());
+        EXPECT_TRUE(util.canSendStatus());
+    }
 }
 
 TEST_F(StatusUtilTest, TheTextIsCutAtOneHundredFortyUnitsWithoutHalvingACharacter) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
@@ -47,6 +48,20 @@ TEST(Clock, ManualTimersOnTheRealWallStepTimersWhileDatesStayTheMachines) {
     Clock::advance(5);
     EXPECT_NEAR(Clock::now(), 1'800'000'005, 1e-6);
     timer->invalidate();
+}
+
+// Whole seconds between two readings come out whole at any uptime, where the bare difference
+// of the doubles can fall short (65 s from 77.7 s is 64.99999999999999).
+TEST(Clock, ElapsedSecondsBetweenTwoReadingsAreRoundedToTheMillisecond) {
+    const struct {
+        double earlier, later, seconds;
+    } cases[] = {{77.7, 77.7 + 65, 65}, {6.4, 6.4 + 10, 10},      {40 * 86'400 + 0.3, 40 * 86'400 + 60.3, 60},
+                 {100.0, 100.0004, 0},  {100.0, 100.0006, 0.001}, {100.0, 99.5, -0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.earlier);
+        EXPECT_EQ(elapsedSeconds(c.earlier, c.later), c.seconds);
+    }
+    EXPECT_LT(77.7 + 65 - 77.7, 65);  // what the rounding is for
 }
 
 TEST(Timer, RepeatingTimerFiresOncePerIntervalWhenTheClockJumps) {

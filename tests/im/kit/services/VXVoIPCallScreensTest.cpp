@@ -640,20 +640,27 @@ TEST(VXVoIPAcceptViewControllerTest, TheClockShowsMinutesAndSecondsThenHoursStop
         EXPECT_EQ(VXVoIPAcceptViewController::timeConsumingText(c.seconds), c.text);
     }
 
-    // On the screen it starts at once and follows the clock.
-    auto talking = std::make_shared<VXVoIPAcceptViewController>(kPeer, "s-1", "王经理", "");
-    talking->view()->setFrame(ui::Screen::main().bounds());
-    talking->viewDidLoad();
-    EXPECT_EQ(talking->timeConsumingLabel()->text(), "00:00");
-    base::Clock::advance(65);
-    EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:05");
-    // The phone's date set back an hour (or the tour's dates, which stay the machine's while its
-    // timers step) leaves the call's length counting.
-    base::Clock::setNow(base::Clock::now() - 3600);
-    base::Clock::advance(5);
-    EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:10");
-    talking->stopCalculateTime();
-    EXPECT_FALSE(talking->isClockRunning());
+    // On the screen it starts at once and follows the clock, whatever the uptime it starts at
+    // (each later than the last one's end): a difference of two uptimes computed in doubles can
+    // fall short of the whole seconds, which read 65 s as "01:04" from 77.7 s and 70 s as
+    // "01:09" from 186.4 s.
+    for (double uptime : {5.0, 77.7, 186.4, 40 * 86'400 + 0.3}) {
+        SCOPED_TRACE(uptime);
+        base::Clock::useManualAt(uptime);
+        auto talking = std::make_shared<VXVoIPAcceptViewController>(kPeer, "s-1", "王经理", "");
+        talking->view()->setFrame(ui::Screen::main().bounds());
+        talking->viewDidLoad();
+        EXPECT_EQ(talking->timeConsumingLabel()->text(), "00:00");
+        base::Clock::advance(65);
+        EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:05");
+        // The phone's date set back an hour (or the tour's dates, which stay the machine's while
+        // its timers step) leaves the call's length counting.
+        base::Clock::setNow(base::Clock::now() - 3600);
+        base::Clock::advance(5);
+        EXPECT_EQ(talking->timeConsumingLabel()->text(), "01:10");
+        talking->stopCalculateTime();
+        EXPECT_FALSE(talking->isClockRunning());
+    }
 }
 
 TEST_F(VoIPCallScreensTest, MutingTwiceSendsAgainAndTheLoudspeakerSwitchesTheRoute) {
