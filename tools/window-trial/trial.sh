@@ -5,8 +5,11 @@
 # controls by name in that tree and acts on them, and the clean-up of all of it on every exit.
 #
 # A trial that cannot start its display or sound server (or install them) says why and exits
-# with 77, which scripts/test reports as skipped. Every wait has a limit: KQX_TRIAL_WAIT seconds
-# (60 by default) for a control, two minutes for the window.
+# with 77, which scripts/test reports as skipped (and fails under CI, KQX_REQUIRE_TRIALS). Every
+# wait has a limit: KQX_TRIAL_WAIT seconds (60 by default) for a control, two minutes for the
+# window. Once the app has ended (the clean-up's TERM, after which it shuts down as a person's
+# quit would), its log and kqx-call's are read: a sanitizer report there (an error, undefined
+# behaviour, or LeakSanitizer's leaks at exit) fails the trial, however the walk went.
 #
 #   KQX_TRIAL_DIR   where the screenshots, logs and recordings go (build/<trial>)
 #   KQX_BUILD_DIR   the build folder of the app (scripts/run's; scripts/test passes its own)
@@ -15,7 +18,11 @@ trial_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 trial_skip=77
 trial_pids=()
 trial_groups=()
+trial_logs=()
 trial_pulse=""
+# How long the app's process group gets to end after the clean-up's TERM (LeakSanitizer's check
+# at exit included) before it is killed, in tenths of a second.
+trial_end_wait=300
 
 # trial_init NAME: the trial's folders and its clean-up.
 trial_init() {
@@ -35,15 +42,44 @@ trial_skip_because() {
   exit "$trial_skip"
 }
 
+# trial_watch GROUP LOG...: a process group the clean-up ends, and the logs of the programs in
+# it, which the clean-up reads for sanitizer reports once the group has ended.
+trial_watch() {
+  trial_groups+=("$1")
+  shift
+  trial_logs+=("$@")
+}
+
+# The lines of sanitizer reports in the watched logs (AddressSanitizer, LeakSanitizer,
+# UndefinedBehaviorSanitizer), each after its log's name; nothing when there is none.
+trial_sanitizer_reports() {
+  local log
+  for log in "${trial_logs[@]}"; do
+    if [ -f "$log" ]; then
+      grep -E -H -m 20 'ERROR: [A-Za-z]+Sanitizer|: runtime error: |SUMMARY: [A-Za-z]+Sanitizer' "$log" || true
+    fi
+  done
+}
+
 trial_cleanup() {
   local status=$?
   # The app's process group first (scripts/run, the app, the sandbox, kqx-call), then the
   # sound server and the display they use.
   for group in "${trial_groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done
   for group in "${trial_groups[@]}"; do
-    for _ in $(seq 1 100); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$group" 2>/dev/null || true
+    for _ in $(seq 1 "$trial_end_wait"); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 -- "-$group" 2>/dev/null; then
+      echo "$trial_name: the app did not end within $((trial_end_wait / 10)) s of TERM; killed (no report at exit)" >&2
+      kill -KILL -- "-$group" 2>/dev/null || true
+    fi
   done
+  local reports
+  reports="$(trial_sanitizer_reports)"
+  if [ -n "$reports" ]; then
+    echo "$trial_name: FAILED: sanitizer reports in the logs of the app it ran (whole logs in $out):" >&2
+    echo "$reports" >&2
+    if ((status == 0 || status == 77)); then status=1; fi
+  fi
   if [ -n "$trial_pulse" ]; then pulseaudio --kill 2>/dev/null || true; fi
   for pid in "${trial_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${trial_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -102,9 +138,10 @@ trial_app() {
   KQX_RUN_BUILD_ONLY=1 "$trial_root/scripts/run" >"$out/build.log" 2>&1 ||
     { echo "$trial_name: the app did not build:" >&2; tail -30 "$out/build.log" >&2; exit 1; }
   export KQX_HOME="$work/home" KQX_UI_TREE="$work/screen-tree"
+  export KQX_CALL_LOG="${KQX_CALL_LOG:-$out/kqx-call.log}"
   setsid "$trial_root/scripts/run" >"$out/run.log" 2>&1 &
-  trial_groups+=($!)
   local run=$!
+  trial_watch "$run" "$out/run.log" "$KQX_CALL_LOG"
   for _ in $(seq 1 1200); do
     grep -qs "^	Window	" "$KQX_UI_TREE" && break
     kill -0 "$run" 2>/dev/null || break
