@@ -95,10 +95,13 @@ trial_install() {
 }
 
 # The display: Xvfb picks a free number itself and tells it, so that trials running side by
-# side (or another user's X server) never collide.
+# side (or another user's X server) never collide. It offers no GLX: the app draws on the CPU
+# and shows one texture, which SDL then shows through its software renderer. With GLX, SDL
+# loads Mesa's software GL driver, which Xlib unloads as the app closes its display, and
+# LeakSanitizer finds two of the driver's allocations (112 bytes) it can no longer place.
 trial_display() {
   local number_file="$work/display"
-  Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$number_file" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp -extension GLX 3>"$number_file" >"$work/xvfb.log" 2>&1 &
   trial_pids+=($!)
   local xvfb=$!
   for _ in $(seq 1 300); do
