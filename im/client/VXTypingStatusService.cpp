@@ -10,6 +10,7 @@
 #include "im/client/VXTypingStatusMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/base/RunLoop.h"
@@ -120,7 +121,9 @@ void VXTypingStatusService::sendTypingStatus(VXConversationType conversationType
         const std::string key = getConversationKey(conversationType, targetId);
         const double now = base::Clock::uptime();
         auto last = state_->sendTypingStatusDic.find(key);
-        if (last != state_->sendTypingStatusDic.end() && now - last->second <= state_->updateSeconds) return;
+        if (last != state_->sendTypingStatusDic.end() &&
+            base::elapsedSeconds(last->second, now) <= state_->updateSeconds)
+            return;
 
         auto content = std::make_shared<VXTypingStatusMessage>();
         content->typingContentType = objectName;

@@ -264,8 +264,10 @@ class VXTypingStatusSendTest : public FacadeServerFixture {
 };
 
 // Status messages go out in call order on one connection, so a held-back one would show up
-// before the marker sent after it.
+// before the marker sent after it. Six seconds are six at any uptime: from 5.3 s, the difference
+// of two uptimes in doubles came out a hair above them and let the status at t=6 go.
 TEST_F(VXTypingStatusSendTest, OnePerSixSecondsAndAtOnceAfterAStoredSend) {
+    base::Clock::useManualAt(5.3);
     InitFacade();
     ASSERT_EQ(Connect("token-a"), "1001");
     typeTo("1002");                                  // t=0: sent
@@ -276,6 +278,7 @@ TEST_F(VXTypingStatusSendTest, OnePerSixSecondsAndAtOnceAfterAStoredSend) {
     typeTo("1002");                                  // t=6 exactly: still held back
     typeTo("g1", VXConversationTypeGroup);           // groups never type
     typeTo("d1", VXConversationTypeDiscussion);
+    typeTo("1005");                                  // marker
     base::Clock::advance(0.5);
     typeTo("1002");                                  // t=6.5: sent
     typeTo("1002");                                  // held back again
@@ -288,8 +291,8 @@ TEST_F(VXTypingStatusSendTest, OnePerSixSecondsAndAtOnceAfterAStoredSend) {
     typeTo("1002");
     typeTo("1004");                                  // end marker
 
-    const std::vector<std::string> expected{"ppMsgS 1002", "ppMsgS 1003", "ppMsgS 1002", "ppMsgP 1002",
-                                            "ppMsgS 1002", "ppMsgS 1002", "ppMsgS 1004"};
+    const std::vector<std::string> expected{"ppMsgS 1002", "ppMsgS 1003", "ppMsgS 1005", "ppMsgS 1002",
+                                            "ppMsgP 1002", "ppMsgS 1002", "ppMsgS 1002", "ppMsgS 1004"};
     EXPECT_TRUE(kqx::testing::waitFor([&] { return arrivals().size() >= expected.size(); }));
     EXPECT_EQ(arrivals(), expected);
 }
