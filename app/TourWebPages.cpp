@@ -7,7 +7,6 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "platform/base/Settings.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -19,10 +18,10 @@ void Tour::webPagesSteps() {
     const std::string home = base::Settings::string("backend.homeRoot");
     // Shown once the page is laid out and its pictures are in.
     auto laidOut = [&](const std::shared_ptr<ui::WebView>& web) {
-        const bool shown =
-            web && waitFor([&] {
-                return !web->isLoading() && web->document() && ui::ImageLoader::shared().runningLoads() == 0;
-            });
+        const bool shown = web && waitFor([&] {
+                               return !web->isLoading() && web->shownPage() && !web->isRendering() &&
+                                      ui::ImageLoader::shared().runningLoads() == 0;
+                           });
         driver_.settle(1);
         return shown;
     };

@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PagePainter.h"
 
 // The font libraries keep caches for the life of the process: not leaks of the layout.
 extern "C" const char* __lsan_default_suppressions() {
@@ -34,20 +35,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!document->layout(width, 667)) return 0;
     static const auto picture = ui::Image::withColor(ui::Color::rgb(0.2, 0.4, 0.6), {3, 2});
     bool again = false;
-    for (const auto& url : document->pictures()) again |= document->setPicture(url, picture);
+    for (const auto& url : document->pictures()) again |= document->setPictureSize(url, picture->size());
     if (again && !document->layout(width, 667)) return 0;
 
+    // The display list goes the way the renderer sends it, and is drawn as the app draws it.
+    const std::string answer =
+        ui::encodePageAnswer({ui::PageAnswer::Kind::kPage,
+                              1,
+                              {},
+                              std::make_shared<const ui::PageDisplayList>(document->displayList())});
+    auto read = ui::readPageAnswer(answer);
+    if (!read || !read->page) __builtin_trap();
+    const ui::PagePainter painter(read->page);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 300);
     cairo_t* cr = cairo_create(surface);
     {
         ui::Canvas canvas(cr);
-        document->draw(canvas, ui::Rect::make(0, 0, 200, 300));
+        painter.draw(canvas, ui::Rect::make(0, 0, 200, 300), [](const std::string&) { return picture; });
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 
-    for (double y = 0; y < 300; y += 37) static_cast<void>(document->linkAt({width / 3, y}));
-    static_cast<void>(document->text());
+    for (double y = 0; y < 300; y += 37) static_cast<void>(painter.linkAt({width / 3, y}));
     static_cast<void>(document->boxesOf("a"));
     return 0;
 }

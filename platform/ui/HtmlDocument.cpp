@@ -1,6 +1,5 @@
 #include "platform/ui/HtmlDocument.h"
 
-#include <cairo.h>
 #include <litehtml/litehtml.h>
 // The engine's other headers lean on the declarations of the one above.
 #include <litehtml/el_anchor.h>
@@ -12,6 +11,7 @@
 #include <litehtml/el_image.h>
 #include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
+#include <litehtml/el_style.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
 #include <litehtml/el_title.h>
@@ -24,10 +24,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/HtmlTreeCheck.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/PageFonts.h"
 #include "platform/ui/PangoSupport.h"
 
 namespace ui {
@@ -84,105 +83,19 @@ input, button, select, textarea { display: inline-block; border: 1px solid #9999
 )CSS";
 
 // Sizes a page may ask of a font: beyond these Pango spends long on nothing anyone can read.
-constexpr int kMinFontSize = 1;
-constexpr int kMaxFontSize = 400;
+constexpr int kMinFontSize = PageAnswerLimits::kMinFontSize;
+constexpr int kMaxFontSize = PageAnswerLimits::kMaxFontSize;
 // A hostile cell spanning millions of columns would allocate them all.
 constexpr int kMaxColumnSpan = 100;
 constexpr int kMaxRowSpan = 1000;
-// Tiles of one repeated background drawn at most.
-constexpr int kMaxBackgroundTiles = 4096;
 
 std::string asciiLowered(std::string text) {
     for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-Color colorOf(const litehtml::web_color& c) {
-    return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0);
-}
-
 Rect rectOf(const litehtml::position& p) {
     return Rect::make(p.x, p.y, p.width, p.height);
-}
-
-bool isRounded(const litehtml::border_radiuses& r) {
-    return (r.top_left_x > 0 && r.top_left_y > 0) || (r.top_right_x > 0 && r.top_right_y > 0) ||
-           (r.bottom_right_x > 0 && r.bottom_right_y > 0) || (r.bottom_left_x > 0 && r.bottom_left_y > 0);
-}
-
-// Where the corners of a box are, going round from the top left: the corner's point, the
-// way to its curve's centre, and the angle its curve starts at.
-struct BoxCorner {
-    double x, y;
-    double towardsX, towardsY;
-    double startAngle;
-};
-
-// A corner's curve from angle from to angle to, its radii less inset (each at most half the
-// side); false for a square corner.
-bool cornerCurve(cairo_t* cr, const BoxCorner& corner, double rx, double ry, double inset, double width,
-                 double height, double from, double to) {
-    rx = std::clamp(rx - inset, 0.0, width / 2);
-    ry = std::clamp(ry - inset, 0.0, height / 2);
-    if (rx <= 0 || ry <= 0) return false;
-    cairo_save(cr);
-    cairo_translate(cr, corner.x + corner.towardsX * rx, corner.y + corner.towardsY * ry);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, from, to);
-    cairo_restore(cr);
-    return true;
-}
-
-struct BoxOutline {
-    BoxCorner corners[4];
-    double rx[4], ry[4];
-    double width, height;
-};
-
-BoxOutline outlineOf(const Rect& box, const litehtml::border_radiuses& radii, double inset) {
-    const double x0 = box.minX() + inset, y0 = box.minY() + inset;
-    const double x1 = box.maxX() - inset, y1 = box.maxY() - inset;
-    return BoxOutline{{{x0, y0, 1, 1, M_PI},
-                       {x1, y0, -1, 1, 1.5 * M_PI},
-                       {x1, y1, -1, -1, 0},
-                       {x0, y1, 1, -1, M_PI / 2}},
-                      {double(radii.top_left_x), double(radii.top_right_x), double(radii.bottom_right_x),
-                       double(radii.bottom_left_x)},
-                      {double(radii.top_left_y), double(radii.top_right_y), double(radii.bottom_right_y),
-                       double(radii.bottom_left_y)},
-                      std::max(0.0, x1 - x0),
-                      std::max(0.0, y1 - y0)};
-}
-
-// The outline of box with its corners' radii, inset by inset on every side (the radii by as
-// much), as the current path.
-void boxPath(cairo_t* cr, const Rect& box, const litehtml::border_radiuses& radii, double inset) {
-    const BoxOutline o = outlineOf(box, radii, inset);
-    cairo_new_path(cr);
-    for (int c = 0; c < 4; ++c) {
-        const BoxCorner& corner = o.corners[c];
-        if (!cornerCurve(cr, corner, o.rx[c], o.ry[c], inset, o.width, o.height, corner.startAngle,
-                         corner.startAngle + M_PI / 2))
-            cairo_line_to(cr, corner.x, corner.y);
-    }
-    cairo_close_path(cr);
-}
-
-// One side of that outline (0 top, 1 right, 2 bottom, 3 left), from the middle of the corner
-// before it to the middle of the one after; a square corner is covered to the box's edge.
-void sidePath(cairo_t* cr, const Rect& box, const litehtml::border_radiuses& radii, double inset, int side) {
-    const BoxOutline o = outlineOf(box, radii, inset);
-    const double alongX[4] = {1, 0, -1, 0}, alongY[4] = {0, 1, 0, -1};
-    const int before = side, after = (side + 1) % 4;
-    const BoxCorner& first = o.corners[before];
-    const BoxCorner& second = o.corners[after];
-    cairo_new_path(cr);
-    if (!cornerCurve(cr, first, o.rx[before], o.ry[before], inset, o.width, o.height,
-                     first.startAngle + M_PI / 4, first.startAngle + M_PI / 2))
-        cairo_move_to(cr, first.x - alongX[side] * inset, first.y - alongY[side] * inset);
-    if (!cornerCurve(cr, second, o.rx[after], o.ry[after], inset, o.width, o.height, second.startAngle,
-                     second.startAngle + M_PI / 4))
-        cairo_line_to(cr, second.x + alongX[side] * inset, second.y + alongY[side] * inset);
 }
 
 // An @import's address comes as the sheet writes it: quoted, or as url(...).
@@ -265,6 +178,38 @@ struct WorkBudget {
     }
 };
 
+// What a page's elements share with the container that builds them.
+struct PageParts {
+    WorkBudget budget;
+    // Style text the page may still give the engine.
+    size_t styleAllowance = HtmlDocument::kMaxStyleBytes;
+    // Each <img> styled: its address as the page wrote it and whether the page gave its size.
+    std::unordered_map<const void*, std::pair<std::string, bool>> images;
+    // An <img> is drawing its picture (as a background of its box).
+    bool drawingImage = false;
+};
+
+// Style text as the engine is to see it: its comments taken out in one pass (the engine takes
+// them out one at a time, copying the rest of the text each time: 1 MB of comments took
+// seconds), and no more than what the page's allowance has left, which it takes. As the engine
+// has it, a comment left open runs to the end.
+std::string styleText(std::string_view text, size_t& allowance) {
+    std::string out;
+    for (size_t i = 0; i < text.size() && out.size() < allowance;) {
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 2;
+            continue;
+        }
+        const size_t next = std::min(text.find("/*", i), text.size());
+        out.append(text.substr(i, std::min(next - i, allowance - out.size())));
+        i = next;
+    }
+    allowance -= out.size();
+    return out;
+}
+
 // What a step stands for, in selector tests (each about as long as the others in a Release
 // build, measured on pages built for each): an element's styles, per level above it; a child
 // placed by a layout pass (nested tables whose cells hold text were the dearest); a word or a
@@ -287,10 +232,10 @@ bool hasTooManyCombinators(const litehtml::css_selector& selector) {
 // page's budget; once it is spent they answer at once (no match, nothing laid out) and the
 // page is refused. The engine's methods stay as they are: only the calls are counted.
 template <typename Engine>
-class Budgeted final : public Engine {
+class Budgeted : public Engine {
   public:
-    Budgeted(const std::shared_ptr<litehtml::document>& document, WorkBudget& budget)
-        : Engine(document), budget_(budget) {}
+    Budgeted(const std::shared_ptr<litehtml::document>& document, PageParts& parts)
+        : Engine(document), budget_(parts.budget) {}
 
     using Engine::select;
     int select(const litehtml::css_selector& selector, bool applyPseudo) override {
@@ -388,32 +333,99 @@ class Budgeted final : public Engine {
     WorkBudget& budget_;
 };
 
+// A picture of the page that notes whether the page gave its size: a length for its width and
+// its height (not a share of its container's, not bounded by a maximum). Only then does its
+// arrival leave the layout as it is.
+class BudgetedImage final : public Budgeted<litehtml::el_image> {
+  public:
+    BudgetedImage(const std::shared_ptr<litehtml::document>& document, PageParts& parts)
+        : Budgeted<litehtml::el_image>(document, parts), parts_(parts) {}
+    ~BudgetedImage() override { parts_.images.erase(this); }
+
+    void parse_styles(bool isReparse) override {
+        Budgeted<litehtml::el_image>::parse_styles(isReparse);
+        const auto given = [](const litehtml::css_length& length) {
+            return !length.is_predefined() && length.units() != litehtml::css_units_percentage;
+        };
+        const char* src = get_attr("src", "");
+        parts_.images[this] = {src ? src : "", given(m_css_width) && given(m_css_height) &&
+                                                   m_css_max_width.is_predefined() &&
+                                                   m_css_max_height.is_predefined()};
+    }
+    void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
+        parts_.drawingImage = true;
+        Budgeted<litehtml::el_image>::draw(hdc, x, y, clip);
+        parts_.drawingImage = false;
+    }
+
+  private:
+    PageParts& parts_;
+};
+
+// A page's own <style>: its text reaches the engine as any other sheet's does (styleText),
+// never through import_css, which gives linked sheets by their address.
+class PageStyle final : public litehtml::el_style {
+  public:
+    PageStyle(const std::shared_ptr<litehtml::document>& document, PageParts& parts)
+        : litehtml::el_style(document), parts_(parts) {}
+
+    bool appendChild(const litehtml::element::ptr& child) override {
+        if (child) child->get_text(text_);
+        return litehtml::el_style::appendChild(child);
+    }
+    void parse_attributes() override {
+        const std::string text = styleText(text_, parts_.styleAllowance);
+        text_.clear();
+        text_.shrink_to_fit();
+        if (auto document = get_document())
+            document->add_stylesheet(text.c_str(), nullptr, get_attr("media"));
+    }
+
+  private:
+    PageParts& parts_;
+    litehtml::tstring text_;
+};
+
+template <typename Kind>
+std::shared_ptr<litehtml::element> makeOurs(const std::shared_ptr<litehtml::document>& document,
+                                            PageParts& parts) {
+    return std::make_shared<Kind>(document, parts);
+}
+
 template <typename Kind>
 std::shared_ptr<litehtml::element> makeBudgeted(const std::shared_ptr<litehtml::document>& document,
-                                                WorkBudget& budget) {
-    return std::make_shared<Budgeted<Kind>>(document, budget);
+                                                PageParts& parts) {
+    return makeOurs<Budgeted<Kind>>(document, parts);
 }
 
 // The element the engine itself would make for tag, of our kind. Elements the engine keeps to
-// itself (list items, scripts, styles) stay its own: null.
+// itself (list items, scripts) stay its own: null.
 std::shared_ptr<litehtml::element> budgetedElement(const std::string& tag,
                                                    const std::shared_ptr<litehtml::document>& document,
-                                                   WorkBudget& budget) {
+                                                   PageParts& parts) {
     using Make =
-        std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>&, WorkBudget&);
+        std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>&, PageParts&);
     static const std::unordered_map<std::string, Make> kinds = {
-        {"a", &makeBudgeted<litehtml::el_anchor>},  {"base", &makeBudgeted<litehtml::el_base>},
-        {"body", &makeBudgeted<litehtml::el_body>}, {"br", &makeBudgeted<litehtml::el_break>},
-        {"div", &makeBudgeted<litehtml::el_div>},   {"font", &makeBudgeted<litehtml::el_font>},
-        {"img", &makeBudgeted<litehtml::el_image>}, {"link", &makeBudgeted<litehtml::el_link>},
-        {"p", &makeBudgeted<litehtml::el_para>},    {"table", &makeBudgeted<litehtml::el_table>},
-        {"td", &makeBudgeted<BoundedCell>},         {"th", &makeBudgeted<BoundedCell>},
-        {"title", &makeBudgeted<litehtml::el_title>}, {"tr", &makeBudgeted<litehtml::el_tr>},
+        {"a", &makeBudgeted<litehtml::el_anchor>},
+        {"base", &makeBudgeted<litehtml::el_base>},
+        {"body", &makeBudgeted<litehtml::el_body>},
+        {"br", &makeBudgeted<litehtml::el_break>},
+        {"div", &makeBudgeted<litehtml::el_div>},
+        {"font", &makeBudgeted<litehtml::el_font>},
+        {"img", &makeOurs<BudgetedImage>},
+        {"link", &makeBudgeted<litehtml::el_link>},
+        {"p", &makeBudgeted<litehtml::el_para>},
+        {"table", &makeBudgeted<litehtml::el_table>},
+        {"td", &makeBudgeted<BoundedCell>},
+        {"th", &makeBudgeted<BoundedCell>},
+        {"title", &makeBudgeted<litehtml::el_title>},
+        {"tr", &makeBudgeted<litehtml::el_tr>},
+        {"style", &makeOurs<PageStyle>},
     };
-    if (tag == "li" || tag == "script" || tag == "style") return nullptr;
+    if (tag == "li" || tag == "script") return nullptr;
     auto found = kinds.find(tag);
-    if (found != kinds.end()) return found->second(document, budget);
-    return makeBudgeted<litehtml::html_tag>(document, budget);
+    if (found != kinds.end()) return found->second(document, parts);
+    return makeBudgeted<litehtml::html_tag>(document, parts);
 }
 
 HtmlTreeLimits pageTreeLimits() {
@@ -426,16 +438,76 @@ HtmlTreeLimits pageTreeLimits() {
     return limits;
 }
 
+// A rectangle within the coordinates an answer may carry (PageAnswerLimits): what a page puts
+// farther away is cut there.
+Rect bounded(const Rect& r) {
+    constexpr double kFar = PageAnswerLimits::kMaxCoordinate / 2;
+    const double x0 = std::clamp(r.minX(), -kFar, kFar), y0 = std::clamp(r.minY(), -kFar, kFar);
+    const double x1 = std::clamp(r.maxX(), -kFar, kFar), y1 = std::clamp(r.maxY(), -kFar, kFar);
+    return Rect::make(x0, y0, x1 - x0, y1 - y0);
+}
+
+double boundedCoordinate(double v) {
+    constexpr double kFar = PageAnswerLimits::kMaxCoordinate / 2;
+    return std::clamp(v, -kFar, kFar);
+}
+
+double boundedLength(double v) {
+    return std::clamp(v, 0.0, PageAnswerLimits::kMaxCoordinate / 2);
+}
+
+PageColor colorOf(const litehtml::web_color& c) {
+    return PageColor{c.red, c.green, c.blue, c.alpha};
+}
+
+PageRadii radiiOf(const litehtml::border_radiuses& r) {
+    PageRadii radii;
+    const int xs[4] = {r.top_left_x, r.top_right_x, r.bottom_right_x, r.bottom_left_x};
+    const int ys[4] = {r.top_left_y, r.top_right_y, r.bottom_right_y, r.bottom_left_y};
+    for (int i = 0; i < 4; ++i) {
+        radii.x[i] = boundedLength(xs[i]);
+        radii.y[i] = boundedLength(ys[i]);
+    }
+    return radii;
+}
+
+PageBorder::Style styleOf(litehtml::border_style style) {
+    switch (style) {
+        case litehtml::border_style_none:
+        case litehtml::border_style_hidden:
+            return PageBorder::Style::kNone;
+        case litehtml::border_style_dotted:
+            return PageBorder::Style::kDotted;
+        case litehtml::border_style_dashed:
+            return PageBorder::Style::kDashed;
+        default:
+            return PageBorder::Style::kSolid;
+    }
+}
+
+// text cut to at most bytes, at a character's start.
+std::string cutAt(std::string text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
 }  // namespace
 
-// Our side of the layout engine: fonts, text, pictures and drawing over Pango and Cairo.
+// Our side of the layout engine: fonts and text over Pango, and what the engine draws recorded
+// as a display list.
 class HtmlDocument::Container final : public litehtml::document_container {
   public:
     struct FontEntry {
         PangoFontDescription* description = nullptr;
+        PageFontFamily family = PageFontFamily::kDefault;
+        int size = kMinFontSize;
+        int weight = 400;
+        bool italic = false;
         int ascent = 0;
         int descent = 0;
-        int weight = 400;
         unsigned decoration = 0;
         std::unordered_map<std::string, int> widths;
         ~FontEntry() {
@@ -478,14 +550,11 @@ class HtmlDocument::Container final : public litehtml::document_container {
                                    litehtml::font_style italic, unsigned int decoration,
                                    litehtml::font_metrics* fm) override {
         auto font = std::make_unique<FontEntry>();
-        font->description = pango_font_description_new();
-        pango_font_description_set_family(font->description, familyList(faceName ? faceName : "").c_str());
-        font->weight = std::clamp(weight, 100, 1000);
-        pango_font_description_set_weight(font->description, PangoWeight(font->weight));
-        pango_font_description_set_style(
-            font->description, italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(font->description,
-                                                 std::clamp(size, kMinFontSize, kMaxFontSize) * PANGO_SCALE);
+        font->family = pagefonts::familyOf(faceName ? faceName : "");
+        font->size = std::clamp(size, kMinFontSize, kMaxFontSize);
+        font->weight = std::clamp(weight, PageAnswerLimits::kMinFontWeight, PageAnswerLimits::kMaxFontWeight);
+        font->italic = italic == litehtml::fontStyleItalic;
+        font->description = pagefonts::newDescription(font->family, font->size, font->weight, font->italic);
         font->decoration = decoration;
         PangoFontMetrics* metrics = pango_context_get_metrics(pango::context(), font->description, nullptr);
         font->ascent = int(std::ceil(pango::toPoints(pango_font_metrics_get_ascent(metrics))));
@@ -496,7 +565,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
             fm->descent = font->descent;
             fm->height = font->ascent + font->descent;
             fm->x_height = std::max(1, xHeight(*font));
-            fm->draw_spaces = italic == litehtml::fontStyleItalic || decoration != 0;
+            fm->draw_spaces = font->italic || decoration != 0;
         }
         fonts_.push_back(std::move(font));
         return reinterpret_cast<litehtml::uint_ptr>(fonts_.back().get());
@@ -516,154 +585,106 @@ class HtmlDocument::Container final : public litehtml::document_container {
         return it->second;
     }
 
-    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                    litehtml::web_color color, const litehtml::position& pos) override {
         auto* font = reinterpret_cast<FontEntry*>(hFont);
-        if (!font || !text || !*text) return;
-        Canvas& canvas = canvasOf(hdc);
-        auto* cr = static_cast<cairo_t*>(canvas.native());
-        canvas.save();
-        applyClips(canvas);
-        setText(*font, text);
-        // A run of text comes in a box of its font's height; an ordered list's number comes
-        // in its line's box, whose extra leading falls half above it.
-        const double leading = std::max(0, pos.height - font->ascent - font->descent);
-        const double baseline = pos.y + leading / 2 + font->ascent;
-        const Color c = colorOf(color);
-        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-        cairo_move_to(cr, pos.x, baseline - pango::toPoints(pango_layout_get_baseline(layout_)));
-        pango_cairo_show_layout(cr, layout_);
-        const double width = text_width(text, hFont);
-        const double thickness = std::max(1.0, font->ascent / 14.0);
-        if (font->decoration & litehtml::font_decoration_underline)
-            canvas.fillRect(Rect::make(pos.x, baseline + thickness, width, thickness), c);
+        if (!recording_ || !font || !text || !*text) return;
+        PageTextRun run;
+        run.text = cutAt(text, PageAnswerLimits::kMaxRunBytes);
+        run.family = font->family;
+        run.size = font->size;
+        run.weight = font->weight;
+        run.italic = font->italic;
+        if (font->decoration & litehtml::font_decoration_underline) run.decoration |= PageTextRun::kUnderline;
         if (font->decoration & litehtml::font_decoration_linethrough)
-            canvas.fillRect(Rect::make(pos.x, baseline - font->ascent * 0.3, width, thickness), c);
-        if (font->decoration & litehtml::font_decoration_overline)
-            canvas.fillRect(Rect::make(pos.x, pos.y, width, thickness), c);
-        canvas.restore();
+            run.decoration |= PageTextRun::kLineThrough;
+        if (font->decoration & litehtml::font_decoration_overline) run.decoration |= PageTextRun::kOverline;
+        run.color = colorOf(color);
+        // A run of text comes in a box of its font's height; an ordered list's number comes in
+        // its line's box, whose extra leading falls half above it.
+        const double leading = std::max(0, pos.height - font->ascent - font->descent);
+        run.box = bounded(Rect::make(pos.x, pos.y, text_width(text, hFont), pos.height));
+        run.baseline = boundedCoordinate(pos.y + leading / 2 + font->ascent);
+        run.ascent = font->ascent;
+        record(PageItem::Kind::kText, recording_->runs, std::move(run));
     }
 
     int pt_to_px(int pt) const override { return int(std::lround(pt * 4.0 / 3.0)); }
     int get_default_font_size() const override { return kDefaultFontSize; }
     const litehtml::tchar_t* get_default_font_name() const override { return defaultFamily().c_str(); }
 
-    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
-        Canvas& canvas = canvasOf(hdc);
-        canvas.save();
-        applyClips(canvas);
-        const Rect box = rectOf(marker.pos);
-        const Color color = colorOf(marker.color);
-        if (auto image = marker.image.empty()
-                             ? nullptr
-                             : pictureAt(resolve(marker.image, marker.baseurl ? marker.baseurl : ""))) {
-            canvas.drawImage(*image, box);
-        } else if (marker.marker_type == litehtml::list_style_type_circle) {
-            canvas.strokeEllipse(box, color, 1);
-        } else if (marker.marker_type == litehtml::list_style_type_square) {
-            canvas.fillRect(box, color);
-        } else if (marker.marker_type != litehtml::list_style_type_none) {
-            canvas.fillEllipse(box, color);
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
+        if (!recording_) return;
+        PageListMarker item;
+        item.box = bounded(rectOf(marker.pos));
+        item.color = colorOf(marker.color);
+        if (!marker.image.empty())
+            item.picture = picture(resolve(marker.image, marker.baseurl ? marker.baseurl : ""));
+        switch (marker.marker_type) {
+            case litehtml::list_style_type_none:
+                item.kind = PageListMarker::Kind::kNone;
+                break;
+            case litehtml::list_style_type_circle:
+                item.kind = PageListMarker::Kind::kCircle;
+                break;
+            case litehtml::list_style_type_square:
+                item.kind = PageListMarker::Kind::kSquare;
+                break;
+            default:
+                item.kind = PageListMarker::Kind::kDisc;
+                break;
         }
-        canvas.restore();
+        record(PageItem::Kind::kMarker, recording_->markers, std::move(item));
     }
 
     void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override {
         if (!src || !*src) return;
-        const std::string url = resolve(src, baseurl ? baseurl : "");
-        if (std::find(pictureOrder_.begin(), pictureOrder_.end(), url) == pictureOrder_.end())
-            pictureOrder_.push_back(url);
+        std::string url = resolve(src, baseurl ? baseurl : "");
+        if (picturesAsked_.insert(url).second) pictureOrder_.push_back(std::move(url));
     }
 
     void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                         litehtml::size& sz) override {
         sz.width = sz.height = 0;
         if (!src) return;
-        if (auto image = pictureAt(resolve(src, baseurl ? baseurl : ""))) {
-            sz.width = int(std::lround(image->size().width));
-            sz.height = int(std::lround(image->size().height));
-        }
+        auto found = pictureSizes_.find(resolve(src, baseurl ? baseurl : ""));
+        if (found == pictureSizes_.end()) return;
+        sz.width = int(std::lround(found->second.width));
+        sz.height = int(std::lround(found->second.height));
     }
 
-    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
-        Canvas& canvas = canvasOf(hdc);
-        auto* cr = static_cast<cairo_t*>(canvas.native());
-        canvas.save();
-        applyClips(canvas);
-        const Rect clip = rectOf(bg.clip_box);
-        const bool rounded = isRounded(bg.border_radius);
-        if (rounded) {
-            boxPath(cr, clip, bg.border_radius, 0);
-            cairo_clip(cr);
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override {
+        if (!recording_) return;
+        PageBackground item;
+        item.clip = bounded(rectOf(bg.clip_box));
+        item.radii = radiiOf(bg.border_radius);
+        item.color = colorOf(bg.color);
+        if (!bg.image.empty() && bg.image_size.width > 0 && bg.image_size.height > 0) {
+            item.picture = picture(resolve(bg.image, bg.baseurl));
+            item.tile = {boundedLength(bg.image_size.width), boundedLength(bg.image_size.height)};
+            item.origin = {boundedCoordinate(bg.position_x), boundedCoordinate(bg.position_y)};
+            item.repeat = PageBackground::Repeat(std::clamp(int(bg.repeat), 0, 3));
+        } else if (!bg.image.empty()) {
+            // Not drawn until its size is known: its arrival is to lay the page out again.
+            unsizedUses_.insert(resolve(bg.image, bg.baseurl));
         }
-        if (bg.color.alpha > 0) canvas.fillRect(clip, colorOf(bg.color));
-        auto image = bg.image.empty() ? nullptr : pictureAt(resolve(bg.image, bg.baseurl));
-        if (image && bg.image_size.width > 0 && bg.image_size.height > 0) {
-            canvas.clipToRect(clip);
-            drawTiles(canvas, *image, bg, clip);
-        }
-        canvas.restore();
+        record(PageItem::Kind::kBackground, recording_->backgrounds, std::move(item));
     }
 
-    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& at,
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders& borders, const litehtml::position& at,
                       bool) override {
-        Canvas& canvas = canvasOf(hdc);
-        auto* cr = static_cast<cairo_t*>(canvas.native());
-        canvas.save();
-        applyClips(canvas);
-        const Rect box = rectOf(at);
-        const bool rounded = isRounded(borders.radius);
+        if (!recording_) return;
+        PageBorder item;
+        item.box = bounded(rectOf(at));
+        item.radii = radiiOf(borders.radius);
         // Top, right, bottom, left, as the sides go round.
         const litehtml::border* sides[4] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
-        const auto same = [](const litehtml::border& a, const litehtml::border& b) {
-            return a.width == b.width && a.style == b.style && a.color.red == b.color.red &&
-                   a.color.green == b.color.green && a.color.blue == b.color.blue &&
-                   a.color.alpha == b.color.alpha;
-        };
-        const bool uniform = same(borders.top, borders.right) && same(borders.top, borders.bottom) &&
-                             same(borders.top, borders.left);
         for (int i = 0; i < 4; ++i) {
-            const litehtml::border& side = *sides[i];
-            if (side.width <= 0 || side.style == litehtml::border_style_none ||
-                side.style == litehtml::border_style_hidden)
-                continue;
-            const Color color = colorOf(side.color);
-            const bool broken =
-                side.style == litehtml::border_style_dotted || side.style == litehtml::border_style_dashed;
-            if (!rounded && !broken) {
-                const double w = side.width;
-                const Rect bands[4] = {Rect::make(box.x(), box.y(), box.width(), w),
-                                       Rect::make(box.maxX() - w, box.y(), w, box.height()),
-                                       Rect::make(box.x(), box.maxY() - w, box.width(), w),
-                                       Rect::make(box.x(), box.y(), w, box.height())};
-                canvas.fillRect(bands[i], color);
-                continue;
-            }
-            // Along the middle of the border's width: all the way round when the four sides
-            // are alike (the dashes run on round the corners), else from the middle of the
-            // corner before the side to the middle of the one after it.
-            if (uniform)
-                boxPath(cr, box, borders.radius, side.width / 2.0);
-            else
-                sidePath(cr, box, borders.radius, side.width / 2.0, i);
-            cairo_save(cr);
-            cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-            cairo_set_line_width(cr, side.width);
-            if (side.style == litehtml::border_style_dotted) {
-                // Round dots as wide as the border, one width apart.
-                const double dots[] = {0, 2.0 * side.width};
-                cairo_set_dash(cr, dots, 2, 0);
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            } else if (side.style == litehtml::border_style_dashed) {
-                const double dashes[] = {3.0 * side.width, 3.0 * side.width};
-                cairo_set_dash(cr, dashes, 2, 0);
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-            }
-            cairo_stroke(cr);
-            cairo_restore(cr);
-            if (uniform) break;
+            item.sides[i].width = std::clamp(double(sides[i]->width), 0.0, PageAnswerLimits::kMaxBorderWidth);
+            item.sides[i].style = styleOf(sides[i]->style);
+            item.sides[i].color = colorOf(sides[i]->color);
         }
-        canvas.restore();
+        record(PageItem::Kind::kBorder, recording_->borders, std::move(item));
     }
 
     void set_caption(const litehtml::tchar_t* caption) override { title_ = caption ? caption : ""; }
@@ -698,17 +719,25 @@ class HtmlDocument::Container final : public litehtml::document_container {
                     litehtml::tstring& baseurl) override {
         const std::string resolved = resolve(unquotedAddress(url), baseurl);
         baseurl = resolved;
-        auto found = styleSheets_.find(resolved);
-        if (found != styleSheets_.end()) text = found->second;
         if (std::find(styleSheetLinks_.begin(), styleSheetLinks_.end(), resolved) == styleSheetLinks_.end())
             styleSheetLinks_.push_back(resolved);
+        // Each address gives its text once: the engine parses an import inside the sheet that
+        // imports it, so a sheet importing itself, or two importing each other, recursed
+        // until the stack overflowed.
+        if (!imported_.insert(resolved).second) return;
+        auto found = styleSheets_.find(resolved);
+        if (found != styleSheets_.end()) text = styleText(found->second, parts_.styleAllowance);
     }
 
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
-        clips_.push_back(rectOf(pos));
+        const Rect clip = bounded(rectOf(pos));
+        clipStack_.push_back(clipStack_.empty() ? clip : clipStack_.back().intersection(clip));
+        clipIndexes_.push_back(-1);
     }
     void del_clip() override {
-        if (!clips_.empty()) clips_.pop_back();
+        if (clipStack_.empty()) return;
+        clipStack_.pop_back();
+        clipIndexes_.pop_back();
     }
 
     void get_client_rect(litehtml::position& client) const override {
@@ -719,7 +748,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
         const litehtml::tchar_t* tag, const litehtml::string_map&,
         const std::shared_ptr<litehtml::document>& doc) override {
         ++elementsBuilt_;
-        return budgetedElement(tag ? asciiLowered(tag) : "", doc, budget_);
+        return budgetedElement(tag ? asciiLowered(tag) : "", doc, parts_);
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -774,40 +803,37 @@ class HtmlDocument::Container final : public litehtml::document_container {
     }
 
     // --- ours
-    Canvas& canvasOf(litehtml::uint_ptr hdc) const { return *reinterpret_cast<Canvas*>(hdc); }
-
-    std::shared_ptr<const Image> pictureAt(const std::string& url) const {
-        auto found = pictures_.find(url);
-        return found == pictures_.end() ? nullptr : found->second;
+    // The display list of the laid-out page, drawn whole into it.
+    void recordInto(PageDisplayList& list) {
+        recording_ = &list;
+        clipStack_.clear();
+        clipIndexes_.clear();
+        constexpr int kFar = int(PageAnswerLimits::kMaxCoordinate);
+        const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
+        document_->draw(0, 0, 0, &everything);
+        recording_ = nullptr;
     }
 
-    void applyClips(Canvas& canvas) const {
-        for (const auto& clip : clips_) canvas.clipToRect(clip);
+    // The page's pictures, each with whether the page gave its size wherever it shows.
+    std::vector<PagePicture> picturesWithSizes() const {
+        std::unordered_map<std::string, bool> imageSized;
+        for (const auto& [element, image] : parts_.images) {
+            auto [it, added] = imageSized.try_emplace(resolve(image.first, ""), image.second);
+            if (!added) it->second = it->second && image.second;
+        }
+        std::vector<PagePicture> pictures;
+        for (const auto& url : pictureOrder_) {
+            if (url.size() > PageAnswerLimits::kMaxAddressBytes) continue;
+            if (pictures.size() >= PageAnswerLimits::kMaxPictures) break;
+            auto found = imageSized.find(url);
+            pictures.push_back({url, found != imageSized.end() && found->second && !unsizedUses_.count(url)});
+        }
+        return pictures;
     }
 
     static const std::string& defaultFamily() {
         static const std::string family = Font::systemFont(Font::systemFontSize()).familyName();
         return family;
-    }
-
-    // The page's families as Pango reads them (no quotes), with the app's font behind them
-    // for the characters they lack.
-    static std::string familyList(const std::string& faceName) {
-        std::string families;
-        size_t start = 0;
-        while (start <= faceName.size()) {
-            size_t comma = faceName.find(',', start);
-            if (comma == std::string::npos) comma = faceName.size();
-            std::string family = faceName.substr(start, comma - start);
-            family.erase(
-                std::remove_if(family.begin(), family.end(), [](char c) { return c == '"' || c == '\''; }),
-                family.end());
-            const size_t first = family.find_first_not_of(" \t\n");
-            const size_t last = family.find_last_not_of(" \t\n");
-            if (first != std::string::npos) families += family.substr(first, last - first + 1) + ",";
-            start = comma + 1;
-        }
-        return families + defaultFamily();
     }
 
     void setText(const FontEntry& font, const char* text) {
@@ -823,36 +849,50 @@ class HtmlDocument::Container final : public litehtml::document_container {
         return int(std::lround(pango::toPoints(ink.height)));
     }
 
-    void drawTiles(Canvas& canvas, const Image& image, const litehtml::background_paint& bg,
-                   const Rect& clip) {
-        const double w = bg.image_size.width, h = bg.image_size.height;
-        const bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
-                             bg.repeat == litehtml::background_repeat_repeat_x;
-        const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
-                             bg.repeat == litehtml::background_repeat_repeat_y;
-        double x0 = bg.position_x, y0 = bg.position_y;
-        if (repeatX) x0 -= std::ceil((x0 - clip.minX()) / w) * w;
-        if (repeatY) y0 -= std::ceil((y0 - clip.minY()) / h) * h;
-        const double x1 = repeatX ? clip.maxX() : x0 + 1;
-        const double y1 = repeatY ? clip.maxY() : y0 + 1;
-        int tiles = 0;
-        for (double y = y0; y < y1; y += h)
-            for (double x = x0; x < x1; x += w) {
-                if (++tiles > kMaxBackgroundTiles) return;
-                canvas.drawImage(image, Rect::make(x, y, w, h));
-            }
+    // A picture's address as an item carries it: "" for one too long to carry, which then
+    // never shows. A picture drawn other than as an <img> is laid out again on its arrival.
+    std::string picture(std::string url) {
+        if (url.size() > PageAnswerLimits::kMaxAddressBytes) return {};
+        return url;
+    }
+
+    template <typename Item>
+    void record(PageItem::Kind kind, std::vector<Item>& list, Item item) {
+        if (recording_->items.size() >= PageAnswerLimits::kMaxItems) return;
+        if constexpr (requires { item.picture; }) {
+            if (!item.picture.empty() && !parts_.drawingImage) unsizedUses_.insert(item.picture);
+        }
+        list.push_back(std::move(item));
+        recording_->items.push_back({kind, uint32_t(list.size() - 1), currentClip()});
+    }
+
+    // The index in the list's clips of the clip open now, added when first used.
+    int32_t currentClip() {
+        if (clipStack_.empty()) return -1;
+        if (clipIndexes_.back() < 0) {
+            clipIndexes_.back() = int32_t(recording_->clips.size());
+            recording_->clips.push_back(clipStack_.back());
+        }
+        return clipIndexes_.back();
     }
 
     std::shared_ptr<litehtml::document> document_;
     std::string baseURL_;
     std::map<std::string, std::string> styleSheets_;
     std::vector<std::string> styleSheetLinks_;
+    std::unordered_set<std::string> imported_;
     std::vector<std::string> pictureOrder_;
-    std::map<std::string, std::shared_ptr<const Image>> pictures_;
+    std::unordered_set<std::string> picturesAsked_;
+    std::map<std::string, Size> pictureSizes_;
+    // Pictures drawn other than as an <img> whose size the page gave.
+    std::unordered_set<std::string> unsizedUses_;
     std::vector<std::unique_ptr<FontEntry>> fonts_;
-    std::vector<Rect> clips_;
+    std::vector<Rect> clipStack_;
+    std::vector<int32_t> clipIndexes_;
+    PageDisplayList* recording_ = nullptr;
     std::string title_;
-    WorkBudget budget_;
+    PageParts parts_;
+    WorkBudget& budget_ = parts_.budget;
     size_t elementsBuilt_ = 0;
     size_t treeDepth_ = 0;
     // A layout ran out of its budget: the page's boxes are not to be drawn or hit.
@@ -936,38 +976,82 @@ double HtmlDocument::height() const {
     return container_->document_->height();
 }
 
-bool HtmlDocument::setPicture(const std::string& url, std::shared_ptr<const Image> image) {
+bool HtmlDocument::setPictureSize(const std::string& url, Size size) {
     Container& c = *container_;
-    if (!image || std::find(c.pictureOrder_.begin(), c.pictureOrder_.end(), url) == c.pictureOrder_.end())
-        return false;
-    c.pictures_[url] = std::move(image);
+    if (!c.picturesAsked_.count(url)) return false;
+    c.pictureSizes_[url] = size;
     return true;
 }
 
-void HtmlDocument::draw(Canvas& canvas, const Rect& clip) const {
-    // Only what the canvas shows (a scroll view clips the page to its window) is drawn.
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(static_cast<cairo_t*>(canvas.native()), &x1, &y1, &x2, &y2);
-    const Rect shown = clip.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1));
-    if (shown.isEmpty() || container_->refused_) return;
-    const litehtml::position area(int(std::floor(shown.x())), int(std::floor(shown.y())),
-                                  int(std::ceil(shown.width())) + 1, int(std::ceil(shown.height())) + 1);
-    container_->clips_.clear();
-    // A draw has a budget of its own: past it the rest of the page is left undrawn.
-    container_->budget_.begin(kMaxWorkSteps);
-    container_->document_->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &area);
+namespace {
+
+bool isBlock(litehtml::style_display display) {
+    return display == litehtml::display_block || display == litehtml::display_list_item ||
+           display == litehtml::display_table || display == litehtml::display_table_row ||
+           display == litehtml::display_table_caption || display == litehtml::display_table_cell ||
+           display == litehtml::display_inline_block;
 }
 
-std::optional<std::string> HtmlDocument::linkAt(Point point) const {
-    if (container_->refused_) return std::nullopt;
-    const int x = int(std::floor(point.x)), y = int(std::floor(point.y));
-    auto root = container_->document_->root();
-    for (auto element = root->get_element_by_point(x, y, x, y); element; element = element->parent()) {
+// The boxes a link covers: those of the words and pictures in it, one per line where they run
+// on along it, and those of the blocks it holds.
+void addLinkBoxes(const litehtml::element::ptr& link, const std::string& address,
+                  std::vector<PageLink>& links) {
+    std::vector<litehtml::element::ptr> stack = {link};
+    Rect line;
+    const auto endLine = [&] {
+        if (!line.isEmpty() && links.size() < PageAnswerLimits::kMaxLinks) links.push_back({line, address});
+        line = {};
+    };
+    while (!stack.empty()) {
+        const auto element = stack.back();
+        stack.pop_back();
+        if (!element->is_visible()) continue;
+        const size_t children = element->get_children_count();
+        const bool leaf = children == 0 || element->is_replaced();
+        if (leaf || (element != link && isBlock(element->get_display()))) {
+            const Rect box = bounded(rectOf(element->get_placement()));
+            if (!box.isEmpty()) {
+                const bool sameLine = !line.isEmpty() && box.minY() < line.maxY() &&
+                                      box.maxY() > line.minY() && box.minX() >= line.minX();
+                if (!sameLine) endLine();
+                line = line.united(box);
+            }
+        }
+        if (leaf) continue;
+        for (size_t i = children; i-- > 0;) stack.push_back(element->get_child(int(i)));
+    }
+    endLine();
+}
+
+}  // namespace
+
+PageDisplayList HtmlDocument::displayList() const {
+    Container& c = *container_;
+    PageDisplayList list;
+    if (c.refused_) return list;
+    list.width = boundedLength(c.document_->width());
+    list.height = boundedLength(c.document_->height());
+    // A draw has a budget of its own: past it the rest of the page is left out.
+    c.budget_.begin(kMaxWorkSteps);
+    c.recordInto(list);
+    list.pictures = c.picturesWithSizes();
+    // Links in page order, which is the order they are drawn in.
+    std::vector<litehtml::element::ptr> stack = {c.document_->root()};
+    while (!stack.empty() && list.links.size() < PageAnswerLimits::kMaxLinks) {
+        const auto element = stack.back();
+        stack.pop_back();
         const char* tag = element->get_tagName();
         const char* href = element->get_attr("href");
-        if (tag && asciiLowered(tag) == "a" && href) return resolve(href);
+        if (tag && href && asciiLowered(tag) == "a") {
+            const std::string address = resolve(href);
+            if (address.size() <= PageAnswerLimits::kMaxAddressBytes)
+                addLinkBoxes(element, address, list.links);
+            continue;
+        }
+        for (size_t i = element->get_children_count(); i-- > 0;) stack.push_back(element->get_child(int(i)));
     }
-    return std::nullopt;
+    list.text = cutAt(text(), PageAnswerLimits::kMaxTextBytes);
+    return list;
 }
 
 namespace {

@@ -9,20 +9,26 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PageDisplayList.h"
 
 namespace ui {
 
-class Canvas;
-class Image;
-
-// A web page laid out with its styles: parsed once, laid out at a width, drawn into a canvas.
-// Text is measured and drawn with Pango (the page's font families first, the app's CJK font
-// behind them); Chinese text breaks where Pango allows a line break. Pictures are not fetched
-// here: the owner fetches pictures() and hands each one in with setPicture(); until then a
-// picture takes the size the page gives it (none: nothing).
+// A web page laid out with its styles: parsed once, laid out at a width, and given as a display
+// list (PageDisplayList.h) that anyone can draw (PagePainter.h). Text is measured with Pango in a
+// font of PageFontFamily's bounded set (the app's CJK font behind each); Chinese text breaks where
+// Pango allows a line break. Pictures are not fetched here: the owner fetches pictures() and hands
+// each one's size in with setPictureSize(); until then a picture takes the size the page gives it
+// (none: nothing).
 //
-// A page comes from anyone, and the layout engine recurses once per level when it builds,
-// styles, lays out and destroys a page, and matches selectors by backtracking. So:
+// This is what the page renderer runs (PageRenderer.h): a page from anyone is laid out in that
+// process, under its limits of memory and time, never in the app. The layout engine is a library
+// made for trusted pages; the bounds below keep most hostile pages cheap (refused in
+// milliseconds) but do not bound every shape: its anonymous table boxes, list items and
+// generated content are built outside them, and a page may still take seconds or gigabytes,
+// which only the renderer's limits end.
+//
+// The engine recurses once per level when it builds, styles, lays out and destroys a page, and
+// matches selectors by backtracking. So:
 // - make() parses the page with the engine's own parser (gumbo) and walks the tree that parser
 //   built, iteratively (checkHtmlTree): a page of more than kMaxBytes, or whose tree has more
 //   than kMaxElements elements, kMaxDepth levels or kMaxParseErrors parse errors, is refused
@@ -30,25 +36,27 @@ class Image;
 //   bound on the nodes it makes and how deep it nests (HtmlTreeCheck.h). The engine builds
 //   from text only, so it parses the page again; the parser is deterministic and given the
 //   same bytes, so the engine builds the tree that was checked.
+// - Style text (the page's <style> elements, its linked sheets and what they @import) reaches
+//   the engine with its comments taken out in one pass, kMaxStyleBytes of it per page in all;
+//   each sheet's address gives its text once per page, so a sheet that imports itself, or two
+//   that import each other, add nothing the second time.
 // - A selector with more than kMaxCombinators combinators never matches: it is dropped with
 //   its declarations, whether it comes from a <style>, a linked sheet or an @import.
 // - Each call into the engine (building the page and applying its styles in make(), each
-//   layout(), draw() and boxesOf()) may take kMaxWorkSteps steps. A step is about as long as
-//   testing one selector against one element: each test (each step of a backtracking
+//   layout(), displayList() and boxesOf()) may take kMaxWorkSteps steps. A step is about as long
+//   as testing one selector against one element: each test (each step of a backtracking
 //   included) is one, as is each sibling looked at for a sibling combinator or a structural
 //   pseudo-class, each child drawn by a pass over an element, each float searched when a
 //   line is placed; each child placed by a layout pass costs four, an element's styles eight
 //   per level above it, a word or blank of text 32, one per level of the page and one per
 //   eight bytes (words are cut at 256 bytes). Past the budget make() refuses the page,
-//   layout() answers false (the web view then shows the page as text) and draw() leaves the
-//   rest undrawn.
-//   In a Release build a step takes about 75 ns on the development machine: no call holds
-//   the main thread much longer than half a second, parsing a page of kMaxBytes included,
-//   even with that machine's eight cores loaded three times over (measured on pages built to
-//   reach each bound).
+//   layout() answers false (the page then shows as text) and displayList() leaves the rest out.
+//   In a Release build a step takes about 75 ns on the development machine.
+// - A page's font-family list comes down to one family of a bounded set in one pass: the font
+//   libraries never see the names a page chose.
 // The engine's element tree is destroyed recursively too: kMaxDepth keeps that within the stack.
 //
-// Main thread only (the Pango context is the thread's).
+// One thread only: the renderer's (the Pango context is the thread's).
 class HtmlDocument {
   public:
     static constexpr size_t kMaxBytes = 1024 * 1024;
@@ -58,6 +66,8 @@ class HtmlDocument {
     static constexpr size_t kMaxParseErrors = 2'000;
     static constexpr size_t kMaxParseBytes = 48 * 1024 * 1024;
     static constexpr size_t kMaxCombinators = 4;
+    // Style text (comments taken out) a page's sheets, <style> elements and imports give in all.
+    static constexpr size_t kMaxStyleBytes = 256 * 1024;
     static constexpr size_t kMaxWorkSteps = 4'000'000;
     // The user agent's body text size in points.
     static constexpr int kDefaultFontSize = 16;
@@ -90,15 +100,14 @@ class HtmlDocument {
     [[nodiscard]] bool layout(double width, double viewportHeight);
     [[nodiscard]] double width() const;
     [[nodiscard]] double height() const;
-    // Hands in a fetched picture; true when the layout changed (its size was not known) and
-    // the page must be laid out again.
-    bool setPicture(const std::string& url, std::shared_ptr<const Image> image);
+    // Hands in the size (points) of a fetched picture; false for an address the page does not
+    // show. The next layout() takes it.
+    bool setPictureSize(const std::string& url, Size size);
 
-    // Draws the part of the page within clip (page coordinates) at the canvas's origin.
-    void draw(Canvas& canvas, const Rect& clip) const;
-
-    // The resolved address of the link under point (page coordinates), if any.
-    [[nodiscard]] std::optional<std::string> linkAt(Point point) const;
+    // The laid-out page as the app draws it: the whole page in paint order (within
+    // kMaxWorkSteps), its links' boxes, its pictures with whether the page gave their sizes,
+    // and its text, all within PageAnswerLimits. An empty list after a refused layout.
+    [[nodiscard]] PageDisplayList displayList() const;
 
     // One laid-out element: its border box in page coordinates and its font.
     struct Box {

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/base/Queue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PagePainter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
@@ -65,7 +66,10 @@ std::string collapsedBlanks(const std::string& text) {
 WebView::Loader WebView::httpLoader() {
     return [](const std::string& url, std::function<void(WebPage)> done) {
         net::RequestManager::manager()->GET(
-            url, [done](const net::HttpResponse& response) { done(WebPage{response.body, std::nullopt}); },
+            url,
+            [done](const net::HttpResponse& response) {
+                done(WebPage{response.body, std::nullopt});
+            },
             [done](const net::HttpError& error) {
                 if (error.statusCode != 0) {
                     done(WebPage{error.body, std::nullopt});
@@ -84,6 +88,7 @@ WebView::WebView(Rect frame)
 WebView::~WebView() {
     *alive_ = false;
     cancelPictures();
+    if (renderer_) renderer_->retire();
 }
 
 bool WebView::isWebAddress(const std::string& url) {
@@ -107,6 +112,14 @@ void WebView::beginLoad(const std::string& url) {
     }
     loading_ = true;
     if (auto delegate = this->delegate()) delegate->webViewDidStartLoad(*this);
+    // The renderer starts while the page comes: a kept one only for its own origin, and only
+    // when it is free (a job it still runs may run long).
+    const std::string origin = PageRenderer::originOf(url);
+    if (renderer_ && (renderer_->busy() || !renderer_->usable() || renderer_->origin() != origin)) {
+        renderer_->retire();
+        renderer_.reset();
+    }
+    if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
     std::weak_ptr<bool> alive = alive_;
     loader_(url, [this, alive, generation](WebPage page) {
         auto living = alive.lock();
@@ -120,76 +133,6 @@ void WebView::beginLoad(const std::string& url) {
     });
 }
 
-void WebView::pageArrived(unsigned long generation, std::string body) {
-    body_ = std::move(body);
-    // A picture shows fitted into the view: it is decoded no larger.
-    if (auto picture = Image::withDataScaledWithin(body_, pictureBox().maxPixels())) {
-        finishLoad(nullptr, std::move(picture));
-        return;
-    }
-    auto document = HtmlDocument::make(body_, url_);
-    if (!document) {
-        finishLoad(nullptr, nullptr);  // beyond the limits: its text
-        return;
-    }
-    fetchStyleSheets(generation, std::move(document), {}, 0);
-}
-
-// The style sheets of one round, answered in any order.
-struct WebView::StyleSheetFetch {
-    std::map<std::string, std::string> sheets;
-    size_t waiting = 0;
-};
-
-void WebView::fetchStyleSheets(unsigned long generation, std::shared_ptr<HtmlDocument> document,
-                               std::map<std::string, std::string> sheets, int round) {
-    // A sheet may import others, found once it is parsed: a few rounds at most.
-    constexpr int kMaxRounds = 3;
-    std::vector<std::string> missing;
-    for (const auto& link : document->styleSheetLinks()) {
-        if (sheets.count(link) || !isWebAddress(link)) continue;
-        if (sheets.size() + missing.size() >= kMaxStyleSheets) break;
-        missing.push_back(link);
-    }
-    if (missing.empty() || round >= kMaxRounds) {
-        finishLoad(std::move(document), nullptr);
-        return;
-    }
-    auto fetch = std::make_shared<StyleSheetFetch>();
-    fetch->sheets = std::move(sheets);
-    fetch->waiting = missing.size();
-    for (const auto& link : missing) fetch->sheets[link];  // a failed sheet adds nothing
-    std::weak_ptr<bool> alive = alive_;
-    for (const auto& link : missing) {
-        loader_(link, [this, alive, generation, fetch, link, round](WebPage page) {
-            auto living = alive.lock();
-            if (!living || !*living || generation != generation_ || !loading_) return;
-            if (!page.error) fetch->sheets[link] = std::move(page.body);
-            if (--fetch->waiting > 0) return;
-            auto styled = HtmlDocument::make(body_, url_, fetch->sheets);
-            if (!styled) {
-                finishLoad(nullptr, nullptr);
-                return;
-            }
-            fetchStyleSheets(generation, std::move(styled), std::move(fetch->sheets), round + 1);
-        });
-    }
-}
-
-void WebView::finishLoad(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture) {
-    loading_ = false;
-    showPage(std::move(document), std::move(picture));
-    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
-}
-
-void WebView::followLink(const std::string& url) {
-    auto delegate = this->delegate();
-    if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
-    // No script runs and no local file opens: such links lead nowhere.
-    if (!isWebAddress(url)) return;
-    beginLoad(url);
-}
-
 void WebView::stopLoading() {
     if (!loading_) return;
     loading_ = false;
@@ -201,8 +144,156 @@ void WebView::fail(const WebViewError& error) {
     if (auto d = delegate()) d->didFailLoadWithError(*this, error);
 }
 
+void WebView::pageArrived(unsigned long generation, std::string body) {
+    // The picture is decoded, and the title read, off the main thread: a picture fitted into the
+    // view is decoded no larger.
+    auto shared = std::make_shared<std::string>(std::move(body));
+    const uint64_t maxPixels = pictureBox().maxPixels();
+    std::weak_ptr<bool> alive = alive_;
+    base::globalQueue().async([this, alive, generation, shared, maxPixels] {
+        auto picture = Image::withDataScaledWithin(*shared, maxPixels);
+        std::string title = picture ? std::string() : titleOfPage(*shared);
+        base::mainQueue().async(
+            [this, alive, generation, shared, picture, title = std::move(title)]() mutable {
+                auto living = alive.lock();
+                if (!living || !*living || generation != generation_ || !loading_) return;
+                body_ = std::move(*shared);
+                title_ = std::move(title);
+                if (picture) {
+                    showPicture(std::move(picture));
+                    finishLoad();
+                    return;
+                }
+                startRendering();
+            });
+    });
+}
+
+void WebView::startRendering() {
+    clearPage();
+    rendering_ = Rendering();
+    rendering_.timeLeft = rendererLimits_.deadlineSeconds;
+    if (!renderer_ || !renderer_->usable()) {
+        if (renderer_) renderer_->retire();
+        renderer_ = PageRenderer::start(PageRenderer::originOf(url_), rendererLimits_);
+    }
+    sendJob(true);
+}
+
+void WebView::sendJob(bool mayAskForStyleSheets) {
+    PageJob job;
+    job.load = generation_;
+    // While the page loads each round brings what it has so far; later a kept renderer lays
+    // out the page it built, and a fresh one builds it again.
+    job.hasContent = loading_ || renderer_->builtLoad() != generation_;
+    if (job.hasContent) {
+        job.body = body_;
+        job.baseURL = url_;
+        job.styleSheets = rendering_.styleSheets;
+        job.mayAskForStyleSheets = mayAskForStyleSheets;
+    }
+    job.pictureSizes = rendering_.pictureSizes;
+    job.width = bounds().size.width;
+    job.height = bounds().size.height;
+    rendering_.laidOutSize = bounds().size;
+    rendering_.inFlight = true;
+    rendering_.waiting = false;
+    renderer_->setBuiltLoad(job.hasContent ? 0 : renderer_->builtLoad());
+    const double deadline = loading_ ? std::max(0.0, rendering_.timeLeft) : rendererLimits_.deadlineSeconds;
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned long generation = generation_;
+    renderer_->send(std::move(job), deadline, [this, alive, generation](PageRenderer::Result result) {
+        auto living = alive.lock();
+        if (!living || !*living) return;
+        jobAnswered(generation, std::move(result));
+    });
+}
+
+void WebView::jobAnswered(unsigned long generation, PageRenderer::Result result) {
+    if (generation != generation_) return;
+    rendering_.inFlight = false;
+    if (loading_) rendering_.timeLeft -= result.seconds;
+    const PageAnswer* answer = result.answer ? &*result.answer : nullptr;
+    const bool nonsense = !answer || answer->load != generation ||
+                          answer->kind == PageAnswer::Kind::kNoPage ||
+                          (answer->kind == PageAnswer::Kind::kStyleSheets && !loading_);
+    if (result.outcome != PageRenderer::Outcome::kAnswered || nonsense) {
+        // That renderer is done: the page shows as text, and the next one gets a fresh renderer.
+        if (renderer_) renderer_->retire();
+        renderer_.reset();
+        showAsText(false);
+        return;
+    }
+    switch (answer->kind) {
+        case PageAnswer::Kind::kStyleSheets:
+            fetchStyleSheets(answer->styleSheets);
+            return;
+        case PageAnswer::Kind::kRefused:
+            showAsText(true);
+            return;
+        default:
+            break;
+    }
+    renderer_->setBuiltLoad(generation);
+    const bool first = !shown_;
+    showLaidOut(answer->page);
+    if (first && loading_) finishLoad();
+    // Pictures memory has come at once, and may have sent the next layout already.
+    fetchPictures();
+    if (rendering_.waiting && !rendering_.inFlight) sendJob(false);
+}
+
+void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
+    // A sheet may import others, found once it is parsed: a few rounds at most.
+    constexpr int kMaxRounds = 3;
+    std::vector<std::string> missing;
+    for (const auto& link : links) {
+        if (rendering_.styleSheets.count(link) || !isWebAddress(link)) continue;
+        if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
+        if (std::find(missing.begin(), missing.end(), link) == missing.end()) missing.push_back(link);
+    }
+    if (missing.empty() || rendering_.round >= kMaxRounds) {
+        sendJob(false);
+        return;
+    }
+    ++rendering_.round;
+    for (const auto& link : missing) rendering_.styleSheets[link];  // a failed sheet adds nothing
+    auto waiting = std::make_shared<size_t>(missing.size());
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned long generation = generation_;
+    for (const auto& link : missing) {
+        loader_(link, [this, alive, generation, waiting, link](WebPage page) {
+            auto living = alive.lock();
+            if (!living || !*living || generation != generation_ || !loading_) return;
+            if (!page.error) {
+                // The renderer gets what the page's allowance leaves of it; the rest goes here.
+                const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
+                if (page.body.size() > std::min(room, kMaxStyleSheetBytes))
+                    page.body.resize(std::min(room, kMaxStyleSheetBytes));
+                rendering_.styleSheetBytes += page.body.size();
+                rendering_.styleSheets[link] = std::move(page.body);
+            }
+            if (--*waiting > 0) return;
+            sendJob(rendering_.round < kMaxRounds);
+        });
+    }
+}
+
+void WebView::finishLoad() {
+    loading_ = false;
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::followLink(const std::string& url) {
+    auto delegate = this->delegate();
+    if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
+    // No script runs and no local file opens: such links lead nowhere.
+    if (!isWebAddress(url)) return;
+    beginLoad(url);
+}
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
-    if (script == "document.title") return titleOfPage(body_);
+    if (script == "document.title") return title_;
     auto call = parseScriptCall(script);
     if (!call) return {};
     auto found = pageFunctions_.find(call->name);
@@ -233,11 +324,20 @@ std::string WebView::javaScriptStringLiteral(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-            case '\\': out += "\\\\"; continue;
-            case '\'': out += "\\'"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            default: break;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\'':
+                out += "\\'";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7f) {
             out += "\\u00";
@@ -247,7 +347,8 @@ std::string WebView::javaScriptStringLiteral(const std::string& text) {
         }
         // U+2028 and U+2029 (E2 80 A8/A9) end a line inside a script.
         if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+             static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
             out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
             i += 2;
             continue;
@@ -283,7 +384,10 @@ std::optional<uint32_t> hexValue(const std::string& text, size_t at, size_t digi
     uint32_t value = 0;
     for (size_t k = at; k < at + digits; ++k) {
         const char c = text[k];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) return std::nullopt;
         value = value * 16 + uint32_t(digit);
     }
@@ -315,13 +419,27 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
         const char e = text[i++];
         uint32_t code = 0;
         switch (e) {
-            case 'n': code = '\n'; break;
-            case 'r': code = '\r'; break;
-            case 't': code = '\t'; break;
-            case 'b': code = '\b'; break;
-            case 'f': code = '\f'; break;
-            case 'v': code = '\v'; break;
-            case '0': code = 0; break;
+            case 'n':
+                code = '\n';
+                break;
+            case 'r':
+                code = '\r';
+                break;
+            case 't':
+                code = '\t';
+                break;
+            case 'b':
+                code = '\b';
+                break;
+            case 'f':
+                code = '\f';
+                break;
+            case 'v':
+                code = '\v';
+                break;
+            case '0':
+                code = 0;
+                break;
             case 'x': {
                 auto value = hexValue(text, i, 2);
                 if (!value) return std::nullopt;
@@ -339,8 +457,11 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
             case '\r':
                 if (i < text.size() && text[i] == '\n') ++i;
                 [[fallthrough]];
-            case '\n': continue;  // a line continuation adds nothing
-            default: code = static_cast<unsigned char>(e); break;
+            case '\n':
+                continue;  // a line continuation adds nothing
+            default:
+                code = static_cast<unsigned char>(e);
+                break;
         }
         if (code >= 0xD800 && code <= 0xDBFF) {
             flushSurrogate();
@@ -393,10 +514,12 @@ std::optional<WebView::ScriptCall> WebView::parseScriptCall(const std::string& s
             } else {
                 const size_t start = i;
                 if (script[i] == '-' || script[i] == '+') ++i;
-                while (i < script.size() && (std::isdigit(static_cast<unsigned char>(script[i])) || script[i] == '.'))
+                while (i < script.size() &&
+                       (std::isdigit(static_cast<unsigned char>(script[i])) || script[i] == '.'))
                     ++i;
                 const std::string number = script.substr(start, i - start);
-                if (number.empty() || number.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+                if (number.empty() || number.find_first_of("0123456789") == std::string::npos)
+                    return std::nullopt;
                 char* end = nullptr;
                 const double value = std::strtod(number.c_str(), &end);
                 if (end != number.c_str() + number.size()) return std::nullopt;
@@ -481,64 +604,121 @@ std::string WebView::textOfPage(const std::string& html) {
     return out;
 }
 
-namespace {
-
-// The laid-out page, as tall as its content.
-class HtmlPageView : public View {
+// The laid-out page, as tall as its content: the display-list items that meet what is drawn.
+class WebView::PageView : public View {
   public:
-    explicit HtmlPageView(std::shared_ptr<const HtmlDocument> document) : document_(std::move(document)) {}
+    PageView(WebView& web, std::shared_ptr<const PageDisplayList> page)
+        : web_(web), painter_(std::make_unique<PagePainter>(std::move(page))) {}
     std::string className() const override { return "HtmlPageView"; }
-    void draw(Canvas& canvas, const Rect& rect) const override { document_->draw(canvas, rect); }
+    void setPage(std::shared_ptr<const PageDisplayList> page) {
+        painter_ = std::make_unique<PagePainter>(std::move(page));
+        setNeedsDisplay();
+    }
+    [[nodiscard]] const PagePainter& painter() const { return *painter_; }
+    void draw(Canvas& canvas, const Rect& rect) const override {
+        painter_->draw(canvas, rect, [this](const std::string& url) { return web_.pictureAt(url); });
+    }
 
   private:
-    std::shared_ptr<const HtmlDocument> document_;
+    WebView& web_;
+    std::unique_ptr<PagePainter> painter_;
 };
 
-}  // namespace
-
 std::string WebView::pageText() const {
-    if (document_) return document_->text();
-    if (std::dynamic_pointer_cast<Label>(pageView_)) return textOfPage(body_);
+    if (shown_) return shown_->text;
+    if (std::dynamic_pointer_cast<Label>(pageView_)) return shownText_;
     return {};
 }
 
-void WebView::showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture) {
+std::string WebView::shownText(std::string text) {
+    if (text.size() <= kMaxShownTextBytes) return text;
+    size_t end = kMaxShownTextBytes - std::char_traits<char>::length("…");
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text + "…";
+}
+
+void WebView::clearPage() {
     cancelPictures();
     if (pageView_) pageView_->removeFromSuperview();
     pageView_.reset();
-    document_ = std::move(document);
-    laidOutWidth_ = -1;
-    if (document_) {
-        pageView_ = std::make_shared<HtmlPageView>(document_);
-        std::weak_ptr<bool> alive = alive_;
-        std::weak_ptr<HtmlDocument> shown = document_;
-        auto tap =
-            std::make_shared<TapGestureRecognizer>([this, alive, shown](GestureRecognizer& recognizer) {
-                auto living = alive.lock();
-                auto page = shown.lock();
-                if (!living || !*living || !page || page != document_ ||
-                    recognizer.state() != GestureState::Ended)
-                    return;
-                if (auto link = page->linkAt(recognizer.locationInView(pageView_.get()))) followLink(*link);
-            });
-        tap->setCancelsTouchesInView(false);
-        pageView_->addGestureRecognizer(tap);
-    } else if (picture) {
-        auto imageView = std::make_shared<ImageView>();
-        imageView->setImage(std::move(picture));
-        imageView->setContentMode(ContentMode::ScaleAspectFit);
-        pageView_ = imageView;
-    } else {
-        auto label = std::make_shared<Label>();
-        label->setNumberOfLines(0);
-        label->setFont(Font::systemFont(15));
-        label->setText(textOfPage(body_));
-        pageView_ = label;
+    shown_.reset();
+    shownText_.clear();
+    pictures_.clear();
+    picturesSized_.clear();
+    picturePixels_ = 0;
+    pictureBudgetSpent_ = false;
+}
+
+void WebView::showLaidOut(std::shared_ptr<const PageDisplayList> page) {
+    shown_ = page;
+    if (auto view = std::dynamic_pointer_cast<PageView>(pageView_)) {
+        // The same load laid out again: the page stays where it was scrolled to.
+        view->setPage(std::move(page));
+        layoutSubviews();
+        return;
     }
+    if (pageView_) pageView_->removeFromSuperview();
+    auto view = std::make_shared<PageView>(*this, std::move(page));
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<PageView> weakView = view;
+    auto tap = std::make_shared<TapGestureRecognizer>([this, alive, weakView](GestureRecognizer& recognizer) {
+        auto living = alive.lock();
+        auto shown = weakView.lock();
+        if (!living || !*living || !shown || shown != pageView_ || recognizer.state() != GestureState::Ended)
+            return;
+        const std::string link = shown->painter().linkAt(recognizer.locationInView(shown.get()));
+        if (!link.empty()) followLink(link);
+    });
+    tap->setCancelsTouchesInView(false);
+    view->addGestureRecognizer(tap);
+    pageView_ = view;
     scrollView_->addSubview(pageView_);
     scrollView_->setContentOffset(scrollView_->minContentOffset());
     setNeedsLayout();
-    if (document_) fetchPictures();
+    layoutSubviews();
+}
+
+void WebView::showPicture(std::shared_ptr<const Image> picture) {
+    clearPage();
+    auto imageView = std::make_shared<ImageView>();
+    imageView->setImage(std::move(picture));
+    imageView->setContentMode(ContentMode::ScaleAspectFit);
+    pageView_ = imageView;
+    scrollView_->addSubview(pageView_);
+    scrollView_->setContentOffset(scrollView_->minContentOffset());
+    setNeedsLayout();
+}
+
+void WebView::showAsText(bool finishEvenWithoutText) {
+    // The text is read from the body off the main thread, then laid out cut to what a label shows.
+    auto body = std::make_shared<std::string>(body_);
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned long generation = generation_;
+    base::globalQueue().async([this, alive, generation, body, finishEvenWithoutText] {
+        auto text = std::make_shared<std::string>(shownText(textOfPage(*body)));
+        base::mainQueue().async([this, alive, generation, text, finishEvenWithoutText] {
+            auto living = alive.lock();
+            if (!living || !*living || generation != generation_) return;
+            clearPage();
+            auto label = std::make_shared<Label>();
+            label->setNumberOfLines(0);
+            label->setFont(Font::systemFont(15));
+            label->setText(*text);
+            shownText_ = std::move(*text);
+            pageView_ = label;
+            scrollView_->addSubview(pageView_);
+            scrollView_->setContentOffset(scrollView_->minContentOffset());
+            setNeedsLayout();
+            if (!loading_) return;
+            if (shownText_.empty() && !finishEvenWithoutText) {
+                loading_ = false;
+                fail({WebViewError::kCannotShowPage, "the page could not be shown"});
+                return;
+            }
+            finishLoad();
+        });
+    });
 }
 
 ImageBox WebView::pictureBox() const {
@@ -552,38 +732,52 @@ uint64_t WebView::picturePixelBudget() {
                     screen.scale() * screen.scale());
 }
 
+std::shared_ptr<const Image> WebView::pictureAt(const std::string& url) const {
+    auto found = pictures_.find(url);
+    return found == pictures_.end() ? nullptr : found->second;
+}
+
 void WebView::fetchPictures() {
     std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<HtmlDocument> shown = document_;
-    picturePixels_ = 0;
-    pictureBudgetSpent_ = false;
     const ImageBox box = pictureBox();
-    for (const auto& url : document_->pictures()) {
+    for (const auto& picture : shown_->pictures) {
         if (pictureBudgetSpent_) break;  // by a picture memory gave at once
-        if (!isWebAddress(url)) continue;
+        auto [known, added] = picturesSized_.try_emplace(picture.address, picture.sized);
+        known->second = picture.sized;
+        if (!added || !isWebAddress(picture.address)) continue;
         if (pictureSlots_.size() >= kMaxPictures) break;
         auto slot = std::make_shared<ImageView>();
         pictureSlots_.push_back(slot);
+        const unsigned long generation = generation_;
         ImageLoader::shared().setImageWithURL(
-            *slot, url, box, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
-            [this, alive, shown, url](std::shared_ptr<const Image> image,
-                                      const std::optional<net::ImageLoadError>&, net::ImageCacheType,
-                                      const std::string&) {
+            *slot, picture.address, box, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
+            [this, alive, generation, url = picture.address](std::shared_ptr<const Image> image,
+                                                             const std::optional<net::ImageLoadError>&,
+                                                             net::ImageCacheType, const std::string&) {
                 auto living = alive.lock();
-                auto page = shown.lock();
-                if (!living || !*living || !page || page != document_ || !image) return;
-                const uint64_t pixels = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight());
-                if (picturePixels_ + pixels > picturePixelBudget()) {
-                    // The page has had its share: what has not come keeps its place empty, and
-                    // nothing more is fetched or decoded for it.
-                    pictureBudgetSpent_ = true;
-                    cancelPictures();
-                    return;
-                }
-                picturePixels_ += pixels;
-                if (page->setPicture(url, std::move(image)) && laidOutWidth_ >= 0) layoutDocument();
+                if (!living || !*living || generation != generation_ || !image || !shown_) return;
+                pictureArrived(url, std::move(image));
             });
     }
+}
+
+void WebView::pictureArrived(const std::string& url, std::shared_ptr<const Image> image) {
+    const uint64_t pixels = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight());
+    if (picturePixels_ + pixels > picturePixelBudget()) {
+        // The page has had its share: what has not come keeps its place empty, and nothing more
+        // is fetched or decoded for it.
+        pictureBudgetSpent_ = true;
+        cancelPictures();
+        return;
+    }
+    picturePixels_ += pixels;
+    const Size size = image->size();
+    pictures_[url] = std::move(image);
+    if (pageView_) pageView_->setNeedsDisplay();
+    if (picturesSized_[url]) return;
+    // Its size makes room for it: the page is laid out again, the last layout shown meanwhile.
+    rendering_.pictureSizes[url] = size;
+    layOutAgain();
 }
 
 void WebView::cancelPictures() {
@@ -594,26 +788,24 @@ void WebView::cancelPictures() {
     for (const auto& slot : slots) ImageLoader::shared().cancelImageLoads(*slot);
 }
 
-void WebView::layoutDocument() {
-    const Size size = bounds().size;
-    if (!document_->layout(size.width, size.height)) {
-        // Beyond its budget: the page shows as text, as one beyond the limits does.
-        showPage(nullptr, nullptr);
-        layoutSubviews();
+void WebView::layOutAgain() {
+    if (!shown_ || loading_ || !renderer_) return;
+    if (rendering_.inFlight) {
+        rendering_.waiting = true;
         return;
     }
-    laidOutWidth_ = size.width;
-    const double height = std::max(0.0, document_->height());
-    pageView_->setFrame({{0, 0}, {size.width, height}});
-    scrollView_->setContentSize({size.width, height});
+    sendJob(false);
 }
 
 void WebView::layoutSubviews() {
     const Rect area{{0, 0}, bounds().size};
     scrollView_->setFrame(area);
     if (!pageView_) return;
-    if (document_) {
-        if (area.size.width != laidOutWidth_) layoutDocument();
+    if (shown_) {
+        const double height = std::max(0.0, shown_->height);
+        pageView_->setFrame({{0, 0}, {area.size.width, height}});
+        scrollView_->setContentSize({area.size.width, height});
+        if (area.size != rendering_.laidOutSize) layOutAgain();
         return;
     }
     if (std::dynamic_pointer_cast<ImageView>(pageView_)) {

@@ -9,11 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PageRenderer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-class HtmlDocument;
 class Image;
 class ImageBox;
 class ImageView;
@@ -26,6 +27,8 @@ struct WebViewError {
     static constexpr int kCancelled = -999;
     static constexpr int kUnsupportedURL = -1002;
     static constexpr int kCannotConnect = -1004;
+    // The page renderer failed on a page that has no text to show instead.
+    static constexpr int kCannotShowPage = -1016;
     int code = 0;
     std::string message;
 };
@@ -51,14 +54,35 @@ using ScriptArgument = std::variant<double, std::string>;
 
 // A headless page view: it fetches a page through its loader (the app gives it one that speaks
 // HTTP), keeps the body and answers "document.title" from the page's <title>. A loaded picture
-// shows fitted to its width; a page is laid out with its styles (HtmlDocument) at the view's
-// width in a scroll view. Style sheets the page links (http and https) are fetched through the
-// same loader before the load finishes; the page's pictures come through ImageLoader
-// afterwards and show as they arrive, never holding the load up. A page beyond HtmlDocument's
-// limits, or whose layout runs out of its budget, shows its text as plain lines. Only http and
-// https addresses are opened; anything else fails as an unsupported address. A tap on a link
-// asks the delegate as any load does and then opens it if it is a web address (script and
-// local links open nothing). The delegate hears start, finish and failure on the main thread.
+// shows fitted to its width; a page is laid out with its styles at the view's width in a scroll
+// view. Style sheets the page links (http and https) are fetched through the same loader before
+// the load finishes; the page's pictures come through ImageLoader afterwards and show as they
+// arrive, never holding the load up. A page beyond the layout's limits, or whose layout runs out
+// of its budget, shows its text as plain lines. Only http and https addresses are opened;
+// anything else fails as an unsupported address. A tap on a link asks the delegate as any load
+// does and then opens it if it is a web address (script and local links open nothing). The
+// delegate hears start, finish and failure on the main thread.
+//
+// What one page load may cost the app, whatever the page's shape:
+// - Pages are parsed, styled and laid out in the page renderer, a process of their own
+//   (PageRenderer.h), never in the app. Its jobs go out and its answers come back on a thread of
+//   the renderer's; the main thread holds a page only to check its size on arrival, to draw the
+//   display-list items that meet the rectangle being drawn and to hit its links' boxes: work that
+//   grows with what is shown, not with what the page asks for. The page's title and a picture's
+//   decoding (bounded in pixels) are done off the main thread too.
+// - The app's own memory for a page: its body (at most the loader's answer limit), the style
+//   sheets it fetched (each kept to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all, at most
+//   kMaxStyleSheets of them), one answer of the renderer (PageAnswerLimits::kMaxAnswerBytes at
+//   most, and the page drawn from it), its pictures (kPictureBudgetScreens screens of pixels)
+//   and the text shown when it fails (kMaxShownTextBytes).
+// - The renderer may use PageRendererLimits: past its memory cap or the load's deadline it is
+//   killed. A renderer that dies, is killed or answers what the reader refuses costs that page
+//   only: before the load finished the page shows as plain text and the delegate hears the
+//   finish, or, when the page has no text, hears the failure kCannotShowPage (never both); after
+//   it finished (a new layout for a picture or a new size) the page shows as plain text and the
+//   delegate hears nothing more. The next page gets a fresh renderer.
+// - One renderer is kept by the view between jobs for the pages of one origin; a page of another
+//   origin, or a load begun while a job runs, gets a fresh one.
 //
 // There is no script engine. What a page's scripts do is stood in for by C++: a page script
 // defines named page functions on the view (definePageFunction), and may start navigations
@@ -129,13 +153,26 @@ class WebView : public View {
     // label of plain text; none before a page has loaded.
     [[nodiscard]] std::shared_ptr<View> pageView() const { return pageView_; }
     [[nodiscard]] std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
-    // The laid-out page; null for a picture, a page shown as text, or before a load.
-    [[nodiscard]] const HtmlDocument* document() const { return document_.get(); }
+    // The laid-out page shown (its height, its pictures' and links' boxes, its text runs with
+    // their fonts), as the renderer last laid it out; null for a picture, a page shown as text,
+    // or before a load.
+    [[nodiscard]] const PageDisplayList* shownPage() const { return shown_.get(); }
+    // A job is out with the page's renderer (building the page, or laying it out again).
+    [[nodiscard]] bool isRendering() const { return rendering_.inFlight; }
     // The text a reader sees in the page shown ("" for a picture).
     [[nodiscard]] std::string pageText() const;
+    // The limits of the renderers this view starts from now on.
+    void setRendererLimits(const PageRendererLimits& limits) { rendererLimits_ = limits; }
     // The most style sheets and pictures one page fetches.
     static constexpr size_t kMaxStyleSheets = 16;
     static constexpr size_t kMaxPictures = 64;
+    // What of a fetched style sheet goes to the renderer (the rest is dropped), per sheet and
+    // for the page in all (a sheet beyond that adds nothing).
+    static constexpr size_t kMaxStyleSheetBytes = 2 * 1024 * 1024;
+    static constexpr size_t kMaxStyleSheetBytesInAll = 4 * 1024 * 1024;
+    // A page shown as plain text shows at most this much of it, cut at a character with a "…".
+    static constexpr size_t kMaxShownTextBytes = 64 * 1024;
+    [[nodiscard]] static std::string shownText(std::string text);
     // A page's pictures are decoded for the view's box (ImageBox) and together hold at most the
     // pixels of kPictureBudgetScreens screens at the screen's scale (32 MB on the phone): once a
     // picture would pass that, it and every picture still to come keep their place empty and
@@ -144,33 +181,58 @@ class WebView : public View {
     [[nodiscard]] static uint64_t picturePixelBudget();
 
   private:
-    struct StyleSheetFetch;
+    class PageView;
+    // The renderer's work on the current load.
+    struct Rendering {
+        bool inFlight = false;
+        bool waiting = false;  // a layout to send once the job out has answered
+        int round = 0;         // of style sheets fetched
+        double timeLeft = 0;   // of the load's deadline
+        std::map<std::string, std::string> styleSheets;
+        size_t styleSheetBytes = 0;
+        std::map<std::string, Size> pictureSizes;
+        Size laidOutSize{-1, -1};  // of the last job sent
+    };
     void fail(const WebViewError& error);
     void beginLoad(const std::string& url);
     void pageArrived(unsigned long generation, std::string body);
-    void fetchStyleSheets(unsigned long generation, std::shared_ptr<HtmlDocument> document,
-                          std::map<std::string, std::string> sheets, int round);
-    void finishLoad(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture);
+    void startRendering();
+    void sendJob(bool mayAskForStyleSheets);
+    void jobAnswered(unsigned long generation, PageRenderer::Result result);
+    void fetchStyleSheets(const std::vector<std::string>& links);
+    void showLaidOut(std::shared_ptr<const PageDisplayList> page);
+    void showPicture(std::shared_ptr<const Image> picture);
+    // The page as plain text; finish: the load ends with it (when it has text, or always).
+    void showAsText(bool finishEvenWithoutText);
+    void finishLoad();
+    void clearPage();
     void followLink(const std::string& url);
-    void showPage(std::shared_ptr<HtmlDocument> document, std::shared_ptr<const Image> picture);
     void fetchPictures();
+    void pictureArrived(const std::string& url, std::shared_ptr<const Image> image);
     void cancelPictures();
+    void layOutAgain();
     [[nodiscard]] ImageBox pictureBox() const;
-    void layoutDocument();
+    [[nodiscard]] std::shared_ptr<const Image> pictureAt(const std::string& url) const;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::map<std::string, PageFunction> pageFunctions_;
     Loader loader_;
     std::string url_;
     std::string body_;
+    std::string title_;
     std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<View> pageView_;
-    std::shared_ptr<HtmlDocument> document_;
+    std::shared_ptr<const PageDisplayList> shown_;
+    std::string shownText_;
+    PageRendererLimits rendererLimits_;
+    std::shared_ptr<PageRenderer> renderer_;
+    Rendering rendering_;
+    std::map<std::string, std::shared_ptr<const Image>> pictures_;
+    std::map<std::string, bool> picturesSized_;
     std::vector<std::shared_ptr<ImageView>> pictureSlots_;
     uint64_t picturePixels_ = 0;  // the decoded pixels the page shown holds
     bool pictureBudgetSpent_ = false;
-    double laidOutWidth_ = -1;
     bool loading_ = false;
-    // Tells a loader's answer whether it still belongs to the current load.
+    // Tells a loader's or renderer's answer whether it still belongs to the current load.
     unsigned long generation_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -425,7 +425,7 @@ TEST_F(VXPublicServiceWebPageTest, LoadShowsProgressThenTheTitleAndHidesTheBar) 
     driver.settle(VXPublicServiceWebViewController::kProgressHideDelay);
     EXPECT_TRUE(page->progress()->isHidden());
     EXPECT_EQ(page->currentUrl(), article(1));
-    ASSERT_TRUE(page->webView()->document());
+    ASSERT_TRUE(page->webView()->shownPage());
     const std::string text = page->webView()->pageText();
     EXPECT_NE(text.find("今日金价小幅上涨"), std::string::npos) << text;
     EXPECT_EQ(driver.navigationStack(), std::vector<std::string>{"黄金行情早报"}) << driver.dump();

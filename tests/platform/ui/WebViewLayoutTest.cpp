@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PagePainter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
@@ -67,6 +69,40 @@ bool isInk(const Color& c) {
     return c.red < 0.6 && c.green < 0.6 && c.blue < 0.6;
 }
 
+// Where a text of the page shows: each place the runs spell it one after the other (blanks
+// apart), with the font of its first run.
+struct TextBox {
+    Rect frame;
+    int fontSize = 0;
+    int fontWeight = 0;
+};
+std::vector<TextBox> textBoxes(const ui::PageDisplayList& page, const std::string& text) {
+    std::vector<TextBox> found;
+    const auto& runs = page.runs;
+    for (size_t first = 0; first < runs.size(); ++first) {
+        std::string spelt;
+        Rect frame;
+        size_t next = first;
+        for (; next < runs.size() && spelt.size() < text.size(); ++next) {
+            if (runs[next].text.find_first_not_of(" ") == std::string::npos) continue;
+            spelt += runs[next].text;
+            frame = frame.united(runs[next].box);
+        }
+        if (spelt != text) continue;
+        found.push_back({frame, runs[first].size, runs[first].weight});
+        first = next - 1;
+    }
+    return found;
+}
+
+std::vector<Rect> pictureBoxes(const ui::PageDisplayList& page) {
+    std::vector<Rect> boxes;
+    for (const auto& item : page.items)
+        if (item.kind == ui::PageItem::Kind::kBackground && !page.backgrounds[item.index].picture.empty())
+            boxes.push_back(page.backgrounds[item.index].clip);
+    return boxes;
+}
+
 // The sandbox's demo backend (its help, site and agreement pages) on a free loopback port, a
 // few pages of the test's own beside them, and a web view filling a key window.
 class WebViewLayoutTest : public ::testing::Test {
@@ -97,14 +133,17 @@ class WebViewLayoutTest : public ::testing::Test {
 
     void load(const std::string& url) {
         web->loadRequest(url);
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
-        ASSERT_TRUE(web->document()) << url;
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering(); }));
+        ASSERT_TRUE(web->shownPage()) << url;
         web->layoutIfNeeded();
     }
-
-    std::vector<HtmlDocument::Box> boxes(const std::string& selector) const {
-        return web->document()->boxesOf(selector);
+    // Waits for the page's pictures and the layout they asked for.
+    void settlePictures() {
+        ASSERT_TRUE(
+            waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); }));
+        web->layoutIfNeeded();
     }
+    const ui::PageDisplayList& shown() const { return *web->shownPage(); }
 
     // The test's own pages, by path (set before SetUp's server starts).
     std::map<std::string, std::string> testPages = {
@@ -146,48 +185,61 @@ class WebViewLayoutTest : public ::testing::Test {
 
 TEST_F(WebViewLayoutTest, AHelpPageShowsItsHeadingListPictureAndTableLaidOut) {
     load(home("/api/Help/account.html"));
-    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
-    web->layoutIfNeeded();
+    settlePictures();
     const auto shot = ui::renderToImage(*window, 1);
 
     // The heading: larger and bolder than the body, in the shared style sheet's colour.
-    const auto heading = boxes("h1");
-    const auto paragraphs = boxes("p");
+    const auto heading = textBoxes(shown(), "如何注册与登录");
+    const auto paragraph = textBoxes(shown(), "在入口页");
     ASSERT_EQ(heading.size(), 1u);
-    ASSERT_FALSE(paragraphs.empty());
-    EXPECT_GT(heading[0].fontSize, paragraphs[0].fontSize);
-    EXPECT_GT(heading[0].fontWeight, paragraphs[0].fontWeight);
+    ASSERT_EQ(paragraph.size(), 1u);
+    EXPECT_GT(heading[0].fontSize, paragraph[0].fontSize);
+    EXPECT_GT(heading[0].fontWeight, paragraph[0].fontWeight);
     EXPECT_TRUE(
         anyPixel(*shot, heading[0].frame, [](const Color& c) { return near(c, 0x8a, 0x5a, 0x00, 40); }));
 
     // The picture: where the page puts it, at the page's size, drawn once it has arrived.
-    const auto pictures = boxes("img");
+    const auto pictures = pictureBoxes(shown());
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].frame.size.width, 343);
-    EXPECT_EQ(pictures[0].frame.size.height, 190);
-    EXPECT_GE(pictures[0].frame.minY(), heading[0].frame.maxY());
-    EXPECT_LE(pictures[0].frame.maxY(), paragraphs[0].frame.minY());
-    const Color middle = shot->pixelColor(int(pictures[0].frame.midX()), int(pictures[0].frame.midY()));
+    ASSERT_EQ(shown().pictures.size(), 1u);
+    EXPECT_TRUE(shown().pictures[0].sized) << "its size is in the page";
+    EXPECT_EQ(pictures[0].size.width, 343);
+    EXPECT_EQ(pictures[0].size.height, 190);
+    EXPECT_GE(pictures[0].minY(), heading[0].frame.maxY());
+    EXPECT_LE(pictures[0].maxY(), paragraph[0].frame.minY());
+    const Color middle = shot->pixelColor(int(pictures[0].midX()), int(pictures[0].midY()));
     EXPECT_GT(middle.blue, middle.green) << "the picture's purple";
 
     // The list: each item has its marker to its left.
-    const auto items = boxes("li");
-    ASSERT_EQ(items.size(), 3u);
-    for (const auto& item : items) {
-        const Rect marker = Rect::make(item.frame.minX() - 20, item.frame.minY(), 20, item.frame.height());
-        EXPECT_TRUE(anyPixel(*shot, marker, isInk)) << item.frame.minY();
+    const std::string items[] = {"选择身份：", "填写手机号码", "设置6-16位包含数字和字母的密码"};
+    ASSERT_EQ(shown().markers.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(items[i]);
+        // The first paragraph says the same: the item is the text's last place.
+        const auto item = textBoxes(shown(), items[i]);
+        ASSERT_FALSE(item.empty());
+        const Rect& marker = shown().markers[i].box;
+        EXPECT_LT(marker.maxX(), item.back().frame.minX());
+        EXPECT_GT(marker.maxY(), item.back().frame.minY());
+        EXPECT_LT(marker.minY(), item.back().frame.maxY());
+        EXPECT_TRUE(anyPixel(*shot, marker, isInk));
     }
 
     // The table: two columns, rows one under the other.
-    const auto cells = boxes("td");
-    ASSERT_EQ(cells.size(), 6u);
-    for (size_t row = 0; row < 3; ++row) {
-        SCOPED_TRACE(row);
-        const Rect& left = cells[2 * row].frame;
-        const Rect& right = cells[2 * row + 1].frame;
-        EXPECT_EQ(left.minY(), right.minY());
-        EXPECT_GE(right.minX(), left.maxX());
-        if (row > 0) EXPECT_GE(left.minY(), cells[2 * row - 2].frame.maxY());
+    const std::pair<const char*, const char*> rows[] = {
+        {"手机号码", "密码"}, {"用户编号", "密码"}, {"忘记密码", "手机验证码"}};
+    double above = 0;
+    for (const auto& [left, right] : rows) {
+        SCOPED_TRACE(left);
+        // The texts stand elsewhere in the page too: the cells are the two on one line.
+        std::optional<Rect> row;
+        for (const auto& l : textBoxes(shown(), left))
+            for (const auto& r : textBoxes(shown(), right))
+                if (!row && l.frame.minY() == r.frame.minY() && r.frame.minX() >= l.frame.maxX() &&
+                    l.frame.minY() >= above)
+                    row = l.frame;
+        ASSERT_TRUE(row);
+        above = row->maxY();
     }
     EXPECT_NE(web->pageText().find("如何注册与登录\n"), std::string::npos);
     EXPECT_NE(web->pageText().find("手机号码 密码"), std::string::npos);
@@ -197,11 +249,12 @@ TEST_F(WebViewLayoutTest, AHelpPageShowsItsHeadingListPictureAndTableLaidOut) {
 TEST_F(WebViewLayoutTest, ALongPageScrollsToItsEnd) {
     load(home("/services.html"));
     const auto scroll = web->scrollView();
-    const auto paragraphs = boxes("p");
-    ASSERT_FALSE(paragraphs.empty());
-    const Rect last = paragraphs.back().frame;
+    // The last paragraph's first words.
+    const auto lastParagraph = textBoxes(shown(), "如有疑");
+    ASSERT_EQ(lastParagraph.size(), 1u);
+    const Rect last = lastParagraph[0].frame;
     ASSERT_GT(scroll->contentSize().height, 2 * web->bounds().height());
-    EXPECT_EQ(scroll->contentSize().height, web->document()->height());
+    EXPECT_EQ(scroll->contentSize().height, shown().height);
     for (int i = 0; i < 40 && scroll->contentOffset().y < scroll->maxContentOffset().y - 0.5; ++i)
         ASSERT_TRUE(driver.scroll(scroll, 300));
     const double top = scroll->contentOffset().y;
@@ -214,25 +267,33 @@ TEST_F(WebViewLayoutTest, ALongPageScrollsToItsEnd) {
 
 TEST_F(WebViewLayoutTest, ATappedLinkAsksTheDelegateAndOnlyWebAddressesOpen) {
     struct Case {
-        const char* selector;
+        const char* text;
         std::string asked;  // "" when the delegate hears nothing
         bool opens;
     } cases[] = {
-        {"#web", page("/test/next.html"), true},
-        {"#script", "javascript:alert(1)", false},
-        {"#file", "file:///etc/passwd", false},
-        {"#plain", "", false},
+        {"下一页", page("/test/next.html"), true},
+        {"运行脚本", "javascript:alert(1)", false},
+        {"本地文件", "file:///etc/passwd", false},
+        {"没有链接的一段文字", "", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.selector);
+        SCOPED_TRACE(c.text);
         load(page("/test/links.html"));
         recorder->calls.clear();
-        const auto target = boxes(c.selector);
+        const auto target = textBoxes(shown(), c.text);
         ASSERT_EQ(target.size(), 1u);
         const Point center{target[0].frame.minX() + 10, target[0].frame.midY()};
+        if (!c.asked.empty()) {
+            // Its link's box holds it, under its resolved address.
+            ASSERT_EQ(std::count_if(shown().links.begin(), shown().links.end(),
+                                    [&](const ui::PageLink& link) {
+                                        return link.address == c.asked && link.box.contains(center);
+                                    }),
+                      1);
+        }
         ASSERT_TRUE(driver.tapAt(center));
         if (c.opens) {
-            ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+            ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering(); }));
             EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should " + c.asked, "start", "finish"}));
             EXPECT_EQ(web->currentURL(), c.asked);
             EXPECT_EQ(web->pageText(), "到了");
@@ -252,31 +313,38 @@ TEST_F(WebViewLayoutTest, APictureThatNeverAnswersLeavesThePageShownAtOnce) {
     EXPECT_EQ(web->pageText(), "等图片\n文字先到");
     ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }));
     EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 1u);
-    const auto picture = boxes("img");
+    const auto picture = pictureBoxes(shown());
     ASSERT_EQ(picture.size(), 1u);
-    EXPECT_EQ(picture[0].frame.size.width, 100);
-    EXPECT_EQ(picture[0].frame.size.height, 50);
+    EXPECT_EQ(picture[0].size.width, 100);
+    EXPECT_EQ(picture[0].size.height, 50);
     const auto shot = ui::renderToImage(*window, 1);
-    EXPECT_TRUE(anyPixel(*shot, boxes("p")[0].frame, isInk));
+    const auto text = textBoxes(shown(), "文字先到");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_TRUE(anyPixel(*shot, text[0].frame, isInk));
 }
 
 TEST_F(WebViewLayoutTest, APictureOfNoGivenSizeMakesRoomWhenItArrives) {
     load(page("/test/unsized-picture.html"));
-    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
-    const auto picture = boxes("img");
+    ASSERT_EQ(shown().pictures.size(), 1u);
+    EXPECT_FALSE(shown().pictures[0].sized);
+    EXPECT_TRUE(pictureBoxes(shown()).empty()) << "no room before it arrives";
+    settlePictures();
+    const auto picture = pictureBoxes(shown());
     ASSERT_EQ(picture.size(), 1u);
-    EXPECT_EQ(picture[0].frame.size.width, 220);
-    EXPECT_EQ(picture[0].frame.size.height, 158);
-    EXPECT_GE(boxes("p")[0].frame.minY(), picture[0].frame.maxY());
-    EXPECT_EQ(web->scrollView()->contentSize().height, web->document()->height());
-    EXPECT_EQ(web->pageView()->frame().size.height, web->document()->height());
+    EXPECT_EQ(picture[0].size.width, 220);
+    EXPECT_EQ(picture[0].size.height, 158);
+    const auto below = textBoxes(shown(), "图片下面");
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_GE(below[0].frame.minY(), picture[0].maxY());
+    EXPECT_EQ(web->scrollView()->contentSize().height, shown().height);
+    EXPECT_EQ(web->pageView()->frame().size.height, shown().height);
 }
 
 TEST_F(WebViewLayoutTest, APageBeyondTheLimitsShowsItsText) {
     web->loadRequest(page("/test/deep.html"));
     ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
     web->layoutIfNeeded();
-    EXPECT_FALSE(web->document());
+    EXPECT_FALSE(web->shownPage());
     auto label = std::dynamic_pointer_cast<ui::Label>(web->pageView());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "太深的页面");
@@ -285,16 +353,18 @@ TEST_F(WebViewLayoutTest, APageBeyondTheLimitsShowsItsText) {
 }
 
 TEST_F(WebViewLayoutTest, APageWhoseLayoutRunsPastItsBudgetShowsItsText) {
+    ASSERT_TRUE(HtmlDocument::make(testPages["/test/nested-tables.html"], "http://example.com/"))
+        << "within the limits: built";
     web->loadRequest(page("/test/nested-tables.html"));
     ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
-    ASSERT_TRUE(web->document()) << "within the limits: built";
     web->layoutIfNeeded();
-    EXPECT_FALSE(web->document());
+    EXPECT_FALSE(web->shownPage());
     auto label = std::dynamic_pointer_cast<ui::Label>(web->pageView());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "套得太深的表格");
     EXPECT_EQ(web->pageText(), "套得太深的表格");
     EXPECT_GT(label->frame().size.height, 0);
+    EXPECT_EQ(recorder->calls.back(), "finish");
 }
 
 std::string repeated(const std::string& text, size_t times) {
@@ -416,14 +486,20 @@ TEST(HtmlDocumentLayout, PicturesAndStyleSheetsAreListedByTheirResolvedAddresses
         EXPECT_EQ(document->resolve(address), resolved) << address;
 }
 
-// Draws a document, as the web view's page does.
+// Draws a document's display list as the web view's page does, every picture as the one given.
 class DocumentView : public ui::View {
   public:
-    DocumentView(const HtmlDocument& document, Rect frame) : ui::View(frame), document_(document) {}
-    void draw(ui::Canvas& canvas, const Rect& rect) const override { document_.draw(canvas, rect); }
+    DocumentView(const HtmlDocument& document, Rect frame, std::shared_ptr<const ui::Image> picture = nullptr)
+        : ui::View(frame),
+          painter_(std::make_shared<const ui::PageDisplayList>(document.displayList())),
+          picture_(std::move(picture)) {}
+    void draw(ui::Canvas& canvas, const Rect& rect) const override {
+        painter_.draw(canvas, rect, [this](const std::string&) { return picture_; });
+    }
 
   private:
-    const HtmlDocument& document_;
+    ui::PagePainter painter_;
+    std::shared_ptr<const ui::Image> picture_;
 };
 
 // A page of the fuzzer's seed corpus, read from the checkout.
@@ -450,11 +526,11 @@ TEST(HtmlDocumentLayout, HostilePagesLayOutAndDrawWithinBounds) {
         ASSERT_TRUE(document);
         EXPECT_TRUE(document->layout(0, 0));
         EXPECT_TRUE(document->layout(375, 667));
-        for (const auto& url : document->pictures())
-            document->setPicture(url, ui::Image::withColor(Color::black(), {1, 1}));
+        for (const auto& url : document->pictures()) EXPECT_TRUE(document->setPictureSize(url, {1, 1}));
         EXPECT_TRUE(document->layout(375, 667));
         EXPECT_LE(document->boxesOf("td").size(), 2u);
-        EXPECT_TRUE(ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667)), 1));
+        const auto picture = ui::Image::withColor(Color::black(), {1, 1});
+        EXPECT_TRUE(ui::renderToImage(DocumentView(*document, Rect::make(0, 0, 375, 667), picture), 1));
     }
 
     // Pages that froze or overflowed the stack: refused, or built and laid out within the
@@ -512,9 +588,11 @@ TEST(HtmlDocumentLayout, SelectorsWithTooManyCombinatorsAreDroppedFromEverySheet
     } cases[] = {
         {"a style element", "<style>" + rules + "</style>", {}},
         {"a linked sheet", "<link rel='stylesheet' href='s.css'>", {{"http://example.com/s.css", rules}}},
-        {"a sheet a style element imports", "<style>@import url(t.css);</style>",
+        {"a sheet a style element imports",
+         "<style>@import url(t.css);</style>",
          {{"http://example.com/t.css", rules}}},
-        {"a sheet a linked one imports", "<link rel='stylesheet' href='s.css'>",
+        {"a sheet a linked one imports",
+         "<link rel='stylesheet' href='s.css'>",
          {{"http://example.com/s.css", "@import 't.css';"}, {"http://example.com/t.css", rules}}},
     };
     for (const auto& c : cases) {

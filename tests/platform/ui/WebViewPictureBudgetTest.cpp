@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageLoader.h"
@@ -19,9 +18,9 @@
 namespace {
 
 // The pictures the page holds: those that have their size (no size is given in the page).
-size_t picturesShown(const ui::HtmlDocument& document) {
+size_t picturesShown(const ui::PageDisplayList& page) {
     size_t shown = 0;
-    for (const auto& box : document.boxesOf("img")) shown += box.frame.size.width > 0 ? 1 : 0;
+    for (const auto& background : page.backgrounds) shown += background.picture.empty() ? 0 : 1;
     return shown;
 }
 
@@ -60,12 +59,13 @@ TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
         {
             kqx::testing::AllocationPeak peak;
             web->loadRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/p/page.html");
-            ASSERT_TRUE(kqx::testing::waitFor([&] { return !web->isLoading() && web->document(); }));
+            ASSERT_TRUE(kqx::testing::waitFor([&] { return !web->isLoading() && web->shownPage(); }));
             web->layoutIfNeeded();
-            ASSERT_TRUE(kqx::testing::waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+            ASSERT_TRUE(kqx::testing::waitFor(
+                [&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); }));
             growth = peak.growth();
         }
-        EXPECT_EQ(picturesShown(*web->document()), fit);
+        EXPECT_EQ(picturesShown(*web->shownPage()), fit);
         // The page's pictures and what the loader's memory keeps besides: not 64 pictures' worth.
         EXPECT_LT(growth, ui::WebView::picturePixelBudget() * 4 + ui::ImageCacheMemory::kDefaultCostLimit +
                               32 * 1024 * 1024);

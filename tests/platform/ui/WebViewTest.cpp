@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+using kqx::testing::waitFor;
 using ui::WebPage;
 using ui::WebView;
 using ui::WebViewError;
@@ -49,6 +52,13 @@ class Pages {
     }
     std::map<std::string, std::function<void(WebPage)>> pending;
 };
+
+// The font size of the first run of text of a page that begins text.
+int fontSizeOf(const ui::PageDisplayList& page, const std::string& text) {
+    for (const auto& run : page.runs)
+        if (text.rfind(run.text, 0) == 0) return run.size;
+    return 0;
+}
 
 class WebViewTest : public ::testing::Test {
   protected:
@@ -104,6 +114,7 @@ TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
     ASSERT_TRUE(png);
     view->loadRequest("http://example.com/code.png");
     pages.answer("http://example.com/code.png", WebPage{*png, std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     view->layoutIfNeeded();
     auto image = std::dynamic_pointer_cast<ui::ImageView>(view->pageView());
     ASSERT_TRUE(image);
@@ -112,8 +123,9 @@ TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
 
     view->loadRequest("http://example.com/help.html");
     pages.answer("http://example.com/help.html", WebPage{"<p>帮助</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     view->layoutIfNeeded();
-    ASSERT_TRUE(view->document());
+    ASSERT_TRUE(view->shownPage());
     EXPECT_EQ(view->pageText(), "帮助");
     EXPECT_EQ(view->pageView()->frame().size.width, 320);
     EXPECT_EQ(view->scrollView()->subviews().size(), 1u);  // the picture went
@@ -128,18 +140,16 @@ TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
                          "<h1>标题</h1><p>正文</p>",
                          std::nullopt});
     // Only the web addresses are fetched, through the page's loader; the load waits for both.
-    EXPECT_EQ(pages.pending.size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return pages.pending.size() == 2; }));
     EXPECT_TRUE(view->isLoading());
     pages.answer("http://example.com/a/one.css", WebPage{"h1 { font-size: 40px }", std::nullopt});
     EXPECT_TRUE(view->isLoading());
     pages.answer("http://example.com/two.css",
                  WebPage{{}, WebViewError{WebViewError::kCannotConnect, "down"}});
-    EXPECT_FALSE(view->isLoading());
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls.back(), "finish T");
-    view->layoutIfNeeded();
-    const auto heading = view->document()->boxesOf("h1");
-    ASSERT_EQ(heading.size(), 1u);
-    EXPECT_EQ(heading[0].fontSize, 40);
+    ASSERT_TRUE(view->shownPage());
+    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 40);
 }
 
 TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
@@ -147,22 +157,27 @@ TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
     view->loadRequest("http://example.com/page.html");
     pages.answer("http://example.com/page.html",
                  WebPage{"<link rel='stylesheet' href='css/a.css'><h1>标题</h1>", std::nullopt});
-    pages.answer("http://example.com/css/a.css", WebPage{"@import 'b.css'; @import url(\"c.css\"); h1 { color: red }", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return pages.pending.count("http://example.com/css/a.css"); }));
+    pages.answer("http://example.com/css/a.css",
+                 WebPage{"@import 'b.css'; @import url(\"c.css\"); h1 { color: red }", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return pages.pending.size() == 2; }));
     EXPECT_TRUE(view->isLoading());
     pages.answer("http://example.com/css/b.css", WebPage{"h1 { font-size: 30px }", std::nullopt});
     pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
-    EXPECT_FALSE(view->isLoading());
-    view->layoutIfNeeded();
-    EXPECT_EQ(view->document()->boxesOf("h1").at(0).fontSize, 30);
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    ASSERT_TRUE(view->shownPage());
+    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 30);
 }
 
 TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
     view->loadRequest("http://example.com/first.html");
     pages.answer("http://example.com/first.html",
                  WebPage{"<link rel='stylesheet' href='s.css'><p>一</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return pages.pending.count("http://example.com/s.css"); }));
     view->loadRequest("http://example.com/second.html");
     pages.answer("http://example.com/second.html", WebPage{"<p>二</p>", std::nullopt});
     pages.answer("http://example.com/s.css", WebPage{"p { color: red }", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(view->pageText(), "二");
     EXPECT_EQ(recorder->calls.back(), "finish ");
 }
@@ -172,7 +187,7 @@ TEST_F(WebViewTest, ALoadStartsAsksItsLoaderAndFinishesWithThePage) {
     EXPECT_TRUE(view->isLoading());
     EXPECT_EQ(view->currentURL(), "https://example.com/a");
     pages.answer("https://example.com/a", WebPage{"<title>A</title>", std::nullopt});
-    EXPECT_FALSE(view->isLoading());
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls,
               (std::vector<std::string>{"should https://example.com/a", "start", "finish A"}));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "A");
@@ -211,6 +226,7 @@ TEST_F(WebViewTest, ANewerLoadCancelsTheRunningOne) {
     view->loadRequest("https://example.com/new");
     pages.answer("https://example.com/old", WebPage{"<title>old</title>", std::nullopt});
     pages.answer("https://example.com/new", WebPage{"<title>new</title>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should https://example.com/old", "start",
                                                          "should https://example.com/new", "fail -999",
                                                          "start", "finish new"}));
@@ -239,7 +255,8 @@ TEST(WebViewScriptCall, ParsesCallsOfNumbersAndStringLiterals) {
         {"VXJSBridge_getJsonStringForObjectWithId(7)", "VXJSBridge_getJsonStringForObjectWithId", {7.0}},
         {" g ( -1.5 , 'a' ,\"b\" ) ; ", "g", {-1.5, std::string("a"), std::string("b")}},
         {R"(h(1,0,'{"k":"it\'s"}'))", "h", {1.0, 0.0, std::string(R"({"k":"it's"})")}},
-        {R"(h('\\ \n \r \t \u4e2d \x41 \u2028 \ud83d\ude00 \"'))", "h",
+        {R"(h('\\ \n \r \t \u4e2d \x41 \u2028 \ud83d\ude00 \"'))",
+         "h",
          {std::string("\\ \n \r \t 中 A \xE2\x80\xA8 \xF0\x9F\x98\x80 \"")}},
         {"h('')", "h", {std::string()}},
     };
@@ -253,8 +270,8 @@ TEST(WebViewScriptCall, ParsesCallsOfNumbersAndStringLiterals) {
 }
 
 TEST(WebViewScriptCall, RefusesWhatIsNotOneCall) {
-    for (const char* script : {"", "f", "f(", "f(1", "f(1,)", "f(x)", "f('open)", "f(1) g()", "1f()", "f('a\nb')",
-                               "f('\\u12')", "f(1;2)", "alert(1);alert(2)", "f(-)"}) {
+    for (const char* script : {"", "f", "f(", "f(1", "f(1,)", "f(x)", "f('open)", "f(1) g()", "1f()",
+                               "f('a\nb')", "f('\\u12')", "f(1;2)", "alert(1);alert(2)", "f(-)"}) {
         EXPECT_FALSE(WebView::parseScriptCall(script)) << script;
     }
 }
@@ -299,8 +316,8 @@ TEST_F(WebViewTest, PageFunctionsAnswerEvaluatedCallsAndPageNavigationsAskTheDel
 
     view->navigateFromPage("http://example.com/blocked");
     view->navigateFromPage("http://example.com/next");
-    EXPECT_EQ(recorder->calls,
-              (std::vector<std::string>{"should http://example.com/blocked", "should http://example.com/next", "start"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should http://example.com/blocked",
+                                                         "should http://example.com/next", "start"}));
     EXPECT_EQ(view->currentURL(), "http://example.com/next");
 }
 

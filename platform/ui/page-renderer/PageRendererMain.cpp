@@ -1,0 +1,107 @@
+// The page renderer's process: reads jobs from its channel (descriptor 3), builds and lays out
+// each page with PageBuilder and answers it, until the channel ends. It lives under the limits
+// the app gives it (PageRenderer.h); the app kills it at the rest.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/base/LeakSuppressions.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/PageBuilder.h"
+#include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PageRenderer.h"
+
+// A sanitized renderer has no address-space limit (the sanitizers' shadow is mapped at start):
+// its allocator stops it past this much resident memory instead, above the app's own cap.
+extern "C" {
+const char* __asan_default_options() {
+    return "hard_rss_limit_mb=3072:detect_leaks=1";
+}
+const char* __lsan_default_suppressions() {
+    return base::kProcessLifetimeLeaks;
+}
+// The app passes on what a renderer writes: a report of the suppressions each time is noise.
+const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+}
+
+namespace {
+
+constexpr int kChannel = 3;
+// A job carries a page of the layout's limits and the style sheets the app fetched for it.
+constexpr size_t kMostJobBytes = 64 * 1024 * 1024;
+
+bool readAll(char* into, size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t n = read(kChannel, into, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        bytes -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = send(kChannel, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
+void limit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit value{soft, hard};
+    setrlimit(resource, &value);
+}
+
+long argument(int argc, char** argv, const char* name, long fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Ends with the app; an app that ended before this line was reached is not its parent.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != pid_t(argument(argc, argv, "--parent", -1))) return 0;
+    const long cpuSeconds = argument(argc, argv, "--cpu-seconds", 60);
+    limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
+    limit(RLIMIT_FSIZE, 0, 0);
+    limit(RLIMIT_CORE, 0, 0);
+    // The fonts are opened before the first job, at their cost and not a page's.
+    static_cast<void>(
+        ui::PageBuilder().answer(ui::PageJob{0, true, "<p>字 x</p>", "", {}, false, {}, 375, 667}));
+    if (!ui::kSanitizedBuild) {
+        const auto bytes = rlim_t(argument(argc, argv, "--address-space-bytes", 1L << 30));
+        limit(RLIMIT_AS, bytes, bytes);
+    }
+
+    ui::PageBuilder builder;
+    std::string frame;
+    for (;;) {
+        frame.resize(ui::kPageFrameHeaderBytes);
+        if (!readAll(frame.data(), frame.size())) return 0;  // the app has ended or let it go
+        const auto length = ui::pageFrameLength(frame);
+        if (!length || *length > kMostJobBytes) return 2;
+        frame.resize(ui::kPageFrameHeaderBytes + *length);
+        if (!readAll(frame.data() + ui::kPageFrameHeaderBytes, *length)) return 0;
+        auto job = ui::readPageJob(frame);
+        if (!job) return 2;
+        if (!writeAll(ui::encodePageAnswer(builder.answer(*job)))) return 0;
+    }
+}
