@@ -178,6 +178,9 @@ struct WorkBudget {
     }
 };
 
+// Blocks within blocks a page's style text may have: a sheet of the usual shape has three.
+constexpr size_t kMaxStyleNesting = 32;
+
 // What a page's elements share with the container that builds them.
 struct PageParts {
     WorkBudget budget;
@@ -191,10 +194,13 @@ struct PageParts {
 
 // Style text as the engine is to see it: its comments taken out in one pass (the engine takes
 // them out one at a time, copying the rest of the text each time: 1 MB of comments took
-// seconds), and no more than what the page's allowance has left, which it takes. As the engine
-// has it, a comment left open runs to the end.
+// seconds), cut where its blocks nest deeper than kMaxStyleNesting (the engine parses each
+// @media block inside the one around it: 20,000 of them overflowed the stack), and no more than
+// what the page's allowance has left, which it takes. As the engine has it, a comment left open
+// runs to the end.
 std::string styleText(std::string_view text, size_t& allowance) {
     std::string out;
+    size_t depth = 0;
     for (size_t i = 0; i < text.size() && out.size() < allowance;) {
         if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             const size_t end = text.find("*/", i + 2);
@@ -202,9 +208,9 @@ std::string styleText(std::string_view text, size_t& allowance) {
             i = end + 2;
             continue;
         }
-        const size_t next = std::min(text.find("/*", i), text.size());
-        out.append(text.substr(i, std::min(next - i, allowance - out.size())));
-        i = next;
+        if (text[i] == '{' && ++depth > kMaxStyleNesting) break;
+        if (text[i] == '}' && depth > 0) --depth;
+        out += text[i++];
     }
     allowance -= out.size();
     return out;
@@ -748,7 +754,10 @@ class HtmlDocument::Container final : public litehtml::document_container {
         const litehtml::tchar_t* tag, const litehtml::string_map&,
         const std::shared_ptr<litehtml::document>& doc) override {
         ++elementsBuilt_;
-        return budgetedElement(tag ? asciiLowered(tag) : "", doc, parts_);
+        const std::string name = tag ? asciiLowered(tag) : "";
+        auto element = budgetedElement(name, doc, parts_);
+        if (name == "style") openStyle_ = element;
+        return element;
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -772,6 +781,13 @@ class HtmlDocument::Container final : public litehtml::document_container {
                     const std::function<void(const litehtml::tchar_t*)>& onSpace) override {
         // Each word and each blank becomes an element of the engine's, laid out one by one.
         if (budget_.spent()) return;
+        // A <style>'s text is read whole (PageStyle), never laid out: one element. Its children
+        // are made before it is given to its parent.
+        if (auto style = openStyle_.lock(); style && !style->parent()) {
+            const size_t bytes = text ? std::char_traits<char>::length(text) : 0;
+            if (budget_.charge(kStepsPerWord + bytes / kBytesPerStep)) onWord(text ? text : "");
+            return;
+        }
         const std::string clean = pango::sanitize(text ? text : "");
         const int characters = int(g_utf8_strlen(clean.data(), gssize(clean.size())));
         std::vector<PangoLogAttr> attrs(size_t(characters) + 1);
@@ -881,6 +897,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
     std::map<std::string, std::string> styleSheets_;
     std::vector<std::string> styleSheetLinks_;
     std::unordered_set<std::string> imported_;
+    std::weak_ptr<litehtml::element> openStyle_;
     std::vector<std::string> pictureOrder_;
     std::unordered_set<std::string> picturesAsked_;
     std::map<std::string, Size> pictureSizes_;
@@ -930,6 +947,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::make(const std::string& html, const 
     document->cost_.elementsBuilt = container.elementsBuilt_;
     document->cost_.buildSteps = container.budget_.used;
     document->cost_.selectorsDropped = container.budget_.dropped.size();
+    document->cost_.styleBytes = kMaxStyleBytes - container.parts_.styleAllowance;
     if (container.budget_.spent() || !container.document_ || !container.document_->root()) return nullptr;
     return document;
 }

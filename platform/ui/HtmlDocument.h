@@ -131,6 +131,8 @@ class HtmlDocument {
         size_t elementsBuilt = 0;
         // Selectors dropped for their combinators, seen so far.
         size_t selectorsDropped = 0;
+        // Style text given to the engine, its comments taken out (of kMaxStyleBytes).
+        size_t styleBytes = 0;
         // Steps of kMaxWorkSteps taken by make() and by the last layout().
         size_t buildSteps = 0;
         size_t layoutSteps = 0;

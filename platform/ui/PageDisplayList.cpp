@@ -10,6 +10,7 @@ namespace {
 constexpr char kMagic[4] = {'K', 'Q', 'X', 'P'};
 constexpr char kJobFrame = 'J';
 constexpr char kAnswerFrame = 'A';
+constexpr char kReadyFrame = 'R';
 // A job carries a page of HtmlDocument's limits and the style sheets the app fetched for it.
 constexpr size_t kMaxJobBytes = 64 * 1024 * 1024;
 
@@ -48,7 +49,7 @@ class Writer {
             f64(r.y[i]);
         }
     }
-    std::string frame() && {
+    std::string frame() const {
         std::string framed(kMagic, sizeof kMagic);
         framed.push_back(frame_);
         const auto length = uint32_t(out_.size());
@@ -360,6 +361,14 @@ std::optional<size_t> pageFrameLength(std::string_view header) {
     return length;
 }
 
+std::string encodePageReady() {
+    return Writer(kReadyFrame).frame();
+}
+
+bool isPageReady(std::string_view frame) {
+    return payloadOf(frame, kReadyFrame, 0).has_value();
+}
+
 std::string encodePageJob(const PageJob& job) {
     Writer w(kJobFrame);
     w.u64(job.load);
@@ -382,7 +391,7 @@ std::string encodePageJob(const PageJob& job) {
     }
     w.f64(job.width);
     w.f64(job.height);
-    return std::move(w).frame();
+    return w.frame();
 }
 
 std::optional<PageJob> readPageJob(std::string_view frame) {
@@ -424,7 +433,7 @@ std::string encodePageAnswer(const PageAnswer& answer) {
     } else if (answer.kind == PageAnswer::Kind::kPage) {
         writeDisplayList(w, answer.page ? *answer.page : PageDisplayList{});
     }
-    return std::move(w).frame();
+    return w.frame();
 }
 
 std::optional<PageAnswer> readPageAnswer(std::string_view frame) {

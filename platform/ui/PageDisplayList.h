@@ -179,6 +179,11 @@ inline constexpr size_t kPageFrameHeaderBytes = 9;
 // The length of the frame whose header this is, or nullopt for bytes that are no header.
 [[nodiscard]] std::optional<size_t> pageFrameLength(std::string_view header);
 
+// What the renderer sends once, when it is ready for its first job: its start (the fonts)
+// is not counted against the first job's deadline.
+[[nodiscard]] std::string encodePageReady();
+[[nodiscard]] bool isPageReady(std::string_view frame);
+
 [[nodiscard]] std::string encodePageJob(const PageJob& job);
 // A job as the renderer reads it; nullopt for a malformed one.
 [[nodiscard]] std::optional<PageJob> readPageJob(std::string_view frame);

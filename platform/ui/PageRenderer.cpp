@@ -75,6 +75,7 @@ struct PageRenderer::Process {
     // The job thread's alone:
     int channel = -1;
     int errors = -1;
+    bool ready = false;
     size_t errorBytesShown = 0;
     std::string line;
     std::string report;
@@ -207,35 +208,38 @@ struct PageRenderer::Process {
         r.changed.notify_all();
     }
 
-    // Sends a job and reads its answer, within the limits.
+    // Sends a job and reads its answer, within the limits. A fresh renderer is first waited for
+    // until it is ready; the job's deadline counts from then.
     Result run(const std::string& frame, double deadlineSeconds) {
         Result result;
-        const auto start = Clock::now();
         if (ended) {
             result.outcome = pid > 0 ? Outcome::kEnded : Outcome::kNotStarted;
             return result;
         }
+        auto start = Clock::now();
         size_t written = 0;
         std::string in;
         auto nextSample = start;
         const auto stop = [&](Outcome outcome, bool killFirst) {
             result.outcome = outcome;
-            result.seconds = secondsSince(start);
+            result.seconds = ready ? secondsSince(start) : 0;
             finish(killFirst);
             return result;
         };
         for (;;) {
             if (retiring) return stop(Outcome::kRetired, true);
             const double elapsed = secondsSince(start);
-            if (elapsed > deadlineSeconds) return stop(Outcome::kKilledAtDeadline, true);
+            if (!ready && elapsed > limits.startSeconds) return stop(Outcome::kNotStarted, true);
+            if (ready && elapsed > deadlineSeconds) return stop(Outcome::kKilledAtDeadline, true);
             if (Clock::now() >= nextSample) {
                 if (residentBytes() > limits.memoryCapBytes) return stop(Outcome::kKilledAtMemory, true);
                 nextSample = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(limits.sampleSeconds));
             }
-            pollfd fds[2] = {{channel, short(POLLIN | (written < frame.size() ? POLLOUT : 0)), 0},
+            pollfd fds[2] = {{channel, short(POLLIN | (ready && written < frame.size() ? POLLOUT : 0)), 0},
                              {errors, POLLIN, 0}};
-            const double wait = std::min(limits.sampleSeconds, deadlineSeconds - elapsed);
+            const double wait =
+                std::min(limits.sampleSeconds, (ready ? deadlineSeconds : limits.startSeconds) - elapsed);
             if (poll(fds, 2, std::max(1, int(wait * 1000))) < 0 && errno != EINTR)
                 return stop(Outcome::kEnded, true);
             if (fds[1].revents) readErrors();
@@ -253,6 +257,14 @@ struct PageRenderer::Process {
                 if (n > 0) in.append(buffer, size_t(n));
             }
             if (in.size() < kPageFrameHeaderBytes) continue;
+            if (!ready) {
+                if (!isPageReady(std::string_view(in).substr(0, kPageFrameHeaderBytes)))
+                    return stop(Outcome::kUnreadable, true);
+                in.erase(0, kPageFrameHeaderBytes);
+                ready = true;
+                start = Clock::now();
+                continue;
+            }
             const auto length = pageFrameLength(in);
             if (!length || *length > PageAnswerLimits::kMaxAnswerBytes)
                 return stop(Outcome::kUnreadable, true);

@@ -44,6 +44,8 @@ struct PageRendererLimits {
     // layout; past it the renderer is killed. On the machine's monotonic clock, not the app's:
     // it bounds what the renderer spends, whatever the app's timers do.
     double deadlineSeconds = kSanitizedBuild ? 30 : 5;
+    // Time a renderer may take to start (to load its fonts) before its first job counts.
+    double startSeconds = kSanitizedBuild ? 60 : 10;
     // RLIMIT_CPU of the renderer, its backstop: a kept renderer is retired once it has used half.
     double cpuSeconds = kSanitizedBuild ? 240 : 60;
     // RLIMIT_AS of a renderer built without a sanitizer (the font files are mapped in it too).
@@ -67,11 +69,11 @@ struct PageRendererLimits {
 //   and RLIMIT_CORE 0 (it writes no file) and, built without a sanitizer, RLIMIT_AS
 //   (limits.addressSpaceBytes); a sanitized one has hard_rss_limit_mb as its own backstop
 //   instead. RLIMIT_NOFILE stays: fontconfig opens font files as pages ask for families.
-// - A job goes out and its answer comes back on a thread of the renderer's own: the app writes
-//   with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory every
-//   limits.sampleSeconds and kills it past limits.memoryCapBytes, or past the job's deadline.
-//   An answer is read by readPageAnswer (bounded and checked) on that thread too; the main thread
-//   hears only the result.
+// - A started renderer says when it is ready (limits.startSeconds at most); a job's deadline
+//   counts from then. A job goes out and its answer comes back on a thread of the renderer's own: the app
+//   writes with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory every limits.sampleSeconds
+//   and kills it past limits.memoryCapBytes, or past the job's deadline. An answer is read by readPageAnswer
+//   (bounded and checked) on that thread too; the main thread hears only the result.
 // - A renderer that dies, is killed, or answers what the reader refuses is done: every later
 //   job fails at once. Every renderer is reaped with waitpid.
 // - In a sanitized build, a renderer that ends with a sanitizer report of its own (its standard

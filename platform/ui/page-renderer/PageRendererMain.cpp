@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
         limit(RLIMIT_AS, bytes, bytes);
     }
 
+    if (!writeAll(ui::encodePageReady())) return 0;
+
     ui::PageBuilder builder;
     std::string frame;
     for (;;) {

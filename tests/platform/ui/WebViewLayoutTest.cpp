@@ -609,6 +609,148 @@ TEST(HtmlDocumentLayout, SelectorsWithTooManyCombinatorsAreDroppedFromEverySheet
     }
 }
 
+// Faults pinned: the engine parsed an @import inside the sheet that imported it, so a sheet
+// importing itself (18 bytes) or two importing each other overflowed the stack, as 20,000
+// nested @media blocks did; it took comments out one at a time, copying the rest each time
+// (1 MB of them took seconds); and a page's style text was unbounded. Each sheet's address now
+// gives its text once, comments go in one pass, nesting is cut, and the engine sees at most
+// kMaxStyleBytes of style text, whether it comes from a <style>, a linked sheet or an import.
+TEST(HtmlDocumentLayout, StyleTextReachesTheEngineOnceWithoutCommentsAndWithinItsAllowance) {
+    const std::string rule = "p{font-size:30px}";
+    const std::string linked = "<link rel='stylesheet' href='a.css'>";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::map<std::string, std::string> sheets;
+        size_t styleBytes;  // 0: not more than kMaxStyleBytes
+        int fontSize;
+    } cases[] = {
+        {"a sheet importing itself",
+         linked,
+         {{"http://example.com/a.css", "@import 'a.css';" + rule}},
+         16 + rule.size(),
+         30},
+        {"sheets importing each other",
+         linked,
+         {{"http://example.com/a.css", "@import 'b.css';"},
+          {"http://example.com/b.css", "@import url(a.css);" + rule}},
+         16 + 19 + rule.size(),
+         30},
+        {"1 MB of comments in a linked sheet",
+         linked,
+         {{"http://example.com/a.css", repeated("/**/", 256 * 1024) + rule}},
+         rule.size(),
+         30},
+        {"comments in a <style>",
+         "<style>" + repeated("/**/", 200 * 1024) + rule + "</style>",
+         {},
+         rule.size(),
+         30},
+        {"20,000 nested @media blocks",
+         "<style>" + rule + repeated("@media all{", 20'000) + "</style>",
+         {},
+         0,
+         30},
+        {"a sheet of 16 MB",
+         linked,
+         {{"http://example.com/a.css", rule + repeated("p{color:red}", 1'400'000)}},
+         0,
+         30},
+        {"two sheets of 200 KB",
+         linked + "<style>@import 'b.css';</style>",
+         {{"http://example.com/a.css", rule + std::string(200 * 1024, ' ')},
+          {"http://example.com/b.css", std::string(200 * 1024, ' ')}},
+         HtmlDocument::kMaxStyleBytes,
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = HtmlDocument::make("<html><head>" + c.head + "</head><body><p>文字</p></body></html>",
+                                           "http://example.com/", c.sheets);
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->layout(375, 667));
+        if (c.styleBytes)
+            EXPECT_EQ(document->cost().styleBytes, c.styleBytes);
+        else
+            EXPECT_LE(document->cost().styleBytes, HtmlDocument::kMaxStyleBytes);
+        const auto paragraph = document->boxesOf("p");
+        ASSERT_EQ(paragraph.size(), 1u);
+        EXPECT_EQ(paragraph[0].fontSize, c.fontSize);
+    }
+}
+
+// A page's font-family list came to Pango as the page wrote it: 40,000 names took 4.7 s in
+// fontconfig (400,000 more than 120 s). Each run now carries one family of the bounded set, the same the app
+// draws with.
+TEST(HtmlDocumentLayout, APagesFontFamiliesComeDownToTheBoundedSet) {
+    std::string many;
+    // As many names as the page's style text holds.
+    for (int i = 0; i < 20'000; ++i) many += "f" + std::to_string(i) + ", ";
+    struct Case {
+        const char* name;
+        std::string families;
+        ui::PageFontFamily family;
+    } cases[] = {
+        {"none", "", ui::PageFontFamily::kDefault},
+        {"names only", "Arial, 'PingFang SC'", ui::PageFontFamily::kDefault},
+        {"the first generic family", "Courier, MONOSPACE, serif", ui::PageFontFamily::kMonospace},
+        {"after quoted names", "'PingFang SC', \"Microsoft YaHei\", serif", ui::PageFontFamily::kSerif},
+        {"sans-serif", "Helvetica,sans-serif", ui::PageFontFamily::kSansSerif},
+        {"20,000 names and a generic one", many + "serif", ui::PageFontFamily::kSerif},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string style =
+            c.families.empty() ? "" : "<style>p{font-family:" + c.families + "}</style>";
+        auto document = HtmlDocument::make(style + "<p>字</p>", "http://example.com/");
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->layout(375, 667));
+        const auto page = document->displayList();
+        ASSERT_EQ(page.runs.size(), 1u);
+        EXPECT_EQ(page.runs[0].family, c.family);
+    }
+    // Code is set in the monospace family, as the user agent's styles ask.
+    auto code = HtmlDocument::make("<code>x</code>", "http://example.com/");
+    ASSERT_TRUE(code && code->layout(375, 667));
+    EXPECT_EQ(code->displayList().runs.at(0).family, ui::PageFontFamily::kMonospace);
+}
+
+TEST(HtmlDocumentLayout, TheDisplayListHoldsEachLinksBoxesAndWhetherEachPictureHasItsSize) {
+    auto document = HtmlDocument::make(
+        "<body style='margin:0'>"
+        "<p style='width:120px;margin:0'><a href='wrap.html'>一二三四五六七八九十一二三四五六七八九十</a></p>"
+        "<a href='picture.html'><img src='sized.png' width='40' height='30'></a>"
+        "<a href='block.html'><div style='height:50px;width:200px'></div></a>"
+        "<img src='unsized.png'><img src='share.png' style='width:50%;height:20px'>"
+        "<div style='background-image:url(bg.png);width:10px;height:10px'></div></body>",
+        "http://example.com/");
+    ASSERT_TRUE(document);
+    for (const char* picture : {"http://example.com/sized.png", "http://example.com/unsized.png"})
+        EXPECT_TRUE(document->setPictureSize(picture, {40, 30}));
+    EXPECT_FALSE(document->setPictureSize("http://example.com/elsewhere.png", {1, 1}));
+    ASSERT_TRUE(document->layout(375, 667));
+    const auto page = document->displayList();
+    std::map<std::string, std::vector<Rect>> links;
+    for (const auto& link : page.links) links[link.address].push_back(link.box);
+    // A link wrapped over lines has a box on each.
+    const auto& wrapped = links["http://example.com/wrap.html"];
+    ASSERT_GE(wrapped.size(), 2u);
+    EXPECT_LE(wrapped[0].maxX(), 120);
+    EXPECT_GE(wrapped[1].minY(), wrapped[0].maxY());
+    // A picture and a block in a link are its boxes.
+    ASSERT_EQ(links["http://example.com/picture.html"].size(), 1u);
+    EXPECT_EQ(links["http://example.com/picture.html"][0].size, (ui::Size{40, 30}));
+    ASSERT_EQ(links["http://example.com/block.html"].size(), 1u);
+    EXPECT_EQ(links["http://example.com/block.html"][0].size, (ui::Size{200, 50}));
+
+    std::map<std::string, bool> sized;
+    for (const auto& picture : page.pictures) sized[picture.address] = picture.sized;
+    EXPECT_EQ(sized, (std::map<std::string, bool>{{"http://example.com/sized.png", true},
+                                                  {"http://example.com/unsized.png", false},
+                                                  {"http://example.com/share.png", false},
+                                                  {"http://example.com/bg.png", false}}));
+}
+
 TEST(HtmlDocumentLayout, DottedAndDashedBordersAreBrokenAndRoundedCornersAreRound) {
     auto document = HtmlDocument::make(
         "<body style='margin:0; background:#fff'>"

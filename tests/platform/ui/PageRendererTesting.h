@@ -1,0 +1,82 @@
+#pragma once
+
+// Renderers that misbehave, for the tests of the page renderer and the web view: small shell
+// programs that read their job from descriptor 3 as the real one does.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/ui/PageRenderer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace kqx::testing {
+
+// A program of the given shell script, in the test's sandbox folder.
+inline std::string rendererScript(const std::string& name, const std::string& script) {
+    const std::string path = sandboxHome() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << script;
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+// Scripts of the usual misbehaviours. Each says it is ready and reads the job's header first, as
+// a renderer does.
+struct MisbehavingRenderers {
+    static constexpr const char* kReady =
+        "printf 'KQXPR\\000\\000\\000\\000' >&3\nhead -c 9 <&3 >/dev/null\n";
+    // Reads every job and answers none.
+    static std::string silent() {
+        return rendererScript("silent.sh", std::string(kReady) + "exec cat <&3 >/dev/null\n");
+    }
+    // Answers what is no answer, and waits.
+    static std::string garbage() {
+        return rendererScript(
+            "garbage.sh",
+            std::string(kReady) + "printf 'not an answer at all' >&3\nexec cat <&3 >/dev/null\n");
+    }
+    // Dies in the middle of its job.
+    static std::string dying() { return rendererScript("dying.sh", std::string(kReady) + "exit 3\n"); }
+    // Never says it is ready.
+    static std::string stuck() { return rendererScript("stuck.sh", "exec cat <&3 >/dev/null\n"); }
+    // The real renderer, which first writes its process id to pidFile.
+    static std::string telling(const std::string& real, const std::string& pidFile) {
+        return rendererScript("telling.sh", "echo $$ > '" + pidFile + "'\nexec '" + real + "' \"$@\"\n");
+    }
+    // Ends in the middle of its job with what its standard error says.
+    static std::string reporting(const std::string& line) {
+        return rendererScript("reporting.sh", std::string(kReady) + "echo '" + line + "' >&2\nexit 1\n");
+    }
+};
+
+// Generated content makes an element of each word it holds, none of which the layout's budget
+// charges: 500 paragraphs of 20,000 words each took 2.7 GB in 85 s.
+inline std::string generatedWordsPage() {
+    std::string words;
+    for (int i = 0; i < 20'000; ++i) words += "w ";
+    std::string page = "<style>p::before{content:\"" + words + "\"}</style>";
+    for (int i = 0; i < 500; ++i) page += "<p></p>";
+    return page;
+}
+
+// KQX_PAGE_RENDERER names program while it lives; the renderer beside the test program after.
+class RendererProgram {
+  public:
+    explicit RendererProgram(const std::string& program) { setenv("KQX_PAGE_RENDERER", program.c_str(), 1); }
+    ~RendererProgram() { unsetenv("KQX_PAGE_RENDERER"); }
+    RendererProgram(const RendererProgram&) = delete;
+    RendererProgram& operator=(const RendererProgram&) = delete;
+};
+
+// The process id a telling renderer wrote, once it has.
+inline std::optional<int> toldPid(const std::string& pidFile) {
+    std::ifstream in(pidFile);
+    int pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    return std::nullopt;
+}
+
+}  // namespace kqx::testing
