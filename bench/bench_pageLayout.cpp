@@ -3,18 +3,35 @@
 // (no text measured before), against Pango alone laying out the page's text at the page's
 // text width in its body size. The goal: at most 5 times that floor. Parsing the page and
 // its style sheet comes on top; its cost is printed beside, without a goal.
+//
+// What the page renderer costs on top (no goal): the help page opened as the web view opens it
+// (a job that asks for its sheet, then one that lays it out with it, each answer read as the app
+// reads it) in this process, through a renderer kept from an earlier page, and through a fresh
+// one started for it (its start, fonts included, counted). Wall time: the work is in another
+// process.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
+#include "platform/base/LeakSuppressions.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/PageBuilder.h"
+#include "platform/ui/PageRenderer.h"
+
+// What the font libraries keep for the process's life is no leak of the layout (a sanitized build).
+extern "C" const char* __lsan_default_suppressions() {
+    return base::kProcessLifetimeLeaks;
+}
 
 namespace {
 
@@ -89,9 +106,93 @@ void BM_PangoFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_PangoFloor)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// The help page as the web view opens it: the first job finds the sheet it links, the second
+// lays it out with the sheet.
+std::vector<ui::PageJob> helpPageJobs(uint64_t load) {
+    static const std::string html =
+        readFile(std::filesystem::path(KQX_WEB_PAGES_DIR) / "Help" / "account.html");
+    static const std::string sheet = readFile(std::filesystem::path(KQX_WEB_PAGES_DIR) / "Pages" / "kqx.css");
+    ui::PageJob ask;
+    ask.load = load;
+    ask.hasContent = true;
+    ask.body = html;
+    ask.baseURL = "http://127.0.0.1/home/api/Help/account.html";
+    ask.mayAskForStyleSheets = true;
+    ask.width = kScreenWidth;
+    ask.height = 667;
+    ui::PageJob layOut = ask;
+    layOut.styleSheets = {{"http://127.0.0.1/home/api/Pages/kqx.css", sheet}};
+    layOut.mayAskForStyleSheets = false;
+    return {ask, layOut};
+}
+
+void BM_HelpPageInProcess(benchmark::State& state) {
+    ui::PageBuilder builder;
+    uint64_t load = 0;
+    for (auto _ : state) {
+        ui::PageAnswer answer;
+        for (const auto& job : helpPageJobs(++load))
+            answer = *ui::readPageAnswer(ui::encodePageAnswer(builder.answer(job)));
+        if (answer.kind != ui::PageAnswer::Kind::kPage) state.SkipWithError("the help page was not laid out");
+    }
+}
+BENCHMARK(BM_HelpPageInProcess)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Both jobs through renderer; false when one was not answered with what it asks.
+bool openThrough(ui::PageRenderer& renderer, uint64_t load) {
+    const auto jobs = helpPageJobs(load);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::optional<ui::PageRenderer::Result> result;
+        renderer.send(jobs[i], 600, [&](ui::PageRenderer::Result r) { result = std::move(r); });
+        base::RunLoop::main().runUntil([&] { return result.has_value(); }, 600);
+        const auto want =
+            i + 1 < jobs.size() ? ui::PageAnswer::Kind::kStyleSheets : ui::PageAnswer::Kind::kPage;
+        if (!result || !result->answer || result->answer->kind != want) return false;
+    }
+    return true;
+}
+
+void BM_HelpPageKeptRenderer(benchmark::State& state) {
+    auto renderer = ui::PageRenderer::start("http://127.0.0.1");
+    uint64_t load = 0;
+    if (!openThrough(*renderer, ++load))
+        state.SkipWithError("no renderer (KQX_PAGE_RENDERER, or beside the program)");
+    for (auto _ : state)
+        if (!openThrough(*renderer, ++load)) state.SkipWithError("the renderer did not lay the page out");
+}
+BENCHMARK(BM_HelpPageKeptRenderer)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HelpPageFreshRenderer(benchmark::State& state) {
+    for (auto _ : state) {
+        auto renderer = ui::PageRenderer::start("http://127.0.0.1");
+        if (!openThrough(*renderer, 1))
+            state.SkipWithError("no renderer (KQX_PAGE_RENDERER, or beside the program)");
+        state.PauseTiming();
+        renderer.reset();
+        ui::PageRenderer::endAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HelpPageFreshRenderer)
+    ->Repetitions(5)
+    ->Iterations(4)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The renderers' answers come on the main queue of this thread.
+    base::RunLoop::main();
     benchmark::Initialize(&argc, argv);
     kqx::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -103,9 +204,19 @@ int main(int argc, char** argv) {
                     largestPage().name.c_str(), layout / floor);
         kqx::bench::PrintRatioLine("page layout / Pango floor", layout / floor, "<=", 5.00);
         std::printf("parsing and layout / Pango floor = %.2f\n", parsed / floor);
-        // A sanitizer's exit report ends the process without flushing a piped stdout.
-        std::fflush(stdout);
     }
+    // In milliseconds, the benchmarks' unit.
+    const double inProcess = reporter.realSeconds("BM_HelpPageInProcess");
+    const double kept = reporter.realSeconds("BM_HelpPageKeptRenderer");
+    const double fresh = reporter.realSeconds("BM_HelpPageFreshRenderer");
+    if (inProcess > 0 && kept > 0 && fresh > 0) {
+        std::printf(
+            "help page opened in process %.1f ms, through a kept renderer %.1f ms (%.2f times), "
+            "through a fresh renderer %.1f ms (%.2f times)\n",
+            inProcess, kept, kept / inProcess, fresh, fresh / inProcess);
+    }
+    // A sanitizer's exit report ends the process without flushing a piped stdout.
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

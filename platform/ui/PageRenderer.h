@@ -70,10 +70,11 @@ struct PageRendererLimits {
 //   (limits.addressSpaceBytes); a sanitized one has hard_rss_limit_mb as its own backstop
 //   instead. RLIMIT_NOFILE stays: fontconfig opens font files as pages ask for families.
 // - A started renderer says when it is ready (limits.startSeconds at most); a job's deadline
-//   counts from then. A job goes out and its answer comes back on a thread of the renderer's own: the app
-//   writes with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory every limits.sampleSeconds
-//   and kills it past limits.memoryCapBytes, or past the job's deadline. An answer is read by readPageAnswer
-//   (bounded and checked) on that thread too; the main thread hears only the result.
+//   counts from then. A job goes out and its answer comes back on a thread of the renderer's
+//   own: the app writes with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory
+//   every limits.sampleSeconds and kills it past limits.memoryCapBytes, or past the job's
+//   deadline. An answer is read by readPageAnswer (bounded and checked) on that thread too; the
+//   main thread hears only the result.
 // - A renderer that dies, is killed, or answers what the reader refuses is done: every later
 //   job fails at once. Every renderer is reaped with waitpid.
 // - In a sanitized build, a renderer that ends with a sanitizer report of its own (its standard
@@ -81,13 +82,17 @@ struct PageRendererLimits {
 //   of the app's own would: the test that started it fails. A renderer killed at its limits is
 //   no report.
 //
+// So a page from anyone costs the renderer at most limits.memoryCapBytes of resident memory (the
+// samples apart: what it allocates within one) and the load's deadline of wall-clock time;
+// beyond them it is killed, and the page shows as its text (WebView.h).
+//
 // One origin's pages only: the owner starts a fresh renderer for another origin. Main thread:
 // start, send, retire and the accessors; the result comes on the main queue.
 class PageRenderer : public std::enable_shared_from_this<PageRenderer> {
   public:
     enum class Outcome {
         kAnswered,
-        kNotStarted,        // the program could not be started
+        kNotStarted,        // the program could not be started, or was not ready in time
         kEnded,             // it died, or closed its channel, before it answered
         kUnreadable,        // its answer was refused by the reader: it was killed
         kKilledAtMemory,    // past limits.memoryCapBytes

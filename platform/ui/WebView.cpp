@@ -119,6 +119,8 @@ void WebView::beginLoad(const std::string& url) {
         renderer_->retire();
         renderer_.reset();
     }
+    // What the renderer was doing for the page before is of no use now.
+    rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
     std::weak_ptr<bool> alive = alive_;
     loader_(url, [this, alive, generation](WebPage page) {
@@ -210,8 +212,10 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
 }
 
 void WebView::jobAnswered(unsigned long generation, PageRenderer::Result result) {
-    if (generation != generation_) return;
+    // A renderer answers the jobs it was given one by one: this one is free again, whether or
+    // not the load it worked for was stopped meanwhile.
     rendering_.inFlight = false;
+    if (generation != generation_) return;
     if (loading_) rendering_.timeLeft -= result.seconds;
     const PageAnswer* answer = result.answer ? &*result.answer : nullptr;
     const bool nonsense = !answer || answer->load != generation ||

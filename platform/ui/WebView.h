@@ -65,24 +65,29 @@ using ScriptArgument = std::variant<double, std::string>;
 //
 // What one page load may cost the app, whatever the page's shape:
 // - Pages are parsed, styled and laid out in the page renderer, a process of their own
-//   (PageRenderer.h), never in the app. Its jobs go out and its answers come back on a thread of
-//   the renderer's; the main thread holds a page only to check its size on arrival, to draw the
-//   display-list items that meet the rectangle being drawn and to hit its links' boxes: work that
-//   grows with what is shown, not with what the page asks for. The page's title and a picture's
-//   decoding (bounded in pixels) are done off the main thread too.
+//   (PageRenderer.h), never in the app. Its jobs go out and its answers come back, read and
+//   checked (readPageAnswer), on a thread of the renderer's; the page's title is read, a picture
+//   decoded (within the view's pixels) and a failed page's text read off the main thread too.
+// - The main thread's share: once per answer, an index of its items by position (linear in the
+//   answer, which PageAnswerLimits bounds); per draw, the items that meet the rectangle drawn
+//   (with the Pango layouts of the runs it drew kept, PagePainter::kMaxKeptLayouts at most); per
+//   tap, one pass over the links' boxes; for a page shown as text, a label of at most
+//   kMaxShownTextBytes. Nothing on it grows with what the page asks the layout to do.
 // - The app's own memory for a page: its body (at most the loader's answer limit), the style
 //   sheets it fetched (each kept to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all, at most
 //   kMaxStyleSheets of them), one answer of the renderer (PageAnswerLimits::kMaxAnswerBytes at
-//   most, and the page drawn from it), its pictures (kPictureBudgetScreens screens of pixels)
-//   and the text shown when it fails (kMaxShownTextBytes).
-// - The renderer may use PageRendererLimits: past its memory cap or the load's deadline it is
-//   killed. A renderer that dies, is killed or answers what the reader refuses costs that page
-//   only: before the load finished the page shows as plain text and the delegate hears the
-//   finish, or, when the page has no text, hears the failure kCannotShowPage (never both); after
-//   it finished (a new layout for a picture or a new size) the page shows as plain text and the
-//   delegate hears nothing more. The next page gets a fresh renderer.
-// - One renderer is kept by the view between jobs for the pages of one origin; a page of another
-//   origin, or a load begun while a job runs, gets a fresh one.
+//   most) and the page drawn from it, its pictures (kPictureBudgetScreens screens of pixels)
+//   and the text shown when it fails.
+// - The renderer may use PageRendererLimits (resident memory, the load's deadline, CPU, and
+//   without a sanitizer its address space); past them it is killed. A renderer that dies, is
+//   killed or answers what the reader refuses costs that page only: before the load finished
+//   the page shows as plain text and the delegate hears the finish, or, when the page has no
+//   text, the failure kCannotShowPage (never both); after it finished (a new layout for a
+//   picture or a new size) the page shows as plain text and the delegate hears nothing more.
+//   The next page gets a fresh renderer.
+// - One renderer is started when a load begins (while the page is fetched) and kept by the view
+//   between jobs for the pages of one origin; a page of another origin, or a load begun while a
+//   job runs, gets a fresh one.
 //
 // There is no script engine. What a page's scripts do is stood in for by C++: a page script
 // defines named page functions on the view (definePageFunction), and may start navigations

@@ -232,6 +232,21 @@ TEST_F(WebViewTest, ANewerLoadCancelsTheRunningOne) {
                                                          "start", "finish new"}));
 }
 
+TEST_F(WebViewTest, ALoadStoppedWhileItsPageIsLaidOutLeavesNoJobOut) {
+    view->loadRequest("https://example.com/a");
+    pages.answer("https://example.com/a", WebPage{"<title>A</title><p>正文</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return view->isRendering(); }));
+    view->stopLoading();
+    EXPECT_EQ(recorder->calls.back(), "fail -999");
+    ASSERT_TRUE(waitFor([&] { return !view->isRendering(); }));
+    EXPECT_FALSE(view->shownPage());
+    view->loadRequest("https://example.com/b");
+    pages.answer("https://example.com/b", WebPage{"<title>B</title><p>正文</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    EXPECT_EQ(recorder->calls.back(), "finish B");
+    EXPECT_TRUE(view->shownPage());
+}
+
 TEST_F(WebViewTest, AnAnswerForAViewThatIsGoneIsDropped) {
     view->loadRequest("https://example.com/late");
     view.reset();

@@ -1,0 +1,59 @@
+// Arbitrary bytes as the page renderer's answer, which comes from a process that handles pages
+// from anyone: the reader refuses whatever is beyond its bounds, and what it accepts is drawn and
+// its links hit as the web view does, within those bounds. Bytes whose first is odd (a frame's
+// own "K") go to the reader as they are; the others, less their first, behind a well-formed
+// header, so that the payload's fields are reached. An answer read is also written again and must come out
+// byte for byte.
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/LeakSuppressions.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PagePainter.h"
+
+// What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
+// the next ones from, which libFuzzer's check after each input takes for leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    static const std::string suppressions = std::string(base::kProcessLifetimeLeaks) + "leak:libcairo\n";
+    return suppressions.c_str();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string frame;
+    if (size > 0 && data[0] % 2 == 1) {
+        frame = std::string(bytes);
+    } else {
+        const std::string_view payload = size > 0 ? bytes.substr(1) : bytes;
+        frame = std::string("KQXPA", 5);
+        for (int i = 0; i < 4; ++i) frame.push_back(char((payload.size() >> (8 * i)) & 0xff));
+        frame.append(payload);
+    }
+    const auto answer = ui::readPageAnswer(frame);
+    if (!answer) return 0;
+    if (ui::encodePageAnswer(*answer) != frame) __builtin_trap();
+    if (!answer->page) return 0;
+
+    const ui::PagePainter painter(answer->page);
+    static const auto picture = ui::Image::withColor(ui::Color::rgb(0.2, 0.4, 0.6), {3, 2});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 160);
+    cairo_t* cr = cairo_create(surface);
+    {
+        ui::Canvas canvas(cr);
+        // The top of the page, and a window further down as a scroll view shows it.
+        painter.draw(canvas, ui::Rect::make(0, 0, 120, 160), [](const std::string&) { return picture; });
+        canvas.translate(0, -400);
+        painter.draw(canvas, ui::Rect::make(0, 400, 120, 160), [](const std::string&) { return nullptr; });
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    for (double y = 0; y < 600; y += 53) static_cast<void>(painter.linkAt({40, y}));
+    return 0;
+}
