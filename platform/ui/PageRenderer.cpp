@@ -278,7 +278,7 @@ struct PageRenderer::Process {
         if (!result.answer) return stop(Outcome::kUnreadable, true);
         result.outcome = Outcome::kAnswered;
         result.seconds = secondsSince(start);
-        if (cpuSeconds() > limits.cpuSeconds / 2) worn = true;
+        if (cpuSeconds() > limits.retireAfterCpuSeconds) worn = true;
         return result;
     }
 };
@@ -385,6 +385,10 @@ PageRenderer::~PageRenderer() {
 
 bool PageRenderer::usable() const {
     return !retired_ && !process_->ended && !process_->worn;
+}
+
+bool PageRenderer::worn() const {
+    return process_->worn;
 }
 
 void PageRenderer::send(PageJob job, double deadlineSeconds, std::function<void(Result)> done) {

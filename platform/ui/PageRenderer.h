@@ -46,8 +46,11 @@ struct PageRendererLimits {
     double deadlineSeconds = kSanitizedBuild ? 30 : 5;
     // Time a renderer may take to start (to load its fonts) before its first job counts.
     double startSeconds = kSanitizedBuild ? 60 : 10;
-    // RLIMIT_CPU of the renderer, its backstop: a kept renderer is retired once it has used half.
+    // RLIMIT_CPU of the renderer, its backstop.
     double cpuSeconds = kSanitizedBuild ? 240 : 60;
+    // Processor time after which a kept renderer is retired before its next job, well before
+    // RLIMIT_CPU would end it in the middle of one.
+    double retireAfterCpuSeconds = kSanitizedBuild ? 120 : 30;
     // RLIMIT_AS of a renderer built without a sanitizer (the font files are mapped in it too).
     size_t addressSpaceBytes = size_t(1024) * 1024 * 1024;
     // How long a retired renderer may take to end by itself (a sanitized one checks its leaks
@@ -129,6 +132,8 @@ class PageRenderer : public std::enable_shared_from_this<PageRenderer> {
     [[nodiscard]] bool busy() const { return busy_; }
     // Alive, not retired, and not near its CPU limit: it may take a job.
     [[nodiscard]] bool usable() const;
+    // It has used limits.retireAfterCpuSeconds: it is to be retired before its next job.
+    [[nodiscard]] bool worn() const;
     // The load whose page it holds (0 for none): a job of that load may come without content.
     [[nodiscard]] uint64_t builtLoad() const { return builtLoad_; }
     void setBuiltLoad(uint64_t load) { builtLoad_ = load; }

@@ -175,14 +175,19 @@ void WebView::startRendering() {
     clearPage();
     rendering_ = Rendering();
     rendering_.timeLeft = rendererLimits_.deadlineSeconds;
-    if (!renderer_ || !renderer_->usable()) {
-        if (renderer_) renderer_->retire();
-        renderer_ = PageRenderer::start(PageRenderer::originOf(url_), rendererLimits_);
+    if (renderer_ && !renderer_->usable()) {
+        renderer_->retire();
+        renderer_.reset();
     }
     sendJob(true);
 }
 
 void WebView::sendJob(bool mayAskForStyleSheets) {
+    // A renderer near its CPU limit is retired between jobs; a fresh one is given the whole page.
+    if (!renderer_ || renderer_->worn()) {
+        if (renderer_) renderer_->retire();
+        renderer_ = PageRenderer::start(PageRenderer::originOf(url_), rendererLimits_);
+    }
     PageJob job;
     job.load = generation_;
     // While the page loads each round brings what it has so far; later a kept renderer lays

@@ -151,6 +151,22 @@ TEST(PageRenderer, ARendererThatMisbehavesIsDoneWithAndReaped) {
     }
 }
 
+// RLIMIT_CPU ends a renderer wherever it is, its page then shown as text: a kept one is
+// retired well before, between jobs.
+TEST(PageRenderer, ARendererThatHasUsedItsShareOfProcessorTimeIsToBeRetired) {
+    kqx::testing::RendererProgram program(kqx::testing::MisbehavingRenderers::busy());
+    ui::PageRendererLimits limits;
+    limits.retireAfterCpuSeconds = 0.01;
+    auto renderer = PageRenderer::start("http://example.com", limits);
+    EXPECT_FALSE(renderer->worn());
+    auto result = runJob(*renderer, "<p>x</p>", 30);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->outcome, PageRenderer::Outcome::kAnswered);
+    EXPECT_EQ(result->answer->kind, ui::PageAnswer::Kind::kRefused);
+    EXPECT_TRUE(renderer->worn());
+    EXPECT_FALSE(renderer->usable());
+}
+
 TEST(PageRenderer, ItTellsASanitizersReportFromItsLimits) {
     struct Case {
         const char* line;

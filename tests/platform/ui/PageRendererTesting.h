@@ -40,6 +40,14 @@ struct MisbehavingRenderers {
     }
     // Dies in the middle of its job.
     static std::string dying() { return rendererScript("dying.sh", std::string(kReady) + "exit 3\n"); }
+    // Spends some of its processor time, then says it refuses the page of load 1.
+    static std::string busy() {
+        return rendererScript("busy.sh",
+                              std::string(kReady) +
+                                  "i=0\nwhile [ $i -lt 200000 ]; do i=$((i + 1)); done\n"
+                                  "printf 'KQXPA\\011\\000\\000\\000\\003\\001\\000\\000\\000\\000\\000\\000"
+                                  "\\000' >&3\nexec cat <&3 >/dev/null\n");
+    }
     // Never says it is ready.
     static std::string stuck() { return rendererScript("stuck.sh", "exec cat <&3 >/dev/null\n"); }
     // The real renderer, which first writes its process id to pidFile.

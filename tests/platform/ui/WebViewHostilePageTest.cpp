@@ -271,4 +271,30 @@ TEST_F(WebViewHostilePageTest, ARendererKilledInALaterLayoutLeavesThePageAsText)
     EXPECT_TRUE(recorder->calls.empty());
 }
 
+// A renderer that has used its share of processor time lays out no more: the next layout, after
+// the load, goes to a fresh one, which is given the whole page again.
+TEST_F(WebViewHostilePageTest, AWornRendererGivesTheNextLayoutToAFreshOne) {
+    files = {{"/text.html", "<p>正文</p>"}};
+    const std::string pidFile = kqx::testing::sandboxHome() + "/renderer.pid";
+    kqx::testing::RendererProgram program(
+        kqx::testing::MisbehavingRenderers::telling(ui::PageRenderer::programPath(), pidFile));
+    // Starting alone uses more than this.
+    limits.retireAfterCpuSeconds = 0.001;
+    web->setRendererLimits(limits);
+    open("/text.html");
+    ASSERT_TRUE(web->shownPage());
+    const auto first = kqx::testing::toldPid(pidFile);
+    ASSERT_TRUE(first);
+    recorder->calls.clear();
+    web->setFrame(ui::Rect::make(0, 0, 320, 667));
+    web->layoutIfNeeded();
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = kqx::testing::toldPid(pidFile);
+        return now && *now != *first && !web->isRendering();
+    }));
+    ASSERT_TRUE(web->shownPage());
+    EXPECT_EQ(web->pageText(), "正文");
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
 }  // namespace
