@@ -15,6 +15,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
+#ifndef KQX_DEMO_PHOTOS_FOLDER
+#define KQX_DEMO_PHOTOS_FOLDER ""
+#endif
+
 namespace device {
 namespace {
 
@@ -30,6 +34,27 @@ constexpr double kSavedJpegQuality = 0.9;
 
 // Saves of this process one at a time, so two never pick the same free name.
 std::mutex gSaveMutex;
+
+bool holdsPictures(const std::string& root) {
+    for (const std::string& name : base::files::list(root)) {
+        const std::string path = base::files::join(root, name);
+        if (pictures::isPictureFileName(name) && !base::files::isDirectory(path)) return true;
+        if (isAlbumName(name) && base::files::isDirectory(path))
+            for (const std::string& inside : base::files::list(path))
+                if (pictures::isPictureFileName(inside)) return true;
+    }
+    return false;
+}
+
+// Where the pictures are read from: the library's folder, or, while no setting names one and the
+// home's holds no picture yet, the demo albums, so that a new user has photos to post and send.
+std::string readFolder() {
+    const std::string own = PhotoLibrary::folder();
+    const std::string demo = KQX_DEMO_PHOTOS_FOLDER;
+    if (demo.empty() || !base::Settings::string(kLibraryFolderSetting).empty() || holdsPictures(own))
+        return own;
+    return demo;
+}
 
 }  // namespace
 
@@ -54,7 +79,7 @@ std::string PhotoLibrary::folder() {
 }
 
 std::vector<std::string> PhotoLibrary::albums() {
-    const std::string root = folder();
+    const std::string root = readFolder();
     std::vector<std::string> names;
     for (const std::string& name : base::files::list(root)) {
         if (isAlbumName(name) && base::files::isDirectory(base::files::join(root, name)))
@@ -65,7 +90,8 @@ std::vector<std::string> PhotoLibrary::albums() {
 
 std::vector<PhotoAsset> PhotoLibrary::assets(const std::string& album) {
     if (!album.empty() && !isAlbumName(album)) return {};
-    const std::string where = album.empty() ? folder() : base::files::join(folder(), album);
+    const std::string root = readFolder();
+    const std::string where = album.empty() ? root : base::files::join(root, album);
     std::vector<PhotoAsset> found;
     for (const std::string& name : base::files::list(where)) {
         const std::string path = base::files::join(where, name);
@@ -152,8 +178,18 @@ std::optional<PhotoAsset> PhotoLibrary::saveImage(const std::shared_ptr<const ui
 
     std::lock_guard lock(gSaveMutex);
     const std::string where = folder();
+    const std::string shown = readFolder();
     if (!base::files::isDirectory(where) && !base::files::createDirectories(where))
         return fail("the photo library's folder cannot be made");
+    // The demo albums the person has seen become the home's own before the first picture lands
+    // there: the library keeps showing them, and the demo folder itself is never written.
+    if (shown != where) {
+        std::error_code failed;
+        std::filesystem::copy(
+            shown, where,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, failed);
+        if (failed) return fail("the demo albums cannot be copied into the photo library");
+    }
     // Written aside first, then linked under the first free name: a link never replaces a
     // picture that is there, not even one another process has just saved.
     const std::string aside = base::files::join(where, ".saving-" + std::to_string(::getpid()) + ".jpg");

@@ -25,10 +25,12 @@ struct PhotoAsset {
 
 // The device's photo library: the pictures (JPEG and PNG) in the folder named by the setting
 // "device.photoLibraryFolder" (a relative name is taken from the app's home; without the
-// setting it is the home's "Photos"), its sub-folders being albums. Pictures are shown
-// upright by their EXIF orientation. Whether the app may read it is the setting
-// "device.photoLibraryAccess": "authorized" (the default), "denied", "restricted" or
-// "notDetermined". Reads the folder afresh at every call; thread-safe.
+// setting it is the home's "Photos"), its sub-folders being albums. Without the setting, and
+// while the home's folder holds no picture, the library shows the sandbox's demo albums
+// (sandbox/data/photos), as a phone comes with photos on it; the first picture saved makes them
+// the home's own. Pictures are shown upright by their EXIF orientation. Whether the app may read
+// it is the setting "device.photoLibraryAccess": "authorized" (the default), "denied",
+// "restricted" or "notDetermined". Reads the folder afresh at every call; thread-safe.
 class PhotoLibrary {
   public:
     // The title the library's own folder shows under, before the albums.
@@ -39,6 +41,7 @@ class PhotoLibrary {
     // on first use, and here the person agrees.
     [[nodiscard]] static bool mayRead();
 
+    // Where the library lives and saved pictures land.
     [[nodiscard]] static std::string folder();
     // The albums' names (the sub-folders), in name order.
     [[nodiscard]] static std::vector<std::string> albums();

@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/SettingsOverride.h"
+#include "tests/support/TestEnvironment.h"
 
 using device::Camera;
 using device::PhotoAsset;
@@ -231,7 +232,46 @@ TEST(PhotoLibraryTest, ASaveThatCannotHappenSaysWhyAndWritesNothing) {
         EXPECT_FALSE(PhotoLibrary::saveImage(c.image, &error));
         EXPECT_FALSE(error.empty());
     }
-    EXPECT_TRUE(PhotoLibrary::allAssets().empty());
+    EXPECT_TRUE(base::files::list(PhotoLibrary::folder()).empty());
+}
+
+// A new user's phone has photos: without a folder of its own the library shows the demo albums,
+// which become the home's own when the first picture is saved; the demo folder is never written.
+TEST(PhotoLibraryTest, AFreshHomeShowsTheDemoAlbumsUntilItHoldsPicturesOfItsOwn) {
+    const std::string demo = kqx::testing::demoDataFolder() + "/photos";
+    const std::vector<std::string> demoAlbums = {"戒指", "耳饰", "项链"};
+    const std::string home = PhotoLibrary::folder();
+    EXPECT_EQ(home, base::paths::home() + "/Photos");
+    EXPECT_EQ(PhotoLibrary::albums(), demoAlbums);
+    const auto rings = PhotoLibrary::assets("戒指");
+    ASSERT_EQ(rings.size(), 4u);
+    EXPECT_EQ(rings[0], (PhotoAsset{demo + "/戒指/ring_01.jpg", "戒指", "ring_01.jpg"}));
+    EXPECT_NE(PhotoLibrary::thumbnail(rings[0]), nullptr);
+    EXPECT_EQ(PhotoLibrary::allAssets().size(), 10u);
+    EXPECT_TRUE(PhotoLibrary::assets().empty()) << "the demo has albums only";
+
+    // A folder the setting names is the library, empty or not.
+    {
+        SettingsOverride settings(R"({"device.photoLibraryFolder": "Pictures/Mine"})");
+        EXPECT_TRUE(PhotoLibrary::albums().empty());
+        EXPECT_TRUE(PhotoLibrary::allAssets().empty());
+    }
+    // An album folder without pictures is no picture of the home's.
+    ASSERT_TRUE(base::files::createDirectories(home + "/Empty"));
+    EXPECT_EQ(PhotoLibrary::albums(), demoAlbums);
+
+    const auto saved = PhotoLibrary::saveImage(solid(0xFFFF0000, 40, 20));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->path, home + "/IMG_0001.JPG");
+    EXPECT_EQ(PhotoLibrary::albums(), (std::vector<std::string>{"Empty", "戒指", "耳饰", "项链"}));
+    EXPECT_EQ(PhotoLibrary::assets("戒指")[0].path, home + "/戒指/ring_01.jpg");
+    EXPECT_EQ(PhotoLibrary::allAssets().size(), 11u);
+    EXPECT_EQ(base::files::list(demo), demoAlbums);
+    EXPECT_EQ(base::files::list(demo + "/戒指").size(), 4u) << "the demo folder is never written";
+
+    // A home with pictures of its own shows only those.
+    ASSERT_TRUE(base::files::remove(home + "/戒指/ring_01.jpg"));
+    EXPECT_EQ(PhotoLibrary::assets("戒指").size(), 3u);
 }
 
 TEST(PhotoLibraryTest, ThumbnailsPostersScreenAndFullSizes) {

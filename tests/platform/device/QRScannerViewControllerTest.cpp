@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/support/ScannerTesting.h"
+#include "tests/support/SettingsOverride.h"
 
 using device::Camera;
 using device::QRScanResult;
@@ -118,6 +119,8 @@ TEST_F(QRScannerViewControllerTest, CancellingThePickerScansOn) {
 }
 
 TEST_F(QRScannerViewControllerTest, AnEmptyLibrarySaysSo) {
+    // A library of its own without pictures (a fresh home would show the demo albums).
+    kqx::testing::SettingsOverride settings(R"({"device.photoLibraryFolder": "Pictures/None"})");
     scanner->openLocalPhoto();
     driver.settle(1);
     EXPECT_TRUE(driver.hasText(device::PhotoPickerViewController::kEmptyText));
