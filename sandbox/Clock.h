@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -55,6 +56,11 @@ class DemoClock {
     }
     [[nodiscard]] int64_t now() const { return source_ ? source_() : nowMillis(); }
     [[nodiscard]] int64_t startedAt() const { return startedAt_; }
+    // The moment `hours` (a fraction too, so that seeded times fall on any minute and second)
+    // before the world started.
+    [[nodiscard]] int64_t hoursBeforeStart(double hours) const {
+        return startedAt_ - std::llround(hours * double(kHourMillis));
+    }
 
   private:
     Source source_;

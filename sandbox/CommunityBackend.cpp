@@ -1,9 +1,14 @@
 // The demo backend's community, from community.json:
-//   {"people": [{"UserId", "UserName"}],           persons who are not accounts
-//    "statuses": [{"ID", "UserId", "LevelId", "LevelName", "HoursAgo", "DynamicType" (tag mask),
-//                  "DynamicConyent", "DynamicPic": [photo file names], "Forwarding": status id
-//                  (a repost of that status), "likers": [user ids], "reposters": [user ids],
-//                  "comments": [{"UserId", "Content", "MinutesAgo"}], "generatedComments": n}]}
+//   {"people": [{"UserId", "UserName", "Gender", "Signature", "LevelName"}] (persons who are not
+//               accounts),
+//    "statuses": [{"ID", "UserId", "LevelId", "LevelName", "HoursAgo" (a fraction too),
+//                  "DynamicType" (tag mask), "DynamicConyent", "DynamicPic": [photo file names],
+//                  "Forwarding": status id (a repost of that status), "likers": [user ids],
+//                  "reposters": [user ids], "comments": [{"UserId", "Content", "MinutesAgo"}],
+//                  "generatedComments": n, "commentTexts": [texts]}]}
+// A status with "generatedComments" has that many more comments, older than its written ones and
+// after its posting, spread evenly between the two: the persons among its likers in turn say its
+// "commentTexts" in turn.
 // Authors, likers, reposters and commenters are accounts (their login names, portraits
 // "Portraits/<id>.png"), companies of companies.json (their names) or persons of "people".
 // "{web:<Controller>/<name>}" in a text becomes the web file's address on the server asked.
@@ -46,6 +51,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -95,10 +101,10 @@ const nlohmann::json* communityStatusSeed(const DemoData& data, const std::strin
 int64_t communityStatusTime(const DemoData& data, const nlohmann::json& seed) {
     if (auto it = seed.find("CreatedAt"); it != seed.end() && it->is_number_integer())
         return it->get<int64_t>();
-    return data.clock.startedAt() - number(seed, "HoursAgo") * 3600 * 1000;
+    return data.clock.hoursBeforeStart(fields::decimal(seed, "HoursAgo"));
 }
 
-std::vector<std::string> idList(const nlohmann::json& record, const char* key) {
+std::vector<std::string> textList(const nlohmann::json& record, const char* key) {
     std::vector<std::string> ids;
     auto it = record.find(key);
     if (it == record.end() || !it->is_array()) return ids;
@@ -115,14 +121,14 @@ void seedCommunity(DemoData& data) {
         for (const auto& status : *list) {
             if (!status.is_object()) continue;
             auto& likes = data.community.likes[textOrNumber(status, "ID")];
-            for (const auto& id : idList(status, "likers")) likes.insert(id);
+            for (const auto& id : textList(status, "likers")) likes.insert(id);
         }
     }
     auto file = data.files.find("community.json");
     if (file == data.files.end() || !file->second.is_object()) return;
     if (auto seeded = file->second.find("collections"); seeded != file->second.end() && seeded->is_object())
         for (const auto& [userId, ids] : seeded->items())
-            for (const auto& id : idList(*seeded, userId.c_str()))
+            for (const auto& id : textList(*seeded, userId.c_str()))
                 data.community.collected[userId].insert(id);
 }
 
@@ -137,28 +143,36 @@ bool hasPortrait(const Context& context, const std::string& portraitPath) {
 std::optional<CommunityUser> communityUser(const Context& context, const std::string& id) {
     if (id.empty()) return std::nullopt;
     const std::string portraitPath = "Portraits/" + id + ".png";
+    const std::string portrait = hasPortrait(context, portraitPath) ? portraitPath : "";
+    // A person's gender is the resume's where there is one: the one record the person edits.
+    auto genderOf = [&](const nlohmann::json* record) {
+        if (auto resume = context.data.resumes.find(id); resume != context.data.resumes.end())
+            if (std::string stated = textOrNumber(resume->second.personal, "Gender"); !stated.empty())
+                return stated;
+        return record ? textOrNumber(*record, "Gender") : std::string();
+    };
     for (const auto& account : context.data.accounts) {
         if (account.userId() != id) continue;
-        return CommunityUser{account.record.value("LoginName", id),
-                             hasPortrait(context, portraitPath) ? portraitPath : "",
-                             account.record.value("Signature", ""), account.record.value("LevelName", "")};
+        const bool company = account.record.value("UserType", "0") != "0";
+        return CommunityUser{account.record.value("LoginName", id), portrait,
+                             account.record.value("Signature", ""), account.record.value("LevelName", ""),
+                             company ? "" : genderOf(nullptr)};
     }
     if (const nlohmann::json* companies = fileArray(context, "companies.json", "companies")) {
         for (const auto& company : *companies)
             if (company.is_object() && text(company, "CompanyId") == id)
-                return CommunityUser{text(company, "CompanyName"), "", "", ""};
+                return CommunityUser{text(company, "CompanyName"), "", "", "", ""};
     }
     if (const nlohmann::json* people = communityList(context.data, "people")) {
         for (const auto& person : *people)
             if (person.is_object() && textOrNumber(person, "UserId") == id)
-                return CommunityUser{text(person, "UserName"),
-                                     hasPortrait(context, portraitPath) ? portraitPath : "",
-                                     text(person, "Signature"), text(person, "LevelName")};
+                return CommunityUser{text(person, "UserName"), portrait, text(person, "Signature"),
+                                     text(person, "LevelName"), genderOf(&person)};
     }
     // The messaging contacts' users, who may be followed from their details page.
     if (const nlohmann::json* profile = contactsProfile(context.data, id))
-        return CommunityUser{text(*profile, "UserName"), hasPortrait(context, portraitPath) ? portraitPath : "",
-                             text(*profile, "Signature"), ""};
+        return CommunityUser{text(*profile, "UserName"), portrait, text(*profile, "Signature"), "",
+                             genderOf(profile)};
     return std::nullopt;
 }
 
@@ -187,7 +201,7 @@ std::string communityPhotoAddress(const Context& context, const std::string& fil
 
 nlohmann::json photoAddresses(const Context& context, const nlohmann::json& seed, const char* key) {
     nlohmann::json addresses = nlohmann::json::array();
-    for (const auto& file : idList(seed, key)) addresses.push_back(communityPhotoAddress(context, file));
+    for (const auto& file : textList(seed, key)) addresses.push_back(communityPhotoAddress(context, file));
     return addresses;
 }
 
@@ -214,7 +228,7 @@ struct CommunityComment {
 // "Answers" is the index, in the status's "comments", of the comment it answers.
 std::vector<CommunityComment> communityComments(const Context& context, const nlohmann::json& seed) {
     struct Seeded {
-        long minutesAgo;
+        double minutesAgo;
         std::string userId;
         std::string content;
         long index;    // in "comments"; -1 for a generated one
@@ -222,22 +236,32 @@ std::vector<CommunityComment> communityComments(const Context& context, const nl
     };
     std::vector<Seeded> comments;
     long nextId = number(seed, "ID") * 1000;
+    double oldestWritten = 0;
     if (auto it = seed.find("comments"); it != seed.end() && it->is_array()) {
         long index = 0;
         for (const auto& comment : *it) {
             const long at = index++;
             if (!comment.is_object()) continue;
             const long answers = comment.contains("Answers") ? number(comment, "Answers") : -1;
-            comments.push_back({number(comment, "MinutesAgo"), textOrNumber(comment, "UserId"),
+            const double minutesAgo = fields::decimal(comment, "MinutesAgo");
+            oldestWritten = std::max(oldestWritten, minutesAgo);
+            comments.push_back({minutesAgo, textOrNumber(comment, "UserId"),
                                 withWebAddresses(context, text(comment, "Content")), at, answers});
         }
     }
-    // Generated comments are older than the written ones, one a minute, by the status's likers.
     const long generated = number(seed, "generatedComments");
-    const auto commenters = idList(seed, "likers");
-    for (long i = 0; i < generated && !commenters.empty(); ++i)
-        comments.push_back({24 * 60 + i, commenters[size_t(i) % commenters.size()],
-                            "第" + std::to_string(generated - i) + "条评论", -1, -1});
+    // A company likes a status now and then; the many comments are people's.
+    std::vector<std::string> commenters;
+    for (const auto& liker : textList(seed, "likers"))
+        if (!isCompanyId(context, liker)) commenters.push_back(liker);
+    const auto texts = textList(seed, "commentTexts");
+    const double postedMinutesAgo = fields::decimal(seed, "HoursAgo") * 60;
+    for (long i = 0; i < generated && !commenters.empty() && !texts.empty(); ++i) {
+        const double share = double(i + 1) / double(generated + 1);
+        comments.push_back({oldestWritten + (postedMinutesAgo - oldestWritten) * share,
+                            commenters[size_t(i) % commenters.size()], texts[size_t(i) % texts.size()], -1,
+                            -1});
+    }
     std::stable_sort(comments.begin(), comments.end(),
                      [](const auto& a, const auto& b) { return a.minutesAgo < b.minutesAgo; });
     std::vector<CommunityComment> out;
@@ -250,7 +274,7 @@ std::vector<CommunityComment> communityComments(const Context& context, const nl
     const int64_t start = context.data.clock.startedAt();
     std::map<long, long> idOfIndex;
     for (const auto& comment : comments) {
-        const int64_t time = start - comment.minutesAgo * 60 * 1000;
+        const int64_t time = start - std::llround(comment.minutesAgo * 60 * 1000);
         const long id = ++nextId;
         if (comment.index >= 0) idOfIndex[comment.index] = id;
         out.push_back({communityCommentRecord(context, id, comment.userId, comment.content, time), time,
@@ -277,7 +301,7 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
     const std::string author = textOrNumber(seed, "UserId");
     const auto user = communityUser(context, author);
     const auto& likes = data.community.likes[id];
-    auto reposters = idList(seed, "reposters");
+    auto reposters = textList(seed, "reposters");
     if (auto added = data.community.reposters.find(id); added != data.community.reposters.end())
         reposters.insert(reposters.end(), added->second.begin(), added->second.end());
     const auto comments = communityComments(context, seed);
@@ -603,20 +627,12 @@ nlohmann::json getMyDynamic(const Context& context) {
     const AskedPage asked(context.request, kOwnStatusesPaging);
     if (!asked.page) return envelope("0", asked.refusal);
     auto answer = envelope("1", "", statusRecords(context, statuses, *asked.page));
-    const DemoData& data = context.data;
+    DemoData& data = context.data;
     const std::string viewer = context.account->userId();
-    long fans = 0;
-    for (const auto& [follower, followed] : data.followedUsers) fans += followed.count(owner) ? 1 : 0;
-    const auto followedIt = data.followedUsers.find(owner);
+    const CommunityCounts counts = communityCounts(data, owner);
     const auto shieldedIt = data.community.shielded.find(viewer);
     std::string level = "1";
     if (!statuses.empty()) level = textOrNumber(*statuses.front(), "LevelId");
-    std::string gender, signature;
-    for (const auto& account : data.accounts) {
-        if (account.userId() != owner) continue;
-        gender = account.record.value("Sex", "");
-        signature = account.record.value("Signature", "");
-    }
     answer["timeFlag"] = timeFlagText(data.clock.now());
     asked.page->answerCount(answer, statuses.size());
     answer["isAttention"] = viewer == owner ? "0" : data.follows(viewer, owner) ? "2" : "1";
@@ -625,11 +641,11 @@ nlohmann::json getMyDynamic(const Context& context) {
     answer["headPortraitPath"] = user->portrait.empty() ? "" : webAddress(context.request, user->portrait);
     answer["userName"] = user->name;
     answer["userId"] = owner;
-    answer["gender"] = gender;
+    answer["gender"] = user->gender;
     answer["levelId"] = level;
-    answer["signature"] = signature;
-    answer["attentionNum"] = followedIt == data.followedUsers.end() ? 0 : followedIt->second.size();
-    answer["fansNum"] = fans;
+    answer["signature"] = user->signature;
+    answer["attentionNum"] = counts.follows;
+    answer["fansNum"] = counts.fans;
     return answer;
 }
 
@@ -835,7 +851,7 @@ nlohmann::json getMyFriendsUserInfo(const Context& context) {
     if (file != context.data.files.end() && file->second.is_object())
         if (auto friends = file->second.find("friends");
             friends != file->second.end() && friends->is_object())
-            ids = idList(*friends, viewer.c_str());
+            ids = textList(*friends, viewer.c_str());
     if (auto followed = context.data.followedUsers.find(viewer); followed != context.data.followedUsers.end())
         for (const auto& id : followed->second)
             if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
@@ -995,6 +1011,23 @@ std::optional<CommunityMember> communityMember(const Context& context, const std
     return CommunityMember{user->name, user->portrait.empty() ? "" : webAddress(context.request, user->portrait)};
 }
 
+CommunityCounts communityCounts(DemoData& data, const std::string& userId) {
+    seedCommunity(data);
+    CommunityCounts counts;
+    if (auto followed = data.followedUsers.find(userId); followed != data.followedUsers.end())
+        counts.follows = long(followed->second.size());
+    for (const auto& [follower, followed] : data.followedUsers) counts.fans += followed.count(userId) ? 1 : 0;
+    auto count = [&](const nlohmann::json& seed) {
+        if (seed.is_object() && textOrNumber(seed, "UserId") == userId &&
+            !data.community.deleted.count(textOrNumber(seed, "ID")))
+            ++counts.statuses;
+    };
+    for (const auto& seed : data.community.posted) count(seed);
+    if (const nlohmann::json* list = communityList(data, "statuses"))
+        for (const auto& seed : *list) count(seed);
+    return counts;
+}
+
 std::vector<const nlohmann::json*> communityStatusesSeen(const Context& context) {
     return visibleStatuses(context);
 }
@@ -1021,7 +1054,7 @@ std::vector<CommunityLike> communityLikesOf(const Context& context, const nlohma
     std::vector<CommunityLike> likes;
     auto liked = context.data.community.likes.find(id);
     if (liked == context.data.community.likes.end()) return likes;
-    const auto seeded = idList(status, "likers");
+    const auto seeded = textList(status, "likers");
     const auto given = context.data.community.likedAt.find(id);
     const int64_t posted = communityStatusTime(context.data, status);
     for (const auto& userId : liked->second) {
@@ -1029,7 +1062,10 @@ std::vector<CommunityLike> communityLikesOf(const Context& context, const nlohma
         if (given != context.data.community.likedAt.end() && given->second.count(userId)) {
             time = given->second.at(userId);
         } else if (auto at = std::find(seeded.begin(), seeded.end(), userId); at != seeded.end()) {
-            time = std::min(posted + (at - seeded.begin() + 1) * 60 * 1000, context.data.clock.startedAt());
+            // As a status's likes come: many at first, then now and then.
+            const double share = double(at - seeded.begin() + 1) / double(seeded.size() + 1);
+            const int64_t start = context.data.clock.startedAt();
+            time = posted + std::llround(double(std::max<int64_t>(start - posted, 0)) * share * share);
         }
         likes.push_back({userId, time});
     }

@@ -19,6 +19,15 @@ struct CommunityMember {
 // An account, a company or a person of community.json; none for an unknown id.
 [[nodiscard]] std::optional<CommunityMember> communityMember(const Context& context, const std::string& id);
 
+// What a user's pages count: the users it follows, the users following it and its statuses
+// (reposts included, deleted ones not), as the community's state has them now.
+struct CommunityCounts {
+    long follows = 0;
+    long fans = 0;
+    long statuses = 0;
+};
+[[nodiscard]] CommunityCounts communityCounts(DemoData& data, const std::string& userId);
+
 // Every status the caller may see, newest first.
 [[nodiscard]] std::vector<const nlohmann::json*> communityStatusesSeen(const Context& context);
 // When a status was posted (milliseconds since 1970).

@@ -2,7 +2,8 @@
 // counts behind the centres' counters and the "me" tab's badge.
 //
 //   MemberContacts/GetMemberInfo   header type (the account's UserType): the caller's whole
-//                                  record as the login answers it (token included), the last
+//                                  record as the login answers it (token included, the counts of
+//                                  follows, fans and statuses the community's now), the last
 //                                  (only) element of `userInfo`
 //   HomeContacts/GetProportion     header UserType: the counts, "n/text" for the three
 //                                  counters. A company's come from its positions: resumes not
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/CommunityWorld.h"
 #include "sandbox/DemoData.h"
 #include "sandbox/RecordFields.h"
 
@@ -33,7 +35,7 @@ std::string counter(long number, const char* text) {
 // MemberContacts/GetMemberInfo
 nlohmann::json memberInfo(const Context& context) {
     if (!context.request.has("type")) return envelope("0", "缺少参数type");
-    return envelope("1", "获取成功", nlohmann::json::array({context.account->record}));
+    return envelope("1", "获取成功", nlohmann::json::array({memberRecord(context.data, *context.account)}));
 }
 
 nlohmann::json companyCounts(const Context& context) {
@@ -102,6 +104,15 @@ constexpr Endpoint kCompanyCentreEndpoints[] = {
 };
 
 }  // namespace
+
+nlohmann::json memberRecord(DemoData& data, const Account& account) {
+    nlohmann::json record = account.record;
+    const CommunityCounts counts = communityCounts(data, account.userId());
+    record["AttentionNum"] = counts.follows;
+    record["FansNum"] = counts.fans;
+    record["DynamicNum"] = counts.statuses;
+    return record;
+}
 
 EndpointTable companyCentreEndpoints() {
     return kCompanyCentreEndpoints;

@@ -81,7 +81,8 @@ int statusOf(const nlohmann::json& state) {
 
 int64_t appliedAt(const DemoData& data, const nlohmann::json& state) {
     if (state.contains("AppliedAt")) return fields::number(state, "AppliedAt");
-    return data.clock.startedAt() - fields::number(state, "AppliedDaysAgo") * kDayMillis;
+    return daysBeforeStart(data.clock, fields::number(state, "AppliedDaysAgo"),
+                           fields::textOrNumber(state, "AppliedTime"));
 }
 
 const DemoData::PositionMark* appliedMark(const DemoData& data, const std::string& userId,

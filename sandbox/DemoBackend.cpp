@@ -116,7 +116,7 @@ nlohmann::json login(const Context& context) {
     const Account* account = context.data.findAccount(context.request.userId);
     if (!account) return envelope("00", "该用户不存在");
     if (!account->acceptsPassword(password)) return envelope("01", "用户名或者密码不正确");
-    return envelope("11", "登录成功", nlohmann::json::array({account->record}));
+    return envelope("11", "登录成功", nlohmann::json::array({memberRecord(context.data, *account)}));
 }
 
 // HomeContacts/GetSysVersions: the running build is always current.

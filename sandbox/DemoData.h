@@ -150,7 +150,8 @@ struct DemoData {
         // By status id, who likes it: community.json's "likers", then the likes given here.
         std::map<std::string, std::set<std::string>> likes;
         // By status id, when each like given here was given (milliseconds, by `clock`); the
-        // data's likes came a minute apart after their status, in "likers" order.
+        // data's likes came between their status's posting and the world's start, in "likers"
+        // order, most of them soon after the posting.
         std::map<std::string, std::map<std::string, int64_t>> likedAt;
         // By user id, the statuses the user collected.
         std::map<std::string, std::set<std::string>> collected;
@@ -440,12 +441,14 @@ bool communityUserExists(const Context& context, const std::string& userId);
 // A user of the community as others see it: an account (its login name, signature, level and
 // portrait "Portraits/<id>.png"), a company of companies.json (its name) or a person of
 // community.json's "people" ("UserName", "Signature", "LevelName", the portrait when the data
-// has one); nullopt for any other id (CommunityBackend.cpp).
+// has one); nullopt for any other id (CommunityBackend.cpp). A person's gender is the one the
+// resume states, else the "Gender" of the person's record ("people", contacts.json's "users").
 struct CommunityUser {
     std::string name;
     std::string portrait;  // a web file's path, or empty
     std::string signature;
     std::string levelName;
+    std::string gender;  // "0" female, "1" male; "" for a company
 };
 std::optional<CommunityUser> communityUser(const Context& context, const std::string& id);
 // Whether the id is a company's: a company account or a company of companies.json.
@@ -485,6 +488,10 @@ EndpointTable resumeOverviewEndpoints();
 // The signed-in account's record and the counts of the personal centres
 // (CompanyCentreBackend.cpp).
 EndpointTable companyCentreEndpoints();
+// The account's record as the login and the member information answer it: accounts.json's, with
+// the counts of follows, fans and statuses taken from the community as it is now
+// (CompanyCentreBackend.cpp).
+nlohmann::json memberRecord(DemoData& data, const Account& account);
 // Keeps the request's file part "image" (a JPEG of at most 2 MB) as an uploaded portrait whose
 // name starts with owner, and gives its address on the host the request came in on; a missing,
 // not JPEG or too large part gives nullopt and the refusal to answer in `refusal`. Callers hold
@@ -509,6 +516,10 @@ EndpointTable companyResumeSearchEndpoints();
 // "HH:mm[:ss]"; when an application's state last moved; when its interview is; each from the
 // moment a move wrote, else from the seeded days (ResumeStateBackend.cpp).
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time);
+// A moment the data gives in whole days before the demo world's start: on that day at the local
+// time of day `time` ("HH:mm[:ss]") when given, so that what people did daily falls at the hours
+// they do it whenever the demo runs, else at the start's own time of day (ResumeStateBackend.cpp).
+int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& time);
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state);
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview);
 

@@ -118,12 +118,12 @@ void seedFavourites(DemoData& data) {
     // Oldest first, as the marks are kept.
     std::vector<std::pair<std::string, DemoData::PositionMark>> marks;
     for (const auto& seed : *seeds) {
-        if (!seed.is_object() || !seed.contains("HoursAgo") || !seed["HoursAgo"].is_number_integer()) continue;
+        if (!seed.is_object() || !seed.contains("HoursAgo") || !seed["HoursAgo"].is_number()) continue;
         const std::string user = seed.value("UserId", "");
         const std::string id = seed.value("PositionId", "");
         const auto company = companyOf(id);
         if (user.empty() || !company) continue;
-        const int64_t time = data.clock.startedAt() - seed["HoursAgo"].get<int64_t>() * kHourMillis;
+        const int64_t time = data.clock.hoursBeforeStart(seed["HoursAgo"].get<double>());
         marks.push_back({user, {id, *company, time}});
     }
     std::stable_sort(marks.begin(), marks.end(),

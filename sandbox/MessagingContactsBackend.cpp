@@ -95,8 +95,7 @@ std::pair<std::string, std::string> friendshipKey(const std::string& a, const st
 }
 
 int64_t hoursBefore(const DemoData& data, const nlohmann::json& record) {
-    const auto hours = record.contains("HoursAgo") && record["HoursAgo"].is_number() ? record["HoursAgo"].get<int64_t>() : 0;
-    return data.clock.startedAt() - hours * 3600 * 1000;
+    return data.clock.hoursBeforeStart(fields::decimal(record, "HoursAgo"));
 }
 
 Contacts& contacts(DemoData& data) {

@@ -24,4 +24,8 @@ inline std::string textOrNumber(const nlohmann::json& record, const char* key) {
 // missing or neither.
 long number(const nlohmann::json& record, const char* key);
 
+// The field's number, a fraction too, written as a number or as text; 0 when it is missing or
+// neither.
+double decimal(const nlohmann::json& record, const char* key);
+
 }  // namespace sandbox::fields

@@ -8,7 +8,7 @@
 // earlier evaluation; the others read as sent. Its days count from the demo world's today, so
 // that "today" stays today whenever the demo runs:
 //   {"applications": [{"UserId", "items": [{"PositionId", "Status", "DisposeStatus",
-//        "OperateDaysAgo", "OperateTime" ("HH:mm:ss"), "AppliedDaysAgo", "Unread", "Picture"
+//        "OperateDaysAgo", "OperateTime" ("HH:mm:ss"), "AppliedDaysAgo", "AppliedTime", "Unread", "Picture"
 //        (a web file), "Interview": {"DaysFromToday", "Time", "Address", "Contact", "Phones",
 //        "PersonalScore", "PersonalEvaluation"}}]}],
 //    "letters": [{"UserId", "items": [{"PositionId", "InterviewDaysFromToday", "InterviewTime"
@@ -49,6 +49,11 @@ int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
     local.tm_min = minute;
     local.tm_sec = second;
     return localCalendarMillis(local);
+}
+
+int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& time) {
+    if (time.empty()) return clock.startedAt() - days * kDayMillis;
+    return dayAt(clock.startedAt(), int(-days), time);
 }
 
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
@@ -354,8 +359,8 @@ void seedApplications(DemoData& data) {
             std::string companyId;
             for (const auto& position : *positions)
                 if (position.is_object() && fields::textOrNumber(position, "ID") == id) companyId = fields::textOrNumber(position, "CompanyId");
-            const int64_t time =
-                data.clock.startedAt() - fields::number(state, "AppliedDaysAgo") * kDayMillis;
+            const int64_t time = daysBeforeStart(data.clock, fields::number(state, "AppliedDaysAgo"),
+                                                 fields::textOrNumber(state, "AppliedTime"));
             seeded.push_back({id, companyId, time});
         }
         // Kept oldest first.

@@ -4,22 +4,26 @@
 //
 //   levelThresholds  the experience each level starts at (level n: index n - 1); a level's
 //                    `nextExpNums` is where the next one starts
-//   gold, experience by user id, newest first: {"hoursAgo", "GoldType" | "OperateType",
-//                    "InOrOut"}; their sums are the accounts' Wealth and Experience
+//   gold, experience by user id: {"GoldType" | "OperateType", "InOrOut"} and when: "hoursAgo" (a
+//                    fraction too) before the demo world started, or "daysAgo" whole days before
+//                    its day at the local "time" ("HH:mm:ss"), as what a person does daily falls at
+//                    the hours people keep; their sums are the accounts' Wealth and Experience
 //   lottery          "drawSeed" seeds the draws, "drawsPerDay" the draws a user may make a day,
-//                    "prizes" with their "Weight", "wins" the older wins by user id (newest first)
+//                    "prizes" with their "Weight", "wins" the older wins by user id, timed as the
+//                    histories are
 //   recommendation   the activity's id, time text, prize pictures, top three and the standing of
 //                    the users taking part
 //   rules            {"ActivityID", "Title", "Content"}; -1 is the lottery's
 //
-// Only the signed-in caller draws and reads its own histories and wins. The histories page as
-// the app asks (lower-camel `pageIndex` and `pageSize`, at most kMaxPageSize a page) and carry
-// the caller's head fields; `count` is the whole history's length.
+// Only the signed-in caller draws and reads its own histories and wins, newest first. The
+// histories page as the app asks (lower-camel `pageIndex` and `pageSize`, at most kMaxPageSize a
+// page) and carry the caller's head fields; `count` is the whole history's length.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sandbox/BackendServer.h"
@@ -57,9 +61,22 @@ const nlohmann::json& section(const Context& context, const char* key) {
     return it != file.end() ? *it : kNone;
 }
 
-// A moment of the data, that many hours before the demo world started.
-std::string hoursAgoText(const Context& context, const nlohmann::json& record) {
-    return timeFlagText(context.data.clock.startedAt() - number(record, "hoursAgo") * kHourMillis);
+// When a record of the data happened: "daysAgo" at its "time", else "hoursAgo".
+int64_t seededAt(const Context& context, const nlohmann::json& record) {
+    if (record.contains("daysAgo"))
+        return daysBeforeStart(context.data.clock, number(record, "daysAgo"), text(record, "time"));
+    return context.data.clock.hoursBeforeStart(fields::decimal(record, "hoursAgo"));
+}
+
+// The records of a user's list in rewards.json, newest first, each with its moment.
+std::vector<std::pair<int64_t, const nlohmann::json*>> seededNewestFirst(const Context& context,
+                                                                         const nlohmann::json& list) {
+    std::vector<std::pair<int64_t, const nlohmann::json*>> records;
+    for (const auto& record : list)
+        if (record.is_object()) records.push_back({seededAt(context, record), &record});
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    return records;
 }
 
 // The histories and the wins: `pageIndex` and `pageSize` (1 and 10 when absent, larger sizes cut to
@@ -86,12 +103,11 @@ nlohmann::json historyHead(const Context& context) {
 // A history of rewards.json's section for the caller, its kind under kindKey, as a page.
 nlohmann::json history(const Context& context, const char* sectionKey, const char* kindKey) {
     std::vector<nlohmann::json> rows;
-    for (const auto& entry : listIn(section(context, sectionKey), context.account->userId())) {
-        if (!entry.is_object()) continue;
-        rows.push_back({{"CreateDateTime", hoursAgoText(context, entry)},
-                        {kindKey, text(entry, kindKey)},
-                        {"InOrOut", text(entry, "InOrOut")}});
-    }
+    for (const auto& [at, entry] :
+         seededNewestFirst(context, listIn(section(context, sectionKey), context.account->userId())))
+        rows.push_back({{"CreateDateTime", timeFlagText(at)},
+                        {kindKey, text(*entry, kindKey)},
+                        {"InOrOut", text(*entry, "InOrOut")}});
     const AskedPage asked(context.request, kRewardsPaging);
     if (!asked.page) return envelope("0", asked.refusal);
     nlohmann::json answer = envelope("1", "", asked.page->cut(rows));
@@ -205,15 +221,14 @@ nlohmann::json winningDetails(const Context& context) {
         rows.assign(drawn->second.rbegin(), drawn->second.rend());
     const auto& lottery = section(context, "lottery");
     const auto olderWins = lottery.is_object() ? lottery.find("wins") : lottery.end();
-    for (const auto& win : olderWins != lottery.end() ? listIn(*olderWins, userId) : listIn({}, userId)) {
-        if (!win.is_object()) continue;
-        rows.push_back({{"WinningDateTime", hoursAgoText(context, win)},
-                        {"PrizeName", text(win, "PrizeName")},
-                        {"WinningCode", text(win, "WinningCode")},
-                        {"Num", textOrNumber(win, "Num")},
-                        {"Unit", text(win, "Unit")},
-                        {"IsHandOut", text(win, "IsHandOut")}});
-    }
+    for (const auto& [at, win] : seededNewestFirst(
+             context, olderWins != lottery.end() ? listIn(*olderWins, userId) : listIn({}, userId)))
+        rows.push_back({{"WinningDateTime", timeFlagText(at)},
+                        {"PrizeName", text(*win, "PrizeName")},
+                        {"WinningCode", text(*win, "WinningCode")},
+                        {"Num", textOrNumber(*win, "Num")},
+                        {"Unit", text(*win, "Unit")},
+                        {"IsHandOut", text(*win, "IsHandOut")}});
     const AskedPage asked(context.request, kRewardsPaging);
     if (!asked.page) return envelope("0", asked.refusal);
     nlohmann::json answer = envelope("1", "", asked.page->cut(rows));

@@ -22,7 +22,7 @@ using sandbox::testing::requestForm;
 using sandbox::testing::shareLinkSegment;
 
 // Demo statuses: the seeker's own, the company's with nine pictures and 300 comments, and
-// 李四's repost of it.
+// 李思远's repost of it.
 constexpr const char* kSeekersStatus = "9101";
 constexpr const char* kCompanysStatus = "9102";
 constexpr const char* kRepost = "9103";
@@ -55,8 +55,8 @@ TEST_F(CommunityBackendTest, ASingleStatusCarriesEveryCommentAskedForAndItsPictu
     EXPECT_EQ(company["ReviewCount"], 300);
     ASSERT_EQ(company["TOPReviewList"].size(), 300u);
     EXPECT_EQ(company["TOPReviewList"][0]["Content"], "@王芳(880103):手镯有现货吗？");
-    const std::string oldest = company["TOPReviewList"][299]["Content"];
-    EXPECT_TRUE(oldest.ends_with(":第1条评论")) << oldest;
+    // The oldest of the many, by a person who liked it, in words of its own.
+    EXPECT_EQ(company["TOPReviewList"][299]["Content"], "@王芳(880103):今年的新款都好喜欢");
     EXPECT_EQ(company["DynamicPic"].size(), 9u);
     EXPECT_EQ(company["UserName"], "金辉珠宝");
     EXPECT_EQ(company["IsAttention"], "1");

@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
 #include "tests/sandbox/LoopbackClient.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace sandbox {
 namespace {
@@ -174,8 +178,11 @@ TEST_F(CommunityFeedBackendTest, CommentTimesComeShortForTheNarrowColumnBesideTh
         const std::string shown = comment["CreateDateTime"];
         EXPECT_TRUE(std::regex_match(shown, shortForm)) << shown;
     }
-    // The oldest was written more than a day ago.
-    EXPECT_FALSE(std::regex_match(comments.back()["CreateDateTime"].get<std::string>(), timeOfDay));
+    // A comment written more than a day ago comes as a day.
+    const auto older = status("9109")["TOPReviewList"];
+    ASSERT_FALSE(older.empty());
+    EXPECT_TRUE(std::regex_match(older.back()["CreateDateTime"].get<std::string>(), shortForm));
+    EXPECT_FALSE(std::regex_match(older.back()["CreateDateTime"].get<std::string>(), timeOfDay));
 }
 
 TEST_F(CommunityFeedBackendTest, ACommentAndAReplyToItLeadTheStatusComments) {
@@ -336,6 +343,55 @@ TEST_F(CommunityFeedBackendTest, HomePagesCollectionsAndFriendsComeFromTheSameSt
                                                238605, 238606, 238607, 238608}));
     EXPECT_EQ(friends("1"), (std::vector<long>{561207, 562310, 563418, 564121, 564138, 564199, 564248}));
     EXPECT_EQ(act("GetMyFriendsUserInfo", {{"userType", "2"}})["status"], "0");
+}
+
+// A personal page marks a person by gender and anything else as a company: the gender is the one
+// the person's resume states, else the one of the person's record, and every person of the demo
+// world has one.
+TEST_F(CommunityFeedBackendTest, APersonsPageCarriesTheGenderOfItsRecordsACompanysNone) {
+    auto gender = [&](const std::string& userId) {
+        const auto page = act("GetMyDynamic", {{"ToUserId", userId}, {"pageIndex", "1"}, {"pageSize", "10"}});
+        EXPECT_EQ(page["status"], "1") << userId;
+        return page.value("gender", "absent");
+    };
+    const struct {
+        const char* userId;
+        const char* what;
+        const char* gender;
+    } cases[] = {
+        {kSeeker, "the demo seeker, by her resume", "0"},
+        {"238602", "a person of the community with a resume", "1"},
+        {"880101", "a person of the community without one", "1"},
+        {"880102", "another", "0"},
+        {"880201", "a messaging contact only", "1"},
+        {kCompany, "the demo company", ""},
+        {"562310", "a company of companies.json", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gender(c.userId), c.gender);
+    }
+
+    const std::filesystem::path folder = kqx::testing::demoDataFolder();
+    const auto community = nlohmann::json::parse(std::ifstream(folder / "community.json"));
+    const auto contacts = nlohmann::json::parse(std::ifstream(folder / "contacts.json"));
+    const auto companies = nlohmann::json::parse(std::ifstream(folder / "companies.json"));
+    std::set<std::string> companyIds = {kCompany, "91437669"};
+    for (const auto& company : companies["companies"])
+        companyIds.insert(company["CompanyId"].get<std::string>());
+    std::set<std::string> people;
+    for (const auto& person : community["people"]) people.insert(person["UserId"].get<std::string>());
+    for (const auto& user : contacts["users"]) people.insert(user["UserId"].get<std::string>());
+    // The seeker visitor's account is shared and never shown as a person's page.
+    people.erase("69135588");
+    size_t persons = 0;
+    for (const auto& id : people) {
+        if (companyIds.count(id)) continue;
+        ++persons;
+        const std::string shown = gender(id);
+        EXPECT_TRUE(shown == "0" || shown == "1") << id << ": " << shown;
+    }
+    EXPECT_GT(persons, 50u);
 }
 
 }  // namespace

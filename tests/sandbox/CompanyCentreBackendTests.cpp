@@ -110,6 +110,55 @@ TEST_F(CompanyCentreBackendTest, TheVisitorAndASeekerGetCountsOfTheirOwn) {
     EXPECT_NE(number(seeker["userInfo"].back(), "ResumeBank"), "0");
 }
 
+// The centre's counters are the community's: a follow and a status show at once in the member
+// information, the login's record and the user's own page alike.
+TEST_F(CompanyCentreBackendTest, FollowAndStatusCountsFollowTheCommunity) {
+    auto community = [&](const std::string& action, httplib::Headers values, const char* userId) {
+        for (auto& [name, value] : values) value = testing::requestForm(value);
+        return signedInCall("community", "CommunityContacts/" + action, values, userId);
+    };
+    struct Counts {
+        long follows, fans, statuses;
+        bool operator==(const Counts&) const = default;
+    };
+    auto read = [&](const char* userId, const char* type) {
+        const auto record = memberInfo(userId, "demo123", type)["userInfo"].back();
+        const Counts counts{record["AttentionNum"], record["FansNum"], record["DynamicNum"]};
+        const auto login = signedInCall("center", "LoginContacts/Login", {}, userId)["userInfo"].back();
+        EXPECT_EQ((Counts{login["AttentionNum"], login["FansNum"], login["DynamicNum"]}), counts) << userId;
+        const auto page =
+            community("GetMyDynamic", {{"ToUserId", userId}, {"pageIndex", "1"}, {"pageSize", "10"}}, userId);
+        EXPECT_EQ((Counts{page["attentionNum"], page["fansNum"], page["count"]}), counts) << userId;
+        return counts;
+    };
+    const Counts seeker = read(kSeeker, "0");
+    const Counts company = read(kCompany, "1");
+    EXPECT_EQ(seeker, (Counts{12, 25, 2}));
+
+    // 563418 is a company the seeker does not follow yet.
+    ASSERT_EQ(community("AddOrDelAttention", {{"AttentionId", "563418"}, {"AttentionType", "1"}},
+                        kSeeker)["status"],
+              "1");
+    ASSERT_EQ(community("AddOrDelAttention", {{"AttentionId", kSeeker}, {"AttentionType", "1"}},
+                        kCompany)["status"],
+              "1");
+    ASSERT_EQ(
+        community("ForwardingDynamic", {{"DynamicId", "9102"}, {"DynamicTagId", "2"}}, kSeeker)["status"],
+        "1");
+    EXPECT_EQ(read(kSeeker, "0"), (Counts{seeker.follows + 1, seeker.fans + 1, seeker.statuses + 1}));
+    EXPECT_EQ(read(kCompany, "1"), (Counts{company.follows + 1, company.fans, company.statuses}));
+
+    const auto own =
+        community("GetMyDynamic", {{"ToUserId", kSeeker}, {"pageIndex", "1"}, {"pageSize", "10"}},
+                  kSeeker)["userInfo"][0];
+    ASSERT_EQ(community("DelMyDynamic", {{"dynamicId", own["ID"].get<std::string>()}}, kSeeker)["status"],
+              "1");
+    ASSERT_EQ(community("AddOrDelAttention", {{"AttentionId", "563418"}, {"AttentionType", "0"}},
+                        kSeeker)["status"],
+              "1");
+    EXPECT_EQ(read(kSeeker, "0"), (Counts{seeker.follows, seeker.fans + 1, seeker.statuses}));
+}
+
 TEST_F(CompanyCentreBackendTest, ACompanyLogoBecomesItsPortraitAndItsCompanyPicture) {
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x');
     httplib::Headers headers = {{"userId", testing::requestForm(std::string(kCompany) + "|6F1C0A2B9D3E4F50")},

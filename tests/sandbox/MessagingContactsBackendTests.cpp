@@ -146,8 +146,8 @@ TEST_F(MessagingContactsBackendTest, TheDemoSeekersFriendsGroupsAndRequestsAgree
 
     // The profile comes with the single user; the company owns nothing and is asked nothing.
     auto profile = contacts("GetSingleUserInfo", {{"clientUserId", "238603"}});
-    EXPECT_EQ(profile["userInfo"].at(0).value("LevelId", ""), "8");
-    EXPECT_EQ(profile["userInfo"].at(0).value("Land", ""), "江苏 苏州");
+    EXPECT_EQ(profile["userInfo"].at(0).value("LevelId", ""), "3");
+    EXPECT_EQ(profile["userInfo"].at(0).value("Land", ""), "广东 广州");
     EXPECT_EQ(counts("561207"), (std::vector<std::string>{"0", "0", "0"}));
     EXPECT_TRUE(wholeList("GetApplyForJoinGroupItems", "561207")["userInfo"].empty());
 }
@@ -275,8 +275,8 @@ TEST_F(MessagingContactsBackendTest, TheChatRoomConversationsPlacementHasNoAds) 
     EXPECT_FALSE(friendPlacement["attachment"].empty());
 }
 
-// Twenty-five users who are not the seeker's friends share "文": pages of 10, 10, 5 with the
-// count; friends and the caller are never found.
+// The 32 findable users who are not the seeker's friends page 10, 10, 10, 2 with the count; a part
+// of a name finds those whose names hold it; friends and the caller are never found.
 TEST_F(MessagingContactsBackendTest, TheUserSearchPagesNonFriendsByName) {
     auto search = [&](const std::string& name, int page) {
         return contacts("GetNoMyGoodFriend", {{"name", name},
@@ -285,16 +285,17 @@ TEST_F(MessagingContactsBackendTest, TheUserSearchPagesNonFriendsByName) {
                                               {"pageIndex", std::to_string(page)},
                                               {"pageSize", "10"}});
     };
-    const size_t sizes[] = {10, 10, 5, 0};
+    const size_t sizes[] = {10, 10, 10, 2, 0};
     std::vector<std::string> found;
-    for (int page = 1; page <= 4; ++page) {
+    for (int page = 1; page <= 5; ++page) {
         SCOPED_TRACE(page);
-        const auto answer = search("文", page);
-        EXPECT_EQ(answer.value("count", ""), "25");
+        const auto answer = search("", page);
+        EXPECT_EQ(answer.value("count", ""), "32");
         EXPECT_EQ(answer["userInfo"].size(), sizes[page - 1]);
         for (const auto& id : column(answer, "FriendId")) found.push_back(id);
     }
-    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 25u);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 32u);
+    EXPECT_EQ(column(search("文", 1), "FriendName"), (std::vector<std::string>{"周文博", "吴文静"}));
     const auto first = search("文", 1)["userInfo"].at(0);
     EXPECT_EQ(first.value("FriendName", ""), "周文博");
     EXPECT_FALSE(first.value("Signature", "").empty());

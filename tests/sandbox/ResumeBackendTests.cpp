@@ -169,10 +169,15 @@ TEST_F(ResumeBackendTest, PersonalInformationIsSavedForTheRunAndNeedsTheRequired
         EXPECT_EQ(text(personal, key.c_str()), value) << key;
     }
     EXPECT_EQ(personal["IsSecrecy"], true);
-    // The account's login name follows, as the app's stored account does.
+    // The account's login name follows, as the app's stored account does, and the personal page
+    // marks the gender saved.
     EXPECT_EQ(signedInCall("center", "LoginContacts/Login", {}, kFreshSeeker,
                            kFreshPassword)["userInfo"][0]["LoginName"],
               "周小舟");
+    EXPECT_EQ(signedInCall("community", "CommunityContacts/GetMyDynamic",
+                           {{"ToUserId", testing::requestForm(kFreshSeeker)}}, kFreshSeeker,
+                           kFreshPassword)["gender"],
+              "1");
 
     // The company has no resume.
     EXPECT_EQ(call("GetUserInfo", {}, kCompany)["status"], "0");

@@ -58,13 +58,14 @@ TEST_F(RewardsBackendTest, HistoriesPageTheDemoSeekersMovementsWhichSumToItsAcco
         long total;  // the account's Wealth and Experience
     };
     const Case cases[] = {
-        {"MemberContacts/GetMyGoldInfo", "GoldType", "goldNums", 120, 150},
-        {"MemberContacts/GetMyExperienceInfo", "OperateType", "expNums", 60, 320},
+        {"MemberContacts/GetMyGoldInfo", "GoldType", "goldNums", 87, 93},
+        {"MemberContacts/GetMyExperienceInfo", "OperateType", "expNums", 93, 359},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         long sum = 0;
         std::set<std::string> times;
+        std::string previous = "9999";
         for (int index = 1;; ++index) {
             const auto answer = page("center", c.action, index, 50);
             ASSERT_EQ(answer["status"], "1");
@@ -81,6 +82,9 @@ TEST_F(RewardsBackendTest, HistoriesPageTheDemoSeekersMovementsWhichSumToItsAcco
                 EXPECT_TRUE(amount[0] == '+' || amount[0] == '-') << amount;
                 sum += std::stol(amount);
                 times.insert(row.value("CreateDateTime", ""));
+                // Newest first, whichever way the data gives a record's time.
+                EXPECT_LT(row.value("CreateDateTime", ""), previous);
+                previous = row.value("CreateDateTime", "");
             }
             if (answer["userInfo"].size() < 50) {
                 EXPECT_EQ(index, int((c.length + 49) / 50));

@@ -228,8 +228,8 @@ TEST_F(KQStatusDetailControllerTest, TheReplyBarRisesOnTheKeyboardWithItsPlaceho
     const std::vector<Step> steps = {
         {"comment button", [&] { return driver.tap(cellOf(page)->toolbar.lock()->commentBtn.lock()); },
          "评论", KQStatusModel::kCommentOnStatus},
-        {"李四's comment", [&] { return driver.selectRow(cellOf(page)->tableView.lock(), 0, 1); }, "回复李四",
-         1},
+        {"李思远's comment", [&] { return driver.selectRow(cellOf(page)->tableView.lock(), 0, 1); },
+         "回复李思远", 1},
     };
     // A drag of the page or the status menu closes the keyboard; the bar goes out of sight and
     // starts again at the next comment.

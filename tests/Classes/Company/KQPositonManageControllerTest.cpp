@@ -70,7 +70,7 @@ TEST_F(KQPositonManageControllerTest, FirstLoadAsksForEveryPositionOnOnePageOf20
     EXPECT_EQ(newest->model()->ID, kNewest);
     EXPECT_EQ(newest->name()->text(), "抛光工");
     EXPECT_EQ(newest->name()->textColor(), KQWorkMangewCell::nameColor(true));
-    EXPECT_EQ(newest->workTypeExpeSalary()->text(), "全职   2年   8000-10000元/月");
+    EXPECT_EQ(newest->workTypeExpeSalary()->text(), "全职   不限   5000-6000元/月");
     EXPECT_EQ(newest->deliver()->currentTitle(), "  投递：12");
     EXPECT_EQ(newest->explore()->currentTitle(), "  浏览：186");
     EXPECT_EQ(newest->stateBtn()->currentTitle(), "关闭");
@@ -79,7 +79,7 @@ TEST_F(KQPositonManageControllerTest, FirstLoadAsksForEveryPositionOnOnePageOf20
     EXPECT_EQ(newest->goResumeBtn()->tag(), 0);
 
     auto yearly = cellAt(*list, sectionOf(*list, kYearly));
-    EXPECT_EQ(yearly->workTypeExpeSalary()->text(), "全职   5-7年   10-20万元/年");
+    EXPECT_EQ(yearly->workTypeExpeSalary()->text(), "全职   不限   5.4-6.6万元/年");
     EXPECT_TRUE(yearly->resumeCount()->isHidden());  // "0"
     auto closed = cellAt(*list, sectionOf(*list, kClosed));
     EXPECT_EQ(closed->stateBtn()->currentTitle(), "开启");

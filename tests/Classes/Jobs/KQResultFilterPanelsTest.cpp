@@ -449,7 +449,9 @@ TEST_F(MoreFilterPanelTest, EachOptionAndPayRangeFiltersTheDemoPositions) {
         {"ExperienceYear",
          panel->experienceBtns(),
          {"应届毕业生", "1年", "2年", "3-4年", "5-7年", "8-9年", "10年以上"}},
-        {"AcademicRequirements", panel->educationBtns(), {"初中", "高中", "中专", "大专", "本科", "硕士"}},
+        {"AcademicRequirements",
+         panel->educationBtns(),
+         {"初中", "高中", "中技", "中专", "大专", "本科", "硕士"}},
         {"CompanyType", panel->xingZhiBtns(), {"民营企业", "三资企业"}},
         {"CompanySize", panel->guiMoBtns(), {"1-20人", "101-500人", "501-1000人"}},
     };

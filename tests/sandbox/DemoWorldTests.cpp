@@ -1,0 +1,280 @@
+// The demo world as a newcomer judges it: each record of sandbox/data read against itself and
+// against the other files that speak of the same person, status or day.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace sandbox {
+namespace {
+
+nlohmann::json demoFile(const std::string& name) {
+    std::ifstream in(kqx::testing::demoDataFolder() + "/" + name);
+    return nlohmann::json::parse(in);
+}
+
+bool among(const std::string& value, const std::vector<std::string>& options) {
+    return std::find(options.begin(), options.end(), value) != options.end();
+}
+
+// "yyyy-MM" as months since year 0.
+int month(const std::string& yearMonth) {
+    return std::stoi(yearMonth.substr(0, 4)) * 12 + std::stoi(yearMonth.substr(5, 2)) - 1;
+}
+
+// The resume forms' choices, as the app offers them.
+const std::vector<std::string> kWorkYears = {"在读学生", "应届毕业生", "1年",   "2年",
+                                             "3-4年",    "5-7年",      "8-9年", "10年以上"};
+const std::vector<std::string> kEducation = {"初中", "高中", "中技", "中专", "大专",
+                                             "本科", "硕士", "MBA",  "博士", "其他"};
+const std::vector<std::string> kJobStatus = {"目前正在找工作", "半年内无换工作计划", "一年内无换工作计划",
+                                             "观望有好的机会再考虑", "我暂时不想找工作"};
+const std::vector<std::string> kMarital = {"已婚", "未婚", "保密"};
+const std::vector<std::string> kCardTypes = {"身份证", "护照", "军人证", "香港身份证", "其他"};
+const std::vector<std::string> kJobTypes = {"全职", "兼职", "实习"};
+const std::vector<std::string> kDutyTimes = {"即时", "一周以内", "一个月内", "1-3个月", "三个月之后", "待定"};
+struct PayRange {
+    const char* text;
+    long low, high;
+};
+const PayRange kPayRanges[] = {
+    {"1500元以下", 0, 1499},         {"1500-2999元", 1500, 2999},        {"3000-4999元", 3000, 4999},
+    {"5000-7999元", 5000, 7999},     {"8000-9999元", 8000, 9999},        {"10000-14999元", 10000, 14999},
+    {"15000-19999元", 15000, 19999}, {"20000-29999元", 20000, 29999},    {"30000-49999元", 30000, 49999},
+    {"50000-99999元", 50000, 99999}, {"100000元以上", 100000, 100000000}};
+
+// The level a school entry gives, read from the kind of school and the length of its course;
+// nullopt for a course that gives none.
+std::optional<std::string> schoolLevel(const nlohmann::json& entry, bool afterBachelor) {
+    const std::string school = entry.value("EducationalInstitutions", "");
+    const int years = (month(entry.value("EndTime", "")) - month(entry.value("StartTime", "")) + 6) / 12;
+    auto holds = [&](const char* part) { return school.find(part) != std::string::npos; };
+    if (holds("培训")) return std::nullopt;
+    if (holds("技工学校") || holds("技师学院")) return "中技";
+    if (holds("职业学校") || holds("职业中专") || holds("职业技术学校")) return "中专";
+    if (holds("职业技术学院") || holds("职业学院")) return "大专";
+    if (holds("大学") || holds("学院")) {
+        if (afterBachelor && years <= 3) return "硕士";
+        return years >= 4 ? "本科" : "大专";
+    }
+    return "unknown school " + school;
+}
+
+int rank(const std::string& level) {
+    static const std::map<std::string, int> ranks = {{"初中", 0}, {"高中", 1}, {"中技", 2}, {"中专", 2},
+                                                     {"大专", 3}, {"本科", 4}, {"硕士", 5}};
+    auto found = ranks.find(level);
+    return found == ranks.end() ? -1 : found->second;
+}
+
+std::string yearsText(int months) {
+    const int years = months / 12;
+    if (years < 2) return "1年";
+    if (years < 3) return "2年";
+    if (years < 5) return "3-4年";
+    if (years < 8) return "5-7年";
+    if (years < 10) return "8-9年";
+    return "10年以上";
+}
+
+// Every resume tells one story: the choices are the forms', the level is the schools', the years
+// are the jobs', the schools and jobs follow one another at ages people have, and the wished pay
+// lies in the range the person chose.
+TEST(DemoWorldTest, EachResumeAgreesWithItself) {
+    const auto resumes = demoFile("resumes.json")["resumes"];
+    // The world's present: the month the latest job ended.
+    int present = 0;
+    for (const auto& resume : resumes)
+        for (const auto& job : resume["workExperienceInfo"])
+            present = std::max(present, month(job["EndTime"]));
+    ASSERT_GT(present, 0);
+    for (const auto& resume : resumes) {
+        const std::string id = resume.value("UserId", "");
+        const auto& personal = resume["personal"];
+        const auto& objective = resume["objective"];
+        SCOPED_TRACE(id + " " + personal.value("RealName", ""));
+        const std::string level = personal.value("EducationalBackground", "");
+        const std::string years = personal.value("WorkYears", "");
+        EXPECT_TRUE(among(years, kWorkYears)) << years;
+        EXPECT_TRUE(among(level, kEducation)) << level;
+        EXPECT_TRUE(among(personal.value("JobStatus", ""), kJobStatus)) << personal.value("JobStatus", "");
+        EXPECT_TRUE(among(personal.value("MaritalStatus", ""), kMarital));
+        EXPECT_TRUE(among(personal.value("CardType", ""), kCardTypes));
+        EXPECT_TRUE(among(objective.value("JobType", ""), kJobTypes)) << objective.value("JobType", "");
+        EXPECT_TRUE(among(objective.value("DutyTime", ""), kDutyTimes)) << objective.value("DutyTime", "");
+
+        const int born = month(personal.value("Birthday", "").substr(0, 7));
+        std::string reached;
+        bool bachelor = false;
+        int schoolEnd = 0, lastEnd = 0;
+        for (const auto& school : resume["educationInfo"]) {
+            const int start = month(school["StartTime"]), end = month(school["EndTime"]);
+            SCOPED_TRACE(school.value("EducationalInstitutions", ""));
+            EXPECT_LT(start, end);
+            EXPECT_GE(start, lastEnd) << "schools one after another";
+            lastEnd = end;
+            const auto given = schoolLevel(school, bachelor);
+            if (!given) continue;
+            const int age = (start - born) / 12;
+            if (rank(*given) == 2) EXPECT_TRUE(age >= 14 && age <= 17) << age;
+            if (rank(*given) == 3 || rank(*given) == 4) EXPECT_TRUE(age >= 17 && age <= 21) << age;
+            if (rank(*given) == 5) EXPECT_TRUE(age >= 21 && age <= 26) << age;
+            bachelor = bachelor || *given == "本科";
+            if (rank(*given) > rank(reached)) reached = *given;
+            schoolEnd = std::max(schoolEnd, end);
+        }
+        if (reached.empty())
+            EXPECT_LE(rank(level), 2) << "a level no school of the resume gives: " << level;
+        else
+            EXPECT_EQ(level, reached);
+
+        int worked = 0, jobEnd = 0;
+        for (const auto& job : resume["workExperienceInfo"]) {
+            const int start = month(job["StartTime"]), end = month(job["EndTime"]);
+            SCOPED_TRACE(job.value("ExperienceCompany", ""));
+            EXPECT_LT(start, end);
+            EXPECT_GE(start, std::max(jobEnd, schoolEnd)) << "a job after school and after the one before";
+            EXPECT_GE((start - born) / 12, 16);
+            EXPECT_NE(job.value("ExperienceContent", ""), "");
+            jobEnd = end;
+            worked += end - start;
+        }
+        if (schoolEnd > present) {
+            EXPECT_EQ(years, "在读学生");
+        } else if (worked == 0) {
+            EXPECT_EQ(years, "应届毕业生");
+            EXPECT_EQ(schoolEnd / 12, present / 12) << "graduated this year";
+        } else {
+            EXPECT_EQ(years, yearsText(worked)) << worked << " months";
+        }
+
+        // The wished monthly pay within the range of the personal information.
+        const std::string wished = objective.value("Salary", "");
+        const std::string range = personal.value("Salary", "");
+        const auto* chosen = std::find_if(std::begin(kPayRanges), std::end(kPayRanges),
+                                          [&](const PayRange& r) { return range == r.text; });
+        if (wished == "面议") {
+            EXPECT_EQ(range, "面议");
+        } else if (!wished.ends_with("元/月") || chosen == std::end(kPayRanges)) {
+            ADD_FAILURE() << "a monthly pay within a range of the form: " << wished << ", " << range;
+        } else {
+            const long pay = std::stol(wished);
+            EXPECT_TRUE(pay >= chosen->low && pay <= chosen->high) << wished << " in " << range;
+        }
+        // Two introductions, each saying its own, or none at all.
+        const std::string introduction = personal.value("SelfIntroduction", "");
+        if (!introduction.empty()) EXPECT_NE(introduction, objective.value("SelfIntroduction", ""));
+    }
+}
+
+// A person or company has one name, signature, level and gender wherever the data speaks of it,
+// and a mention names the user it links by that name.
+TEST(DemoWorldTest, EachUserIsOneAcrossTheFiles) {
+    const auto accounts = demoFile("accounts.json")["accounts"];
+    const auto community = demoFile("community.json");
+    const auto users = demoFile("contacts.json")["users"];
+    const auto companies = demoFile("companies.json")["companies"];
+    std::map<std::string, std::string> names, signatures, levels;
+    for (const auto& account : accounts) {
+        const auto& record = account["record"];
+        const std::string id = record["UserId"];
+        names[id] = record["LoginName"];
+        signatures[id] = record["Signature"];
+        levels[id] = record["LevelId"];
+    }
+    for (const auto& company : companies) names.emplace(company["CompanyId"], company["CompanyName"]);
+    std::map<std::string, std::string> levelIds = {{"新手", "1"},     {"珠宝爱好者", "2"}, {"银匠学徒", "3"},
+                                                   {"铜牌商家", "4"}, {"银牌商家", "5"},   {"金牌商家", "6"}};
+    for (const auto& person : community["people"]) {
+        const std::string id = person["UserId"];
+        SCOPED_TRACE(id);
+        names[id] = person["UserName"];
+        EXPECT_FALSE(person.value("Signature", "").empty());
+        signatures[id] = person.value("Signature", "");
+        ASSERT_TRUE(levelIds.count(person.value("LevelName", ""))) << person.value("LevelName", "");
+        levels[id] = levelIds[person.value("LevelName", "")];
+    }
+    for (const auto& user : users) {
+        const std::string id = user["UserId"];
+        SCOPED_TRACE(id);
+        if (!names.count(id)) {
+            names[id] = user["UserName"];
+            continue;
+        }
+        EXPECT_EQ(user["UserName"], names[id]);
+        if (signatures.count(id)) EXPECT_EQ(user["Signature"], signatures[id]);
+        if (levels.count(id)) EXPECT_EQ(user["LevelId"], levels[id]);
+    }
+
+    // One level per author, the one its records give; a mention shows the name of the user.
+    static const std::regex mention(R"(@([^@(\s]+)(\([^()]*\))*\((\d+)\))");
+    auto checkMentions = [&](const std::string& text) {
+        for (std::sregex_iterator it(text.begin(), text.end(), mention), end; it != end; ++it) {
+            const std::string id = (*it)[3];
+            ASSERT_TRUE(names.count(id)) << id;
+            EXPECT_EQ((*it)[1].str(), names[id]) << text;
+        }
+    };
+    for (const auto& status : community["statuses"]) {
+        const std::string author = status["UserId"];
+        SCOPED_TRACE(status.value("ID", ""));
+        if (levels.count(author)) EXPECT_EQ(status["LevelId"], levels[author]);
+        EXPECT_EQ(levelIds[status.value("LevelName", "")], status["LevelId"]);
+        checkMentions(status.value("DynamicConyent", ""));
+        const double postedMinutesAgo = status["HoursAgo"].get<double>() * 60;
+        for (const auto& comment : status["comments"]) {
+            checkMentions(comment.value("Content", ""));
+            EXPECT_LT(comment["MinutesAgo"].get<double>(), postedMinutesAgo) << "a comment after its status";
+        }
+        if (status.value("generatedComments", 0) > 0) EXPECT_GE(status["commentTexts"].size(), 10u);
+    }
+}
+
+// What the seeker did day by day: one sign-in and one login a day at most, at hours people keep,
+// and her postings where her statuses are.
+TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
+    const auto rewards = demoFile("rewards.json");
+    const auto community = demoFile("community.json");
+    std::set<double> posted;
+    for (const auto& status : community["statuses"])
+        if (status["UserId"] == "238514") posted.insert(status["HoursAgo"].get<double>());
+    struct History {
+        const char* section;
+        const char* kindKey;
+        const char* daily;
+    } const histories[] = {{"gold", "GoldType", "每日签到"}, {"experience", "OperateType", "每日登录"}};
+    for (const auto& history : histories) {
+        SCOPED_TRACE(history.section);
+        std::map<long, int> dailies;
+        std::set<double> postings;
+        for (const auto& entry : rewards[history.section]["238514"]) {
+            const std::string kind = entry[history.kindKey];
+            if (entry.contains("daysAgo")) {
+                const std::string time = entry["time"];
+                EXPECT_GE(entry["daysAgo"].get<long>(), 1) << "a time of day only for the days before";
+                EXPECT_TRUE(time >= "06:30:00" && time <= "23:30:00") << time;
+                if (kind == history.daily)
+                    EXPECT_EQ(++dailies[entry["daysAgo"].get<long>()], 1) << entry.dump();
+            }
+            if (kind == "发布动态") postings.insert(entry["hoursAgo"].get<double>());
+        }
+        EXPECT_GT(dailies.size(), 20u);
+        EXPECT_EQ(postings, posted);
+    }
+    for (const auto& win : rewards["lottery"]["wins"]["238514"]) {
+        const std::string time = win["time"];
+        EXPECT_TRUE(time >= "06:30:00" && time <= "23:30:00") << time;
+    }
+}
+
+}  // namespace
+}  // namespace sandbox
