@@ -75,9 +75,9 @@ void Tour::chatFriendsSteps() {
         if (!search) return false;
         if (!driver_.tap(search->userSeachTextField()) || !driver_.typeText("文") || !driver_.typeText("\n"))
             return false;
-        const bool found = waitFor([&] { return search->seachResults().size() == 10; });
+        const bool found = waitFor([&] { return search->seachResults().size() == 2; });
         driver_.settle(1);
-        return found && search->seachResultCountLab()->text() == "搜索结果(25)";
+        return found && search->seachResultCountLab()->text() == "搜索结果(2)";
     });
 
     // Back to the conversations for the walk's later steps.

@@ -58,8 +58,8 @@ TEST_F(RewardsBackendTest, HistoriesPageTheDemoSeekersMovementsWhichSumToItsAcco
         long total;  // the account's Wealth and Experience
     };
     const Case cases[] = {
-        {"MemberContacts/GetMyGoldInfo", "GoldType", "goldNums", 87, 93},
-        {"MemberContacts/GetMyExperienceInfo", "OperateType", "expNums", 93, 359},
+        {"MemberContacts/GetMyGoldInfo", "GoldType", "goldNums", 102, 115},
+        {"MemberContacts/GetMyExperienceInfo", "OperateType", "expNums", 108, 416},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);

@@ -243,16 +243,12 @@ TEST_F(FriendsTest, ScrollingEndsEditingOnEitherScreen) {
     EXPECT_FALSE(search->userSeachTextField()->isEditing());
 }
 
-TEST_F(FriendsTest, TwentyFiveMatchesComeTenTenFiveThenTheSearchStops) {
+TEST_F(FriendsTest, ThirtyTwoNonFriendsComeTenAPageThenTheSearchStops) {
     auto search = openUserSearch();
     // Opened with the field's text: every non-friend, page 1.
     EXPECT_EQ(sent("GetNoMyGoodFriend").back().valueOr("name"), "");
-    ASSERT_TRUE(this->search(search->userSeachTextField(), "文"));
-    // A new search empties the list at once, before its answer.
-    EXPECT_TRUE(search->seachResults().empty());
-    ASSERT_TRUE(allAnswersLanded());
-    const size_t sizes[] = {10, 20, 25};
-    for (size_t page = 0; page < 3; ++page) {
+    const size_t sizes[] = {10, 20, 30, 32};
+    for (size_t page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);
         if (page) {
             search->loadMoreData();
@@ -262,7 +258,7 @@ TEST_F(FriendsTest, TwentyFiveMatchesComeTenTenFiveThenTheSearchStops) {
         EXPECT_EQ(search->loadMorePage(), static_cast<int64_t>(page + 1));
         EXPECT_EQ(sent("GetNoMyGoodFriend").back().valueOr("pageIndex"), std::to_string(page + 1));
     }
-    EXPECT_EQ(search->seachResultCountLab()->text(), "搜索结果(25)");
+    EXPECT_EQ(search->seachResultCountLab()->text(), "搜索结果(32)");
     EXPECT_EQ(search->tableView()->refreshFooter()->state(), ui::RefreshState::NoMoreData);
     const auto asked = sent("GetNoMyGoodFriend").size();
     search->loadMoreData();
@@ -271,6 +267,16 @@ TEST_F(FriendsTest, TwentyFiveMatchesComeTenTenFiveThenTheSearchStops) {
     EXPECT_EQ(headerNames(sent("GetNoMyGoodFriend").back()),
               (std::vector<std::string>{"userId", "userPwd", "name", "operateType", "createDateTime",
                                         "pageIndex", "pageSize"}));
+
+    // A part of a name finds those who hold it; a new search empties the list at once, before
+    // its answer.
+    ASSERT_TRUE(this->search(search->userSeachTextField(), "文"));
+    EXPECT_TRUE(search->seachResults().empty());
+    ASSERT_TRUE(allAnswersLanded());
+    EXPECT_EQ(sent("GetNoMyGoodFriend").back().valueOr("pageIndex"), "1");
+    EXPECT_EQ(search->seachResults().size(), 2u);
+    EXPECT_EQ(search->seachResultCountLab()->text(), "搜索结果(2)");
+    EXPECT_EQ(search->tableView()->refreshFooter()->state(), ui::RefreshState::NoMoreData);
 
     auto cell =
         std::dynamic_pointer_cast<UserSeachTableViewCell>(search->tableView()->cellForRowAtIndexPath({0, 0}));
@@ -295,9 +301,8 @@ TEST_F(FriendsTest, TwentyFiveMatchesComeTenTenFiveThenTheSearchStops) {
 
 // A page that did not arrive is asked for again: the page number moves only with an answer.
 TEST_F(FriendsTest, AUserSearchPageThatFailsIsAskedForAgain) {
+    // Opened, every non-friend's first page.
     auto search = openUserSearch();
-    ASSERT_TRUE(this->search(search->userSeachTextField(), "文"));
-    ASSERT_TRUE(allAnswersLanded());
     failToAnswer("VexaroContacts", "GetNoMyGoodFriend");
     search->loadMoreData();
     ASSERT_TRUE(allAnswersLanded());
