@@ -240,7 +240,7 @@ TEST(DemoWorldTest, EachUserIsOneAcrossTheFiles) {
 }
 
 // What the seeker did day by day: one sign-in and one login a day at most, at hours people keep,
-// and her postings where her statuses are.
+// her postings where her statuses are, and her lottery wins on days she logged in, after the login.
 TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
     const auto rewards = demoFile("rewards.json");
     const auto community = demoFile("community.json");
@@ -252,6 +252,7 @@ TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
         const char* kindKey;
         const char* daily;
     } const histories[] = {{"gold", "GoldType", "每日签到"}, {"experience", "OperateType", "每日登录"}};
+    std::map<long, std::string> logins;  // daysAgo: time
     for (const auto& history : histories) {
         SCOPED_TRACE(history.section);
         std::map<long, int> dailies;
@@ -264,6 +265,7 @@ TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
                 EXPECT_TRUE(time >= "06:30:00" && time <= "23:30:00") << time;
                 if (kind == history.daily)
                     EXPECT_EQ(++dailies[entry["daysAgo"].get<long>()], 1) << entry.dump();
+                if (kind == "每日登录") logins[entry["daysAgo"].get<long>()] = time;
             }
             if (kind == "发布动态") postings.insert(entry["hoursAgo"].get<double>());
         }
@@ -273,6 +275,11 @@ TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
     for (const auto& win : rewards["lottery"]["wins"]["238514"]) {
         const std::string time = win["time"];
         EXPECT_TRUE(time >= "06:30:00" && time <= "23:30:00") << time;
+        auto login = logins.find(win["daysAgo"].get<long>());
+        if (login == logins.end())
+            ADD_FAILURE() << "a win without a login that day: " << win.dump();
+        else
+            EXPECT_LT(login->second, time) << win.dump();
     }
 }
 
