@@ -21,6 +21,12 @@ const base::Regex& statusLinkMarkerRegex() {
     return regex;
 }
 
+// A topic as people write one into a status: "#", a few words without blanks, "#".
+const base::Regex& statusTopicRegex() {
+    static const base::Regex regex = *base::Regex::make(R"(#[^#\s]{1,20}#)");
+    return regex;
+}
+
 constexpr const char* kStatusLinkLabel = "📎网页链接";
 
 // UTF-16 length of the first character, so that an attribute set on it covers a whole pair.
@@ -100,6 +106,9 @@ ui::AttributedString KQStatusModel::attributedTextWithText(std::string_view text
         result.append(kStatusLinkLabel, accent);
     }
     result.setFont(ui::Font::systemFont(fontSize));
+    // A topic wraps as a whole: its closing "#" alone on the next line reads as a stray sign.
+    for (const auto& topic : statusTopicRegex().findAll(result.string()))
+        result.setKeepsTogether({topic.location, topic.length});
     if (!result.empty())
         result.setCustom(kKQSpecialsAttribute, specials, {0, firstStyledCharacterUnits(result.string())});
     return result;

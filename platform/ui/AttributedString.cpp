@@ -70,6 +70,10 @@ void AttributedString::setCustom(const std::string& name, std::any value, TextRa
     modify(range, [&](TextAttributes& a) { a.custom[name] = value; });
 }
 
+void AttributedString::setKeepsTogether(TextRange range) {
+    modify(range, [](TextAttributes& a) { a.keepsTogether = true; });
+}
+
 void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {
     modify(range, [&](TextAttributes& a) { a = attributes; });
 }

@@ -39,6 +39,9 @@ struct TextAttributes {
     UnderlineStyle underlineStyle = UnderlineStyle::None;
     std::optional<Color> underlineColor;
     std::optional<ParagraphStyle> paragraphStyle;
+    // Wrapping moves the run to the next line as a whole instead of breaking it (a topic, a
+    // name); a run longer than a line still breaks where it must.
+    bool keepsTogether = false;
     // Attributes of the app's own, by name.
     std::map<std::string, std::any> custom;
 };
@@ -67,6 +70,7 @@ public:
     void setUnderline(UnderlineStyle style, std::optional<Color> color, TextRange range);
     void setParagraphStyle(const ParagraphStyle& style, TextRange range);
     void setCustom(const std::string& name, std::any value, TextRange range);
+    void setKeepsTogether(TextRange range);
     // Replaces every attribute over range with the given ones.
     void setAttributes(const TextAttributes& attributes, TextRange range);
 

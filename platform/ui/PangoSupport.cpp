@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/Utf16.h"
 
@@ -91,6 +92,41 @@ void insert(PangoAttrList* list, PangoAttribute* attr, size_t start, size_t end)
     pango_attr_list_insert(list, attr);
 }
 
+// Where runs may change attributes. Pango shapes apart the text on either side of a font
+// attribute's end, and each run carries its own (a run cut for a colour or an app attribute
+// cuts its font too), so a cut inside a grapheme cluster (a family joined by zero-width
+// joiners, a flag's two regional letters, a letter and its accent) drew the cluster's parts as
+// separate glyphs. A cut inside a cluster moves to the cluster's end: the whole cluster takes
+// the attributes of its first character, as it is one character to the reader.
+class ClusterBoundaries {
+  public:
+    explicit ClusterBoundaries(const std::string& text) : text_(text) {}
+
+    size_t snap(size_t byte) {
+        if (byte == 0 || byte >= text_.size()) return byte;
+        if (starts_.empty()) starts_ = clusterStarts();
+        return *std::lower_bound(starts_.begin(), starts_.end(), byte);
+    }
+
+  private:
+    // Byte offsets where a cluster starts, the text's end included.
+    std::vector<size_t> clusterStarts() const {
+        const auto chars = size_t(g_utf8_strlen(text_.data(), gssize(text_.size())));
+        std::vector<PangoLogAttr> attrs(chars + 1);
+        pango_get_log_attrs(text_.data(), int(text_.size()), -1, pango_language_get_default(), attrs.data(),
+                            int(attrs.size()));
+        std::vector<size_t> starts;
+        const char* at = text_.data();
+        for (size_t i = 0; i < chars; ++i, at = g_utf8_next_char(at))
+            if (attrs[i].is_cursor_position) starts.push_back(size_t(at - text_.data()));
+        starts.push_back(text_.size());
+        return starts;
+    }
+
+    const std::string& text_;
+    std::vector<size_t> starts_;
+};
+
 }  // namespace
 
 void apply(PangoLayout* layout, const std::string& text, const Font& font) {
@@ -105,10 +141,12 @@ void apply(PangoLayout* layout, const AttributedString& text, const Font& defaul
     pango_layout_set_font_description(layout, description(defaultFont));
     pango_layout_set_text(layout, clean.data(), int(clean.size()));
     const auto offsets = utf16ByteOffsets(clean);
+    ClusterBoundaries clusters(clean);
     PangoAttrList* list = pango_attr_list_new();
     for (auto& run : text.runs()) {
-        const size_t start = offsets[std::min(run.range.location, offsets.size() - 1)];
-        const size_t end = offsets[std::min(run.range.end(), offsets.size() - 1)];
+        const size_t start = clusters.snap(offsets[std::min(run.range.location, offsets.size() - 1)]);
+        const size_t end = clusters.snap(offsets[std::min(run.range.end(), offsets.size() - 1)]);
+        if (start >= end) continue;
         const auto& a = run.attributes;
         if (a.font) insert(list, pango_attr_font_desc_new(description(*a.font)), start, end);
         if (a.foregroundColor) {
@@ -125,11 +163,30 @@ void apply(PangoLayout* layout, const AttributedString& text, const Font& defaul
                        end);
             }
         }
+        if (a.keepsTogether) insert(list, pango_attr_allow_breaks_new(FALSE), start, end);
     }
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
     if (auto style = text.paragraphStyle(); style && style->lineSpacing > 0)
         pango_layout_set_spacing(layout, int(style->lineSpacing * PANGO_SCALE));
+}
+
+void fitRunsKeptTogether(PangoLayout* layout, double width) {
+    PangoAttrList* attributes = pango_layout_get_attributes(layout);
+    if (!attributes || !(width > 0 && std::isfinite(width) && width < 1e7)) return;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    if (logical.width <= int(width * PANGO_SCALE) + 1) return;
+    PangoAttrList* loose = pango_attr_list_copy(attributes);
+    const auto keptTogether = [](PangoAttribute* attribute, gpointer) -> gboolean {
+        return attribute->klass->type == PANGO_ATTR_ALLOW_BREAKS;
+    };
+    PangoAttrList* removed = pango_attr_list_filter(loose, keptTogether, nullptr);
+    if (removed) {
+        pango_layout_set_attributes(layout, loose);
+        pango_attr_list_unref(removed);
+    }
+    pango_attr_list_unref(loose);
 }
 
 void setWrap(PangoLayout* layout, double width, LineBreakMode mode) {

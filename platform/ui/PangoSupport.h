@@ -23,6 +23,9 @@ std::string sanitize(std::string_view text);
 void apply(PangoLayout* layout, const AttributedString& text, const Font& defaultFont);
 void apply(PangoLayout* layout, const std::string& text, const Font& font);
 void setWrap(PangoLayout* layout, double width, LineBreakMode mode);
+// After setWrap: when a run kept together is wider than the width and so reaches past it, the
+// text wraps as if no run were kept together.
+void fitRunsKeptTogether(PangoLayout* layout, double width);
 
 inline double toPoints(int pangoUnits) { return double(pangoUnits) / PANGO_SCALE; }
 

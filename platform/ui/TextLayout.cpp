@@ -65,6 +65,7 @@ Size boundingSize(const AttributedString& text, Size maxSize, unsigned options, 
     auto style = text.paragraphStyle();
     pango::setWrap(layout, multiLine ? maxSize.width : 0, style ? style->lineBreakMode : LineBreakMode::WordWrap);
     pango_layout_set_single_paragraph_mode(layout, !multiLine);
+    if (multiLine) pango::fitRunsKeptTogether(layout, maxSize.width);
     Size s = measure(layout, multiLine ? maxSize.height : 0);
     pango_layout_set_single_paragraph_mode(layout, FALSE);
     pango_layout_set_attributes(layout, nullptr);
@@ -143,6 +144,7 @@ TextLayout::TextLayout(const AttributedString& text, double width, const Font& d
         case TextAlignment::Justified: pango_layout_set_justify(layout, TRUE); break;
         default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
     }
+    pango::fitRunsKeptTogether(layout, width);
 
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     double maxRight = 0, bottom = 0;
@@ -220,6 +222,28 @@ std::vector<Rect> TextLayout::selectionRects(TextRange range) const {
                                    line.ascent + line.descent));
     }
     return rects;
+}
+
+std::vector<TextRange> TextLayout::glyphClusters() const {
+    std::vector<TextRange> clusters;
+    const char* text = pango_layout_get_text(impl_->layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout);
+    do {
+        // No run at a line's end.
+        auto* run = static_cast<PangoGlyphItem*>(pango_layout_iter_get_run_readonly(iter));
+        if (!run) continue;
+        PangoGlyphItemIter cluster;
+        for (gboolean more = pango_glyph_item_iter_init_start(&cluster, run, text); more;
+             more = pango_glyph_item_iter_next_cluster(&cluster)) {
+            const size_t from = impl_->utf16IndexOfByte(size_t(cluster.start_index));
+            const size_t to = impl_->utf16IndexOfByte(size_t(cluster.end_index));
+            clusters.push_back({from, to - from});
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    std::sort(clusters.begin(), clusters.end(),
+              [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
+    return clusters;
 }
 
 std::optional<size_t> TextLayout::indexAtPoint(Point point) const {

@@ -66,6 +66,9 @@ public:
     // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
     // the line. Line breaks belong to no line: a range of line breaks alone gives none.
     std::vector<Rect> selectionRects(TextRange range) const;
+    // The glyph clusters as shaped, in text order: each the UTF-16 range of the characters
+    // drawn together as one cluster of glyphs (a whole family emoji, a whole flag).
+    std::vector<TextRange> glyphClusters() const;
 
     // For the canvas: the underlying layout object (PangoLayout*).
     void* nativeLayout() const;

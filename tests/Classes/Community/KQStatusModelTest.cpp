@@ -7,6 +7,8 @@
 #include "Classes/Community/KQSpecial.h"
 #include "Classes/Community/KQStatusModel.h"
 #include "platform/base/RecordMapper.h"
+#include "platform/base/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "tests/Classes/Community/CommunityTextTesting.h"
 
 using kqx::testing::colorAt;
@@ -60,6 +62,49 @@ TEST(KQStatusModelStyling, MentionsLinkMarkersAndColons) {
         EXPECT_EQ(runsOf(styled), c.runs);
         for (const auto& run : c.runs)
             EXPECT_EQ(colorAt(styled, run.location), KQStatusModel::mentionColor());
+    }
+}
+
+// The mentions list drew the family before "全家福" as a woman beside a smaller family: the
+// first-character attribute cut the text's runs inside the family.
+TEST(KQStatusModelStyling, AnEmojiSequenceIsDrawnAsOneGlyphCluster) {
+    const std::string family = "👩‍👩‍👧‍👦";
+    const std::string flag = "🇨🇳";
+    for (const std::string& first : {family, flag}) {
+        SCOPED_TRACE(first);
+        const auto styled = KQStatusModel::attributedTextWithText(
+            first + "全家福 @林晓雨(238514) 帮我们挑的对戒", ui::Color::black(), 15);
+        const auto clusters = ui::TextLayout(styled, 300, ui::Font::systemFont(15)).glyphClusters();
+        ASSERT_FALSE(clusters.empty());
+        EXPECT_EQ(clusters.front(), (ui::TextRange{0, base::text::utf16Length(first)}));
+    }
+}
+
+// The feed's repost of the seeker's offer ended a line with "#求职经验" and put its closing "#"
+// alone on the next.
+TEST(KQStatusModelStyling, ATopicWrapsAsAWhole) {
+    const std::string lead = "说好的请吃饭 ";
+    const ui::Font font = ui::Font::systemFont(15);
+    struct Case {
+        std::string topic;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"#求职经验#", true}, {"#古法黄金手镯#", true}, {"#求职 经验#", false},  // a blank ends a topic
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        const std::string text = lead + c.topic;
+        const auto styled = KQStatusModel::attributedTextWithText(text, ui::Color::black(), 15);
+        // Room for everything but the closing "#".
+        const double width = ui::singleLineWidth(text.substr(0, text.size() - 1), font) + 1;
+        const auto lines = ui::TextLayout(styled, width, font).lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const size_t topicStart = base::text::utf16Length(lead);
+        if (c.whole)
+            EXPECT_EQ(lines[1].range.location, topicStart);
+        else
+            EXPECT_GT(lines[1].range.location, topicStart);
     }
 }
 
