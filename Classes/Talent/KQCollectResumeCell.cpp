@@ -1,6 +1,7 @@
 #include "Classes/Talent/KQCollectResumeCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/Kit/forms/KQFormControls.h"
 #include "Classes/Kit/models/KQGender.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr double kCollectCellInset = 15;
+constexpr double kCollectCellGap = 8;
+constexpr double kCollectNameWidth = 90;
 constexpr size_t kCollectedDayLength = 10;  // "yyyy-MM-dd"
 
 }  // namespace
@@ -44,6 +47,8 @@ void KQCollectResumeCell::setModel(std::shared_ptr<KQReceiveResumeModel> model) 
         label->setText(base::text::utf16Prefix(record.CreateDateTime.value_or(""), kCollectedDayLength));
     if (auto label = expectSalary()) label->setText("期望薪酬：" + record.FormatSalary().value_or(""));
     if (auto label = positionName()) label->setText(record.PostName.value_or(""));
+    // The day's width places the work years.
+    setNeedsLayout();
 }
 
 void KQCollectResumeCell::layoutSubviews() {
@@ -51,9 +56,19 @@ void KQCollectResumeCell::layoutSubviews() {
     const ui::Rect content = contentView()->bounds();
     const double width = std::max(0.0, content.width() - 2 * kCollectCellInset);
     const double half = width / 2;
-    if (auto label = name()) label->setFrame(ui::Rect::make(kCollectCellInset, 10, 90, 20));
-    if (auto label = experience()) label->setFrame(ui::Rect::make(kCollectCellInset + 90, 10, half - 90, 20));
-    if (auto label = time()) label->setFrame(ui::Rect::make(kCollectCellInset + half, 10, half, 20));
+    if (auto label = name()) label->setFrame(ui::Rect::make(kCollectCellInset, 10, kCollectNameWidth, 20));
+    // The day takes what it needs at the right; the work years ("（应届毕业生）") the rest of the
+    // line after the name, so that they show whole also while the rows are being edited.
+    double dayLeft = kCollectCellInset + width;
+    if (auto label = time()) {
+        const double day = std::min(half, std::ceil(label->sizeThatFits({half, 20}).width));
+        dayLeft -= day;
+        label->setFrame(ui::Rect::make(dayLeft, 10, day, 20));
+    }
+    if (auto label = experience()) {
+        const double left = kCollectCellInset + kCollectNameWidth;
+        label->setFrame(ui::Rect::make(left, 10, std::max(0.0, dayLeft - kCollectCellGap - left), 20));
+    }
     if (auto label = genderEdu()) label->setFrame(ui::Rect::make(kCollectCellInset, 33, width, 18));
     if (auto label = expectSalary()) label->setFrame(ui::Rect::make(kCollectCellInset, 54, half, 18));
     if (auto label = positionName()) label->setFrame(ui::Rect::make(kCollectCellInset + half, 54, half, 18));

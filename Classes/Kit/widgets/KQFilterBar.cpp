@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double kFilterBarArrowSide = 12;
+constexpr double kFilterBarMinimumTitleScale = 0.75;
 
 // The small triangle beside a tab's name: pointing down while the tab's panel is closed, up in
 // the theme colour while it is open.
@@ -68,6 +69,9 @@ KQFilterBar::Views KQFilterBar::make(ui::View& root, double height, const std::v
             *tab, spec.labelOutlet, ui::Rect::make(4, 0, part - kFilterBarArrowSide - 12, height - 0.5), 14,
             ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Right);
         label->setText(spec.title);
+        // A chosen option names the tab ("应届毕业生"): it shrinks a little rather than lose its end.
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(kFilterBarMinimumTitleScale);
         label->setHighlightedTextColor(KQThemeColor());
         label->setUserInteractionEnabled(false);
         auto image = std::make_shared<ui::ImageView>(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/forms/KQArrayConst.h"
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Talent/KQCollectResumeCell.h"
@@ -304,6 +305,28 @@ TEST_F(KQCollectResumeControllerTest, TheCellShowsEachField) {
         EXPECT_EQ(cell->time()->text(), c.time);
         EXPECT_EQ(cell->expectSalary()->text(), "期望薪酬：" + record->FormatSalary().value_or(""));
         EXPECT_EQ(cell->positionName()->text(), "珠宝设计师");
+    }
+}
+
+// The collected resumes cut the work years inside their brackets ("（应届毕业..."), most of all
+// while the rows were being edited: every option shows whole between the name and the day.
+TEST_F(KQCollectResumeControllerTest, TheWorkYearsShowWholeBetweenTheNameAndTheDay) {
+    for (const double width : {375.0, 375.0 - 38}) {
+        for (const auto& years : KQArrayConst::workExperienceArray()) {
+            SCOPED_TRACE(years + " in " + std::to_string(width));
+            auto record = std::make_shared<KQReceiveResumeModel>(base::recordFromJson<KQReceiveResumeModel>(
+                {{"RealName", "欧阳晓雨"}, {"WorkYears", years}, {"CreateDateTime", "2026-12-01 10:00:00"}}));
+            auto cell = KQCollectResumeCell::make();
+            cell->setFrame(ui::Rect::make(0, 0, width, 80));
+            cell->setModel(record);
+            cell->layoutIfNeeded();
+            const auto experience = cell->experience();
+            EXPECT_GE(experience->frame().width(), experience->sizeThatFits({width, 20}).width);
+            EXPECT_GE(experience->frame().minX(), cell->name()->frame().maxX());
+            EXPECT_LE(experience->frame().maxX(), cell->time()->frame().minX());
+            EXPECT_GE(cell->time()->frame().width(), cell->time()->sizeThatFits({width, 20}).width);
+            EXPECT_LE(cell->time()->frame().maxX(), width);
+        }
     }
 }
 
