@@ -22,8 +22,9 @@ void KQChooseRemindCell::setModel(const KQRemindFansModel& model) {
     textLabel()->setText(model.userName);
     if (auto detail = detailTextLabel()) detail->setText(model.signature);
     if (auto portrait = imageView())
-        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, model.userHeadPath,
-                                                        ui::ImageBox(kPortraitSide, kPortraitSide));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
+            *portrait, model.userHeadPath, ui::ImageBox(kPortraitSide, kPortraitSide),
+            KQLoadeRemoteImage::pictureOfUserType(model.userType));
     setAccessoryType(model.isSelected ? ui::TableViewCellAccessoryType::Checkmark
                                       : ui::TableViewCellAccessoryType::None);
 }

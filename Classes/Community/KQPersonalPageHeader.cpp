@@ -120,9 +120,12 @@ void KQPersonalPageHeader::registerNib() {
 void KQPersonalPageHeader::setModel(std::shared_ptr<KQHomePageHeaderModel> model) {
     model_ = std::move(model);
     if (!model_) return;
+    // A gender says a person; none, a company.
+    const bool person = model_->gender == "0" || model_->gender == "1";
     if (auto view = icon.lock())
-        KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, model_->headPortraitPath,
-                                                        ui::ImageBox(view->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
+            *view, model_->headPortraitPath, ui::ImageBox(view->frame().size),
+            person ? KQLoadeRemoteImage::PictureOf::Person : KQLoadeRemoteImage::PictureOf::Company);
     if (auto label = name.lock()) label->setText(model_->userName);
     if (model_->gender == "0") {
         genderImageName_ = kFemaleImage;

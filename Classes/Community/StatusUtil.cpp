@@ -21,6 +21,9 @@
 
 namespace {
 
+// A slot's tag is its user's id; its name label's cannot be one.
+constexpr int kMentionNameTag = -1;
+
 bool statusUtilMayGo(const std::optional<double>& last) {
     if (!last) return true;
     const double since = base::elapsedSeconds(*last, base::Clock::uptime());
@@ -123,7 +126,23 @@ std::shared_ptr<ui::Button> StatusUtil::makeMentionSlot(const ui::Rect& frame, s
     auto slot = std::make_shared<ui::Button>(frame);
     slot->setAccessibilityLabel("iconBtn" + std::to_string(index));
     slot->setBackgroundImage(ui::Image::named(kMentionHintImage));
+    // As wide as the slot and the gap beside it: two names side by side do not touch.
+    auto name = std::make_shared<ui::Label>(
+        ui::Rect::make(-2, frame.height() + 2, frame.width() + 4, kMentionNameHeight));
+    name->setAccessibilityLabel("mentionName" + std::to_string(index));
+    name->setTag(kMentionNameTag);
+    name->setFont(ui::Font::systemFont(10));
+    name->setTextColor(ui::Color::gray());
+    name->setTextAlignment(ui::TextAlignment::Center);
+    name->setAdjustsFontSizeToFitWidth(true);
+    name->setMinimumScaleFactor(0.8);
+    name->setUserInteractionEnabled(false);
+    slot->addSubview(name);
     return slot;
+}
+
+std::shared_ptr<ui::Label> StatusUtil::mentionName(ui::Button& slot) {
+    return std::dynamic_pointer_cast<ui::Label>(slot.viewWithTag(kMentionNameTag));
 }
 
 void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
@@ -132,17 +151,16 @@ void StatusUtil::fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>
         if (!slot) continue;
         slot->setImage(nullptr);
         slot->setTag(0);
+        if (auto name = mentionName(*slot)) name->setText("");
     }
-    // A button shows its image at the image's own size: the default portrait is cut to a slot.
-    const auto portrait = ui::Image::named(kDefaultPortrait);
     for (size_t i = 0; i < chosen.size() && i < slots.size(); ++i) {
         if (!slots[i]) continue;
-        const ui::Size side = slots[i]->frame().size;
-        slots[i]->setTag(int(chosen[i].fansId));
-        KQLoadeRemoteImage::kq_setImageWithURLString(*slots[i], chosen[i].userHeadPath,
-                                                     ui::ImageBox(side), ui::ControlStateNormal,
-                                                     portrait ? portrait->scaledToFillAndCropped(side, 2)
-                                                              : nullptr);
+        const auto& user = chosen[i];
+        slots[i]->setTag(int(user.fansId));
+        if (auto name = mentionName(*slots[i])) name->setText(user.userName);
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(
+            *slots[i], user.userHeadPath, ui::ImageBox(slots[i]->frame().size), ui::ControlStateNormal,
+            KQLoadeRemoteImage::pictureOfUserType(user.userType));
     }
 }
 

@@ -31,7 +31,6 @@ class StatusUtil {
     static constexpr const char* kTooSoonText = "两次发表间隔少于10秒";
     static constexpr const char* kSendTitle = "发送";
     static constexpr const char* kMentionHintImage = "compose_add_mention";
-    static constexpr const char* kDefaultPortrait = "morentouxiang";
     // The written text's size, the link field's beside it.
     static constexpr double kWritingFontSize = 15;
 
@@ -72,12 +71,16 @@ class StatusUtil {
     // The same joined with "," for the BeRemindUserId header; "" when no slot is filled.
     [[nodiscard]] static std::string beRemindUserId(const std::vector<std::shared_ptr<ui::Button>>& slots);
     // Mention slot i (outlet "iconBtn<i>") at frame, empty: its "@" hint is the background,
-    // which a chosen user's portrait covers.
+    // which a chosen user's portrait covers. Under it, outside its frame, the chosen user's name
+    // (outlet "mentionName<i>"), so that two users without portraits tell apart.
     [[nodiscard]] static std::shared_ptr<ui::Button> makeMentionSlot(const ui::Rect& frame, size_t index);
-    // Empties every slot, then gives slot i the i-th chosen user's id and portrait (the default
-    // portrait while it loads, and for a user without one); users beyond the slots are left out.
+    [[nodiscard]] static std::shared_ptr<ui::Label> mentionName(ui::Button& slot);
+    // Empties every slot, then gives slot i the i-th chosen user's id, name and portrait (the
+    // placeholder of a person or a company while it loads, and for a user without one); users
+    // beyond the slots are left out.
     static void fillMentionSlots(const std::vector<std::shared_ptr<ui::Button>>& slots,
                                  const std::vector<KQRemindFansModel>& chosen);
+    static constexpr double kMentionNameHeight = 14;
 
     // Pushes the mention chooser over screen with the slots' users pre-selected; its confirm
     // refills the slots (held weakly: a slot gone with its screen is left alone).

@@ -203,7 +203,8 @@ void KQCompanyInfoEditController::getData() {
 void KQCompanyInfoEditController::showDataToView() {
     if (!isViewLoaded()) return;
     if (auto logo = headImageView())
-        KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, model_.Path, ui::ImageBox(logo->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, model_.Path, ui::ImageBox(logo->frame().size),
+                                                        KQLoadeRemoteImage::PictureOf::Company);
     auto show = [this](const char* outlet, const std::string& text) {
         if (auto shown = label(outlet)) shown->setText(text);
     };

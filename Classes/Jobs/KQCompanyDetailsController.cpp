@@ -166,7 +166,8 @@ void KQCompanyDetailsController::fillHead() {
     guanzhuBtn()->setSelected(company.IsAttention);
     if (auto logo = headImg())
         KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, company.Path.value_or(""),
-                                                        ui::ImageBox(logo->frame().size));
+                                                        ui::ImageBox(logo->frame().size),
+                                                        KQLoadeRemoteImage::PictureOf::Company);
     vIcon()->setHidden(company.DisplayTag != kCertifiedTag);
     companyName()->setText(company.CompanyName.value_or(""));
     // The mark follows the name.

@@ -75,7 +75,8 @@ void KQRecommendCompanyCell::setModel(std::shared_ptr<KQRecommendCompanyModel> m
     const KQRecommendCompanyModel& company = *model_;
     if (auto logo = iconImageView())
         KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, company.ellPath.value_or(""),
-                                                        ui::ImageBox(kRecommendLogoSide, kRecommendLogoSide));
+                                                        ui::ImageBox(kRecommendLogoSide, kRecommendLogoSide),
+                                                        KQLoadeRemoteImage::PictureOf::Company);
     name()->setText(company.companyName.value_or(""));
     positionCount()->setText("该公司正在招聘" + company.jobCount.value_or("") + "个职位");
     setNeedsLayout();

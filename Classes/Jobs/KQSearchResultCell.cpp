@@ -172,7 +172,8 @@ void KQSearchResultCell::setModel(std::shared_ptr<KQSearResultModel> model) {
     KQSearResultModel& item = *model_;
     if (auto logo = companyImg())
         KQLoadeRemoteImage::kq_setPortraitWithURLString(*logo, item.getCompanyUrl().value_or(""),
-                                                        ui::ImageBox(kResultLogoSide, kResultLogoSide));
+                                                        ui::ImageBox(kResultLogoSide, kResultLogoSide),
+                                                        KQLoadeRemoteImage::PictureOf::Company);
     positonName()->setText(item.PostName.value_or(""));
     companyName()->setText(item.CompanyName.value_or(""));
     createDate()->setText(createDateText(item.CreateDateTime));

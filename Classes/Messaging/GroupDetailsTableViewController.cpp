@@ -265,15 +265,15 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
     groupModel_ = base::recordFromJson<GroupModel>(row);
     nameText_->setText(KQBackendRequest::text(row, "GroupName"));
     IDText_->setText(KQBackendRequest::text(row, "GroupId"));
-    KQLoadeRemoteImage::kq_setImageWithURLString(*HeadImgBtn_, KQBackendRequest::text(row, "GroupHeadPath"),
-                                                 ui::ImageBox(HeadImgBtn_->frame().size),
-                                                 ui::ControlStateNormal);
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(
+        *HeadImgBtn_, KQBackendRequest::text(row, "GroupHeadPath"), ui::ImageBox(HeadImgBtn_->frame().size),
+        ui::ControlStateNormal, KQLoadeRemoteImage::PictureOf::Group);
     for (const auto& slot : memberImgBtn_) slot->setHidden(true);
     if (auto items = row.find("GroupItems"); items != row.end() && items->is_array()) {
         for (std::size_t i = 0; i < items->size() && i < memberImgBtn_.size(); ++i) {
             const auto& slot = memberImgBtn_[i];
             const auto& item = (*items)[i];
-            KQLoadeRemoteImage::kq_setImageWithURLString(
+            KQLoadeRemoteImage::kq_setPortraitWithURLString(
                 *slot, item.is_object() ? KQBackendRequest::text(item, "Path") : std::string(),
                 ui::ImageBox(slot->frame().size), ui::ControlStateNormal);
             slot->setHidden(false);
@@ -285,9 +285,8 @@ void GroupDetailsTableViewController::showGroup(const nlohmann::json& row) {
     countLab_->setText(KQBackendRequest::text(row, "ItemCount") + "/" +
                        KQBackendRequest::text(row, "TotalCount"));
     dateLab_->setText(KQBackendRequest::text(row, "CreateDateTime"));
-    createImgView_->setImage(nullptr);
-    KQLoadeRemoteImage::kq_setImageWithURLString(*createImgView_, KQBackendRequest::text(row, "HeadPath"),
-                                                 ui::ImageBox(createImgView_->frame().size));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(*createImgView_, KQBackendRequest::text(row, "HeadPath"),
+                                                    ui::ImageBox(createImgView_->frame().size));
     createLab_->setText(KQBackendRequest::text(row, "CreateByName"));
     infoText_->setText(KQBackendRequest::text(row, "Info"));
     createID = KQBackendRequest::text(row, "CreateById");

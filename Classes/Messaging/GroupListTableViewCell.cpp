@@ -59,8 +59,8 @@ void GroupListTableViewCell::show(const GroupModel& group) {
     if (auto label = memberCountLab())
         label->setText(group.ItemCount.value_or("") + "/" + group.TotalCount.value_or(""));
     if (auto portrait = imgView()) {
-        portrait->setImage(nullptr);
-        KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, group.GroupHeadPath.value_or(""),
-                                                     ui::ImageBox(portrait->frame().size));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, group.GroupHeadPath.value_or(""),
+                                                        ui::ImageBox(portrait->frame().size),
+                                                        KQLoadeRemoteImage::PictureOf::Group);
     }
 }

@@ -23,6 +23,11 @@ class GroupSeachTableViewCell : public UserSeachTableViewCell {
     std::string className() const override { return "GroupSeachTableViewCell"; }
 
     void ApplyToJoin() override;
+
+  protected:
+    [[nodiscard]] KQLoadeRemoteImage::PictureOf portraitOf() const override {
+        return KQLoadeRemoteImage::PictureOf::Group;
+    }
 };
 
 // The row after the found groups: whether there are more to see at once ("查看全部") or not.

@@ -80,7 +80,7 @@ void PersonalDetailsPageViewController::buildHeader() {
     headImg_ = std::make_shared<ui::ImageView>(
         ui::Rect::make(15, top, kDetailsPortraitSide, kDetailsPortraitSide));
     headImg_->setAccessibilityLabel("headImg");
-    headImg_->setImage(ui::Image::named(kDefaultPortrait));
+    headImg_->setImage(KQLoadeRemoteImage::defaultPortrait());
     headImg_->layer().cornerRadius = kDetailsPortraitSide / 2;
     headImg_->setClipsToBounds(true);
     header->addSubview(headImg_);
@@ -152,10 +152,8 @@ void PersonalDetailsPageViewController::showUser(const nlohmann::json& row, cons
     const std::string name = KQBackendRequest::text(row, "UserName");
     setTitle(name);
     nameLab_->setText(name);
-    const std::string portrait = KQBackendRequest::text(row, "HeadPortraitPath");
-    if (!portrait.empty())
-        KQLoadeRemoteImage::kq_setImageWithURLString(*headImg_, portrait, ui::ImageBox(headImg_->frame().size),
-                                                     ui::Image::named(kDefaultPortrait));
+    KQLoadeRemoteImage::kq_setPortraitWithURLString(
+        *headImg_, KQBackendRequest::text(row, "HeadPortraitPath"), ui::ImageBox(headImg_->frame().size));
     if (isHiddenToolBar || toolBar_ || (clientUserId && *clientUserId == signedInId)) return;
 
     PersonalDetailsPageToolBar::registerNib();

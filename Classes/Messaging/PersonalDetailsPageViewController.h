@@ -31,7 +31,6 @@ class PersonalDetailsPageViewController : public ui::TableViewController, public
     static constexpr const char* kDeleteTitle = "提示";
     static constexpr const char* kDeleteQuestion = "你确定删除该好友吗?";
     static constexpr const char* kHomePageStoryboard = "KQPersonalHomePageController";
-    static constexpr const char* kDefaultPortrait = "morentouxiang";
 
     PersonalDetailsPageViewController();
     std::string className() const override { return "PersonalDetailsPageViewController"; }

@@ -77,7 +77,7 @@ void UserSeachTableViewCell::show(const std::string& name, const std::string& in
     if (auto label = infoLab()) label->setText(info);
     if (auto portrait = imgView()) {
         KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, portraitUrl,
-                                                        ui::ImageBox(portrait->frame().size));
+                                                        ui::ImageBox(portrait->frame().size), portraitOf());
     }
 }
 

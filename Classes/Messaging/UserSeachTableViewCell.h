@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace ui {
@@ -62,6 +63,10 @@ class UserSeachTableViewCell : public ui::TableViewCell {
     [[nodiscard]] std::shared_ptr<ui::Button> addBtn() const { return addBtn_.lock(); }
 
   protected:
+    // Whose picture the row shows: a user's, or the group search's group.
+    [[nodiscard]] virtual KQLoadeRemoteImage::PictureOf portraitOf() const {
+        return KQLoadeRemoteImage::PictureOf::Person;
+    }
     // Lays out the row's views in a new cell of rowHeight, the button titled buttonTitle.
     static void layOut(UserSeachTableViewCell& cell, const std::string& buttonTitle,
                        double rowHeight = kHeight);

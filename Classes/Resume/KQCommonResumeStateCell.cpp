@@ -61,7 +61,8 @@ void KQCommonResumeStateCell::setModel(std::shared_ptr<KQResumeStateCellModel> m
     if (!model_) return;
     const KQResumeStateCellModel& row = *model_;
     KQLoadeRemoteImage::kq_setPortraitWithURLString(*headImg(), row.Path.value_or(""),
-                                                    ui::ImageBox(kStateCellHeadSide, kStateCellHeadSide));
+                                                    ui::ImageBox(kStateCellHeadSide, kStateCellHeadSide),
+                                                    KQLoadeRemoteImage::PictureOf::Company);
     redImg()->setHidden(!row.PersonalUnreadStatus);
     postName()->setText(row.PostName.value_or(""));
     postCity()->setText(KQResumeStateTexts::city(row.PostCity));

@@ -87,7 +87,8 @@ void KQInterviewDetailsController::buildHeader() {
 
     if (!model_) return;
     KQLoadeRemoteImage::kq_setPortraitWithURLString(*head, resumeText(model_->Path),
-                                                    ui::ImageBox(head->frame().size));
+                                                    ui::ImageBox(head->frame().size),
+                                                    KQLoadeRemoteImage::PictureOf::Company);
     postName_.lock()->setText(resumeText(model_->PostName));
     postCity_.lock()->setText(KQResumeStateTexts::city(model_->PostCity));
     companyName_.lock()->setText(resumeText(model_->CompanyName));

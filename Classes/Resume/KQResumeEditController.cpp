@@ -220,12 +220,9 @@ void KQResumeEditController::stackBlocks(const std::shared_ptr<ui::StackedView>&
 void KQResumeEditController::showDataToView() {
     if (!model_) return;
     const KQReceiveResumeModel& resume = *model_;
-    if (auto portrait = headImageView()) {
-        const auto path = resume.getHeadPath();
-        if (path && !path->empty())
-            KQLoadeRemoteImage::kq_setImageWithURLString(*portrait, *path,
-                                                         ui::ImageBox(portrait->frame().size));
-    }
+    if (auto portrait = headImageView())
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*portrait, resume.getHeadPath().value_or(""),
+                                                        ui::ImageBox(portrait->frame().size));
     const std::pair<const char*, std::optional<std::string>> texts[] = {
         {"realNameLab", resume.RealName},
         {"sexLab", KQGender::femaleOnlyForZero(resume.getGender())},

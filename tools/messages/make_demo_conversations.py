@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo world's further conversations into sandbox/data/conversations.json, their
 full pictures into sandbox/data/files/demo/ and the portraits of the two companies that chat
-with the demo seeker into sandbox/data/web/Portraits/.
+with the demo seeker and of the demo group into sandbox/data/web/Portraits/.
 
 What the demo seeker's chat list and conversations show beyond messages.json:
   - the talk with 561207 and the group "800001" gain a message of every kind: texts with web
@@ -87,6 +87,18 @@ def drop(dx, dy):
     return (dx * dx + (dy - 6) ** 2 <= 18 * 18) or (abs(dx) <= 18 - (6 - dy) * 0.7 and -22 <= dy <= 6)
 
 
+def people(dx, dy):
+    """Three heads and shoulders, the middle one in front: a group's mark."""
+    def person(cx, cy, s):
+        head = (dx - cx) ** 2 + (dy - cy + 9 * s) ** 2 <= (7 * s) ** 2
+        shoulders = dy >= cy and ((dx - cx) / (14 * s)) ** 2 + ((dy - cy - 13 * s) / (13 * s)) ** 2 <= 1
+        return head or shoulders
+    front = person(0, 2, 1.0)
+    # The two behind stop short of the one in front, so that three figures read apart.
+    behind = (person(-21, -2, 0.75) or person(21, -2, 0.75)) and not person(0, 2, 1.2)
+    return front or behind
+
+
 def picture_message(sender, kind, target, minutes_ago, picture, name, read=False):
     # The full picture is large (1280 x 960) so that the image preview can be pinched into it.
     full = jpeg(1280, 960, scaled(picture, 160, 120, 40, 30))
@@ -155,14 +167,20 @@ def conversations():
     ]
 
 
+def write_portraits():
+    write_png(os.path.join(PORTRAITS, BOYA + ".png"), 96, 96, portrait((150, 120, 190), diamond))
+    write_png(os.path.join(PORTRAITS, RUIYU + ".png"), 96, 96, portrait((60, 150, 110), drop))
+    # The group's own picture shows people, as its placeholder does until it arrives.
+    write_png(os.path.join(PORTRAITS, "group-" + GROUP + ".png"), 96, 96, portrait((90, 140, 110), people))
+
+
 def main():
     os.makedirs(FILES, exist_ok=True)
     messages = conversations() + public_service_messages()
     lines = ",\n".join("    " + json.dumps(m, ensure_ascii=False) for m in messages)
     with open(FILE, "w", encoding="utf-8") as f:
         f.write("{\n  \"messages\": [\n" + lines + "\n  ]\n}\n")
-    write_png(os.path.join(PORTRAITS, BOYA + ".png"), 96, 96, portrait((150, 120, 190), diamond))
-    write_png(os.path.join(PORTRAITS, RUIYU + ".png"), 96, 96, portrait((60, 150, 110), drop))
+    write_portraits()
 
 
 if __name__ == "__main__":

@@ -31,12 +31,12 @@ void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& u
 }
 
 void kq_setPortraitWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
-                                 unsigned state) {
+                                 unsigned state, PictureOf whose) {
     button.contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Fill;
     button.contentVerticalAlignment = ui::ControlContentVerticalAlignment::Fill;
     button.imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
     button.setNeedsLayout();
-    kq_setImageWithURLString(button, urlString, box, state, defaultPortrait());
+    kq_setImageWithURLString(button, urlString, box, state, placeholderOf(whose));
 }
 
 }  // namespace KQLoadeRemoteImage

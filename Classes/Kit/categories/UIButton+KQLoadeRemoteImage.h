@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/ImageLoader.h"
 
 namespace ui {
@@ -23,11 +24,11 @@ void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& u
 void kq_setBackgroundImageWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
                                         unsigned state, std::shared_ptr<const ui::Image> placeholderImage);
 
-// A person's portrait or a company's logo as the button's image for the state, over the default
-// portrait (see UIImageView+KQLoadeRemoteImage.h). The picture fills the button whatever its
-// size, as a portrait view's does: a button shows its image at the image's own size, and a
-// picture larger than the button would show only its middle.
+// A person's portrait, a company's logo or a group's picture as the button's image for the
+// state, over the placeholder of its kind (see UIImageView+KQLoadeRemoteImage.h). The picture
+// fills the button whatever its size, as a portrait view's does: a button shows its image at the
+// image's own size, and a picture larger than the button would show only its middle.
 void kq_setPortraitWithURLString(ui::Button& button, const std::string& urlString, ui::ImageBox box,
-                                 unsigned state);
+                                 unsigned state, PictureOf whose = PictureOf::Person);
 
 }  // namespace KQLoadeRemoteImage

@@ -32,12 +32,29 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
                                               std::move(completed));
 }
 
-std::shared_ptr<const ui::Image> defaultPortrait() {
+PictureOf pictureOfUserType(std::string_view userType) {
+    return userType.empty() || userType == "0" ? PictureOf::Person : PictureOf::Company;
+}
+
+std::shared_ptr<const ui::Image> placeholderOf(PictureOf whose) {
+    switch (whose) {
+        case PictureOf::Company:
+            return ui::Image::named(kDefaultCompanyLogo);
+        case PictureOf::Group:
+            return ui::Image::named(kDefaultGroupPortrait);
+        case PictureOf::Person:
+            break;
+    }
     return ui::Image::named(kDefaultPortrait);
 }
 
-void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box) {
-    kq_setImageWithURLString(imageView, urlString, box, defaultPortrait());
+std::shared_ptr<const ui::Image> defaultPortrait() {
+    return placeholderOf(PictureOf::Person);
+}
+
+void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box,
+                                 PictureOf whose) {
+    kq_setImageWithURLString(imageView, urlString, box, placeholderOf(whose));
 }
 
 }  // namespace KQLoadeRemoteImage

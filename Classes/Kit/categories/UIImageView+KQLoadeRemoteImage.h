@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/ImageLoader.h"
 
@@ -27,13 +28,27 @@ void kq_setImageWithURLString(ui::ImageView& imageView, const std::string& urlSt
                               std::shared_ptr<const ui::Image> placeholderImage, unsigned options,
                               net::ImageProgress progress, ui::ImageCompletion completed);
 
-// The picture of a person or a company without one of their own ("morentouxiang", a grey disc
-// with a figure): it shows while a portrait or a logo loads, and stays when there is none or
-// it cannot be fetched, so that no row shows an empty gap or a bare shape in its place.
+// Whose picture a record shows: it chooses the placeholder that stands in for the picture.
+enum class PictureOf { Person, Company, Group };
+// A user record's kind from its user type: "0" a person, any other a company; none read as a
+// person.
+[[nodiscard]] PictureOf pictureOfUserType(std::string_view userType);
+
+// The picture of a record without one of its own: it shows while a portrait, a logo or a
+// group's picture loads, and stays when there is none or it cannot be fetched, so that no row
+// shows an empty gap or a bare shape in its place. A person's is the default portrait
+// ("morentouxiang", a figure on a grey disc); a company's a building filling its square frame
+// as a logo does; a group's the messaging kit's group portrait, as its conversation list shows
+// a group.
 inline constexpr const char* kDefaultPortrait = "morentouxiang";
+inline constexpr const char* kDefaultCompanyLogo = "default_company_logo";
+inline constexpr const char* kDefaultGroupPortrait = "Vexaro.bundle/default_group_portrait";
+[[nodiscard]] std::shared_ptr<const ui::Image> placeholderOf(PictureOf whose);
 [[nodiscard]] std::shared_ptr<const ui::Image> defaultPortrait();
 
-// A person's portrait or a company's logo, loaded as above over the default portrait.
-void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box);
+// A person's portrait, a company's logo or a group's picture, loaded as above over the
+// placeholder of its kind.
+void kq_setPortraitWithURLString(ui::ImageView& imageView, const std::string& urlString, ui::ImageBox box,
+                                 PictureOf whose = PictureOf::Person);
 
 }  // namespace KQLoadeRemoteImage

@@ -9,10 +9,12 @@
 #include "Classes/Community/KQFocusAndFansController.h"
 #include "Classes/Community/KQHomePageToolBar.h"
 #include "Classes/Jobs/KQShowAllPositionController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/request/KQServiceURL.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -60,15 +62,19 @@ class KQPersonalPageHeaderTest : public kqx::testing::CommunityViewsTest {
 
 }  // namespace
 
+// A company's page without a logo showed the person-shaped default portrait: the portrait's
+// placeholder follows the same gender rule as the mark.
 TEST_F(KQPersonalPageHeaderTest, GenderShowsItsImageAndOnlyACompanyHasThePositionsButton) {
     struct Case {
         const char* gender;
         const char* image;
         bool positions;
+        const char* placeholder;
     };
-    const std::vector<Case> cases = {{"0", KQPersonalPageHeader::kFemaleImage, false},
-                                     {"1", KQPersonalPageHeader::kMaleImage, false},
-                                     {"", KQPersonalPageHeader::kCompanyImage, true}};
+    const std::vector<Case> cases = {
+        {"0", KQPersonalPageHeader::kFemaleImage, false, KQLoadeRemoteImage::kDefaultPortrait},
+        {"1", KQPersonalPageHeader::kMaleImage, false, KQLoadeRemoteImage::kDefaultPortrait},
+        {"", KQPersonalPageHeader::kCompanyImage, true, KQLoadeRemoteImage::kDefaultCompanyLogo}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("gender \"") + c.gender + "\"");
         header = std::static_pointer_cast<KQPersonalPageHeader>(
@@ -76,6 +82,7 @@ TEST_F(KQPersonalPageHeaderTest, GenderShowsItsImageAndOnlyACompanyHasThePositio
         header->setModel(ownerOfPage(c.gender));
         EXPECT_EQ(header->genderImageName(), c.image);
         EXPECT_EQ(header->positionBtn.lock()->isHidden(), !c.positions);
+        EXPECT_EQ(header->icon.lock()->image(), ui::Image::named(c.placeholder));
     }
 }
 

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Reset.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/View.h"
 #include "tests/Classes/Community/CommunityViewsTesting.h"
 
 namespace {
@@ -111,9 +114,7 @@ TEST_F(StatusUtilTest, MentionSlotsShowTheHintWhenEmptyAndAPortraitOnceChosen) {
     for (size_t i = 0; i < 3; ++i)
         slots.push_back(StatusUtil::makeMentionSlot(ui::Rect::make(double(i) * 34, 0, 30, 30), i));
     const auto hint = ui::Image::named(StatusUtil::kMentionHintImage);
-    const auto portrait = ui::Image::named(StatusUtil::kDefaultPortrait);
     ASSERT_NE(hint, nullptr);
-    ASSERT_NE(portrait, nullptr);
     for (const auto& slot : slots) {
         EXPECT_EQ(slot->backgroundImageForState(ui::ControlStateNormal), hint);
         EXPECT_EQ(slot->imageForState(ui::ControlStateNormal), nullptr);
@@ -121,13 +122,52 @@ TEST_F(StatusUtilTest, MentionSlotsShowTheHintWhenEmptyAndAPortraitOnceChosen) {
 
     StatusUtil::fillMentionSlots(slots, {{.fansId = 561207, .userHeadPath = ""}, {.fansId = 300101}});
     for (size_t i : {0, 1}) {
-        // Cut to the slot: a button shows its image at the image's own size.
+        // Fitted to the slot: a button shows its image at the image's own size.
         const auto shown = slots[i]->imageForState(ui::ControlStateNormal);
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->size(), slots[i]->frame().size);
+        slots[i]->layoutIfNeeded();
+        EXPECT_EQ(slots[i]->imageView()->frame(), slots[i]->bounds());
     }
     EXPECT_EQ(slots[2]->imageForState(ui::ControlStateNormal), nullptr);
     EXPECT_EQ(slots[2]->backgroundImageForState(ui::ControlStateNormal), hint);
+}
+
+// Two mentioned users without portraits showed as the same silhouette, nameless: each filled slot
+// names its user under it, and a company shows the company placeholder.
+TEST_F(StatusUtilTest, MentionSlotsNameTheirUsersAndShowEachKindsPlaceholder) {
+    auto screen = std::make_shared<ui::View>(ui::Rect::make(0, 0, 375, 100));
+    std::vector<std::shared_ptr<ui::Button>> slots;
+    for (size_t i = 0; i < 3; ++i) {
+        slots.push_back(StatusUtil::makeMentionSlot(ui::Rect::make(15 + double(i) * 34, 10, 30, 30), i));
+        screen->addSubview(slots.back());
+    }
+    StatusUtil::fillMentionSlots(slots, {{.fansId = 300101, .userName = "李四", .userType = "0"},
+                                         {.fansId = 300102, .userName = "张敏", .userType = "0"},
+                                         {.fansId = 561207, .userName = "金辉珠宝", .userType = "1"}});
+    const struct {
+        const char* name;
+        const char* placeholder;
+    } shown[] = {{"李四", KQLoadeRemoteImage::kDefaultPortrait},
+                 {"张敏", KQLoadeRemoteImage::kDefaultPortrait},
+                 {"金辉珠宝", KQLoadeRemoteImage::kDefaultCompanyLogo}};
+    double right = -1e9;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shown[i].name);
+        auto name = StatusUtil::mentionName(*slots[i]);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), shown[i].name);
+        EXPECT_EQ(slots[i]->imageForState(ui::ControlStateNormal), ui::Image::named(shown[i].placeholder));
+        // Under the slot, whole, and clear of the name beside it.
+        const ui::Rect frame = name->convertRectToView(name->bounds(), screen.get());
+        const ui::Rect slot = slots[i]->frame();
+        EXPECT_GE(frame.minY(), slot.maxY());
+        EXPECT_LE(ui::singleLineWidth(shown[i].name, name->effectiveFont()), frame.width());
+        EXPECT_GE(frame.minX(), right);
+        right = frame.maxX();
+    }
+    // Emptied again: no name stays.
+    StatusUtil::fillMentionSlots(slots, {});
+    for (const auto& slot : slots) EXPECT_EQ(StatusUtil::mentionName(*slot)->text(), "");
 }
 
 // A test that posted leaves no wait to the next one in its process.

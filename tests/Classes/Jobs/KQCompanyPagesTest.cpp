@@ -16,8 +16,10 @@
 #include "Classes/Jobs/KQPersonSkipCompanyInfoController.h"
 #include "Classes/Jobs/KQPositionAndCompanyDetailsController.h"
 #include "Classes/Jobs/KQRecommendCompanyController.h"
+#include "Classes/Jobs/KQSearchResultCell.h"
 #include "Classes/Jobs/KQSearchResultDetailController.h"
 #include "Classes/Jobs/KQShowAllPositionController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQPositionDetailsModel.h"
 #include "Classes/Kit/models/KQRecommendCompanyModel.h"
 #include "Classes/Kit/models/KQSearResultModel.h"
@@ -140,6 +142,33 @@ TEST_F(KQCompanyPagesTest, CompanyTabShowsItsHeadAsTheRecordSays) {
         EXPECT_GT(tab->companyIntroduce()->frame().height(), 18.0);
         allAnswersLanded();
     }
+}
+
+// Every company without a logo showed the person-shaped default portrait, cut flat by the square
+// frame: the company tab's head, a recommended company and a position's row show the company
+// placeholder instead.
+TEST_F(KQCompanyPagesTest, ACompanyWithoutALogoShowsTheCompanyPlaceholder) {
+    const auto placeholder = ui::Image::named(KQLoadeRemoteImage::kDefaultCompanyLogo);
+    ASSERT_NE(placeholder, nullptr);
+
+    auto record = detailsRecord();
+    record->Path = "";
+    auto tab = openTab(record);
+    EXPECT_EQ(tab->headImg()->image(), placeholder);
+    allAnswersLanded();
+
+    auto company = std::make_shared<KQRecommendCompanyModel>();
+    company->companyName = "深圳金辉珠宝有限公司";
+    auto row = KQRecommendCompanyCell::make();
+    row->setModel(company);
+    EXPECT_EQ(row->iconImageView()->image(), placeholder);
+
+    auto position = std::make_shared<KQSearResultModel>();
+    position->CompanyName = "深圳金辉珠宝有限公司";
+    position->CompanyUrl = "";
+    auto result = KQSearchResultCell::make();
+    result->setModel(position);
+    EXPECT_EQ(result->companyImg()->image(), placeholder);
 }
 
 TEST_F(KQCompanyPagesTest, CompanyTabListsTheCompanysPositionsOnce) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/GroupDetailsTableViewController.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -145,6 +147,19 @@ TEST_F(GroupDetailsTest, TheGroupIsShownAsLoaded) {
                page->createImgView()->image() != nullptr;
     }));
     EXPECT_FALSE(page->memberImgBtn()[0]->isUserInteractionEnabled()) << "a tap goes to the row";
+}
+
+// 翡翠鉴赏小组 has no picture of its own: its head was a blank disc. It shows the group
+// placeholder, its members without portraits the default portrait.
+TEST_F(GroupDetailsTest, AGroupWithoutAPictureShowsTheGroupPlaceholderItsMembersThePersonOne) {
+    answerMembers(2);
+    open(kOwnGroup, "100");
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    EXPECT_EQ(page->HeadImgBtn()->imageForState(ui::ControlStateNormal),
+              ui::Image::named(KQLoadeRemoteImage::kDefaultGroupPortrait));
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(page->memberImgBtn()[i]->imageForState(ui::ControlStateNormal),
+                  KQLoadeRemoteImage::defaultPortrait());
 }
 
 TEST_F(GroupDetailsTest, OnlyTheOwnerMayEditTheOthersOnlyLeave) {

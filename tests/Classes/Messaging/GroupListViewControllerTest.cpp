@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/forms/PlaceholderTextView.h"
 #include "Classes/Kit/request/NSString+Des.h"
 #include "Classes/Messaging/ApplyToJoinGroupViewController.h"
@@ -21,6 +22,8 @@
 #include "Classes/Messaging/MessagingScenes.h"
 #include "im/client/VXGroup.h"
 #include "im/kit/core/VXGroupCache.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Storyboard.h"
@@ -169,6 +172,27 @@ TEST_F(GroupsTest, AnAcceptedLoadFillsTheRowsAndBothCachesARefusedOneKeepsThem) 
 }
 
 // Inside the chat tab the search starts from the group segment's text.
+// 翡翠鉴赏小组 showed a blank disc in the list: a group without a picture shows the group
+// placeholder, in the list and among the groups found.
+TEST_F(GroupsTest, AGroupWithoutAPictureShowsTheGroupPlaceholder) {
+    const auto placeholder = ui::Image::named(KQLoadeRemoteImage::kDefaultGroupPortrait);
+    auto list = showGroups();
+    auto cell = std::dynamic_pointer_cast<GroupListTableViewCell>(
+        list->groupTableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->nameLab()->text(), "翡翠鉴赏小组");
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    EXPECT_EQ(cell->imgView()->image(), placeholder);
+
+    answerMatches(1);
+    auto found = openSearch("黄金");
+    ASSERT_TRUE(allAnswersLanded());
+    auto row = std::dynamic_pointer_cast<GroupSeachTableViewCell>(
+        found->tableViewCellForRowAtIndexPath(*found->seachResultTableView(), {0, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->imgView()->image(), placeholder);
+}
+
 TEST_F(GroupsTest, TheSearchStartsWithTheListsTextAnEmptyOneSendsAnEmptyName) {
     const struct {
         const char* text;

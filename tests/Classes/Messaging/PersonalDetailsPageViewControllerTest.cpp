@@ -13,6 +13,7 @@
 
 #include "Classes/Community/CommunityScenes.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "Classes/Messaging/PersonalDetailsPageToolBar.h"
 #include "Classes/Messaging/PersonalDetailsPageViewController.h"
@@ -121,7 +122,7 @@ TEST_F(PersonalDetailsPageTest, TheUsersRowFillsTheLabelsTitleAndLevel) {
         EXPECT_EQ(page->title(), "李志强");
         // The header introduces the user: the name, and the default portrait for one without.
         EXPECT_EQ(page->nameLab()->text(), "李志强");
-        EXPECT_EQ(page->headImg()->image(), ui::Image::named(PersonalDetailsPageViewController::kDefaultPortrait));
+        EXPECT_EQ(page->headImg()->image(), KQLoadeRemoteImage::defaultPortrait());
         EXPECT_EQ(page->tableView()->tableHeaderView(), page->headImg()->superview());
         // Laid out to show their texts.
         window->layoutIfNeeded();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
@@ -27,6 +28,7 @@
 #include "platform/device/PhotoPickerViewController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -151,6 +153,15 @@ TEST_F(KQResumeEditControllerTest, LoadsTheOwnResumeAtLoadAndAtEachAppearance) {
     EXPECT_EQ(text("selfEvaluation"), "希望在原创设计团队里做婚嫁与轻奢系列。");
     reappear();
     EXPECT_EQ(requestCount(kResumeLoad), 3u);
+}
+
+// The overview's portrait was a flat pale disc for a seeker without one, while the personal
+// centre of the same account showed the default portrait: both show it.
+TEST_F(KQResumeEditControllerTest, AResumeWithoutAPortraitShowsTheDefaultPortrait) {
+    answerResume(0, 0);
+    open();
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    EXPECT_EQ(screen->headImageView()->image(), KQLoadeRemoteImage::defaultPortrait());
 }
 
 TEST_F(KQResumeEditControllerTest, LabelsFollowTheirRules) {

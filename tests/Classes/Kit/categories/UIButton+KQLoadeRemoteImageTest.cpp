@@ -107,4 +107,17 @@ TEST_F(UIButtonKQLoadeRemoteImageTest, PortraitsFillTheirButtonOverTheDefaultPor
     }
 }
 
+// A group's picture on a button (the group details' head) stands over the group's placeholder.
+TEST_F(UIButtonKQLoadeRemoteImageTest, AGroupsButtonShowsTheGroupPlaceholderWhereThereIsNoPicture) {
+    using KQLoadeRemoteImage::PictureOf;
+    for (const auto whose : {PictureOf::Group, PictureOf::Company}) {
+        auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect::make(12, 5, 40, 40));
+        KQLoadeRemoteImage::kq_setPortraitWithURLString(*button, url("gone.png"), kButtonBox,
+                                                        ui::ControlStateNormal, whose);
+        ASSERT_TRUE(
+            waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+        EXPECT_EQ(button->imageForState(ui::ControlStateNormal), KQLoadeRemoteImage::placeholderOf(whose));
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
@@ -135,6 +136,59 @@ TEST_F(UIImageViewKQLoadeRemoteImageTest, PortraitsShowTheDefaultPortraitWhereTh
         else
             EXPECT_EQ(view->image()->pixelWidth(), c.pixelWidth);
     }
+}
+
+// Companies without a logo showed the person-shaped default portrait: each kind of record has
+// a placeholder of its own, shown while its picture loads and where there is none.
+TEST_F(UIImageViewKQLoadeRemoteImageTest, EachKindShowsItsOwnPlaceholderWhereThereIsNoPicture) {
+    using KQLoadeRemoteImage::PictureOf;
+    struct Kind {
+        const char* name;
+        PictureOf whose;
+        const char* image;
+    } kinds[] = {{"person", PictureOf::Person, "morentouxiang"},
+                 {"company", PictureOf::Company, "default_company_logo"},
+                 {"group", PictureOf::Group, "Vexaro.bundle/default_group_portrait"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto placeholder = KQLoadeRemoteImage::placeholderOf(kind.whose);
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder, ui::Image::named(kind.image));
+        for (const std::string& address : {std::string(), url("missing.png"), url("logo.png")}) {
+            SCOPED_TRACE(address);
+            auto view = makeView();
+            KQLoadeRemoteImage::kq_setPortraitWithURLString(*view, address, kImageViewBox, kind.whose);
+            // (A picture loaded before comes at once from memory.)
+            if (address != url("logo.png")) EXPECT_EQ(view->image(), placeholder);
+            ASSERT_TRUE(
+                waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0; }, kCrossThreadLimit));
+            if (address == url("logo.png"))
+                EXPECT_EQ(view->image()->pixelWidth(), 5);
+            else
+                EXPECT_EQ(view->image(), placeholder);
+        }
+    }
+    EXPECT_NE(KQLoadeRemoteImage::placeholderOf(PictureOf::Company), KQLoadeRemoteImage::defaultPortrait());
+    EXPECT_NE(KQLoadeRemoteImage::placeholderOf(PictureOf::Group), KQLoadeRemoteImage::defaultPortrait());
+}
+
+// A logo fills its square frame; the default portrait's disc left the frame's corners to its
+// background and was cut flat where the frame was not square.
+TEST(KQLoadeRemoteImagePlaceholders, TheCompanyPlaceholderFillsItsSquareToTheCorners) {
+    const auto logo = KQLoadeRemoteImage::placeholderOf(KQLoadeRemoteImage::PictureOf::Company);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->pixelWidth(), logo->pixelHeight());
+    const int last = logo->pixelWidth() - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+        EXPECT_EQ(logo->pixelColor(x, y).alpha, 1.0) << x << "," << y;
+    EXPECT_EQ(logo->size(), KQLoadeRemoteImage::defaultPortrait()->size());
+}
+
+TEST(KQLoadeRemoteImagePlaceholders, AUserTypeNamesAPersonOrACompany) {
+    using KQLoadeRemoteImage::PictureOf;
+    EXPECT_EQ(KQLoadeRemoteImage::pictureOfUserType("0"), PictureOf::Person);
+    EXPECT_EQ(KQLoadeRemoteImage::pictureOfUserType(""), PictureOf::Person);
+    EXPECT_EQ(KQLoadeRemoteImage::pictureOfUserType("1"), PictureOf::Company);
 }
 
 TEST_F(UIImageViewKQLoadeRemoteImageTest, CompletionAndOptionsPassThrough) {
