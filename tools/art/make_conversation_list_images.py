@@ -42,13 +42,13 @@ def bubble(x0, y0, x1, y1):
     return union(body, tail)
 
 
-def tile(background, glyph):
-    # A square of the background colour with the glyph in white, anti-aliased by coverage.
-    width, height, glyph_pixel = coverage(glyph, PORTRAIT, PORTRAIT, WHITE)
+def tile(background, glyph, side=PORTRAIT, colour=WHITE):
+    # A square of the background colour with the glyph in colour, anti-aliased by coverage.
+    width, height, glyph_pixel = coverage(glyph, side, side, colour)
 
     def pixel(px, py):
         a = glyph_pixel(px, py)[3] / 255
-        return (*[int(b + (w - b) * a + 0.5) for b, w in zip(background, WHITE)], 255)
+        return (*[int(b + (w - b) * a + 0.5) for b, w in zip(background, colour)], 255)
 
     return width, height, pixel
 

@@ -16,8 +16,8 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_conversation_list_images import tile  # noqa: E402
 from make_nav_images import write_png  # noqa: E402
-from make_scan_images import coverage  # noqa: E402
 
 SIDE = 70  # points, as the default portrait: drawn at twice that for the @2x file
 GREY = (200, 204, 208)  # the default portrait's disc
@@ -43,19 +43,9 @@ def building():
     return inside
 
 
-def tile(glyph):
-    # The whole square in grey, the glyph in the light colour, anti-aliased by coverage.
-    width, height, glyph_pixel = coverage(glyph, SIDE, SIDE, LIGHT)
-
-    def pixel(px, py):
-        a = glyph_pixel(px, py)[3] / 255
-        return (*[int(g + (w - g) * a + 0.5) for g, w in zip(GREY, LIGHT)], 255)
-
-    return width, height, pixel
-
-
 def images():
-    yield "default_company_logo@2x", tile(building())
+    # The whole square in grey, the building in the light colour.
+    yield "default_company_logo@2x", tile(GREY, building(), SIDE, LIGHT)
 
 
 def main():
