@@ -87,14 +87,15 @@ void KQFocusAndFansCell::layoutSubviews() {
     }
 }
 
-void KQFocusAndFansCell::setModel(std::shared_ptr<KQFocusAndFansModel> model) {
+void KQFocusAndFansCell::setModel(std::shared_ptr<KQFocusAndFansModel> model,
+                                  KQLoadeRemoteImage::PictureOf whose) {
     model_ = std::move(model);
     if (!model_) return;
     if (auto view = icon.lock())
         KQLoadeRemoteImage::kq_setPortraitWithURLString(
             *view, model_->userHeadPath,
             ui::ImageBox(KQUserRowLayout::kPortraitSide, KQUserRowLayout::kPortraitSide),
-            ui::ControlStateNormal);
+            ui::ControlStateNormal, whose);
     if (auto label = name.lock()) label->setText(model_->userName);
     if (auto label = levelName.lock()) label->setText(model_->levelName);
     if (auto label = signature.lock()) label->setText(model_->signature);

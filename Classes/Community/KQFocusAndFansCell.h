@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/Community/KQFocusAndFansModel.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -40,8 +41,10 @@ class KQFocusAndFansCell : public ui::TableViewCell, public ui::ActionSheetDeleg
     static std::shared_ptr<KQFocusAndFansCell> make();
     std::string className() const override { return "KQFocusAndFansCell"; }
 
-    // Keeps the record (shared with the list) and fills every view of the row from it.
-    void setModel(std::shared_ptr<KQFocusAndFansModel> model);
+    // Keeps the record (shared with the list) and fills every view of the row from it; whose
+    // portrait it is (the list's tab: persons or companies) chooses the placeholder.
+    void setModel(std::shared_ptr<KQFocusAndFansModel> model,
+                  KQLoadeRemoteImage::PictureOf whose = KQLoadeRemoteImage::PictureOf::Person);
     [[nodiscard]] const std::shared_ptr<KQFocusAndFansModel>& model() const { return model_; }
     // Called after an accepted follow or unfollow with the record, its isAttention replaced.
     void setChangeStateBlock(ChangeStateBlock block) { changeStateBlock_ = std::move(block); }

@@ -74,7 +74,9 @@ KQFocusAndFansController::KQFocusAndFansController()
            .bind =
                [this](KQFocusAndFansCell& cell, const std::shared_ptr<KQFocusAndFansModel>& record,
                       const ui::IndexPath&) {
-                   cell.setModel(record);
+                   // The rows are the tab's: a company's portrait stands in as a company's.
+                   cell.setModel(record, isPersonal_ ? KQLoadeRemoteImage::PictureOf::Person
+                                                     : KQLoadeRemoteImage::PictureOf::Company);
                    cell.setChangeStateBlock(
                        base::whileAlive(*this, [](KQFocusAndFansController& list,
                                                   const std::shared_ptr<KQFocusAndFansModel>& changed) {

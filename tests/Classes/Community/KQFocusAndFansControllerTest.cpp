@@ -13,6 +13,7 @@
 
 #include "Classes/Community/KQFocusAndFansCell.h"
 #include "Classes/Community/KQPersonalHomePageController.h"
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/request/KQServiceURL.h"
 #include "Classes/Kit/widgets/KQProgressHUD.h"
 #include "platform/ui/Button.h"
@@ -104,6 +105,9 @@ class KQFocusAndFansControllerTest : public kqx::testing::CommunityViewsTest {
         return std::dynamic_pointer_cast<KQFocusAndFansCell>(
             list.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
     }
+    static std::shared_ptr<const ui::Image> portrait(const KQFocusAndFansCell& cell) {
+        return cell.icon.lock()->imageForState(ui::ControlStateNormal);
+    }
     static std::string stateTitle(const KQFocusAndFansCell& cell) {
         return cell.stateBtn.lock()->titleForState(ui::ControlStateNormal).value_or("");
     }
@@ -173,6 +177,8 @@ TEST_F(KQFocusAndFansControllerTest, TabsAskForTheirUserTypeAndTheShownTabSendsN
     EXPECT_TRUE(list->isPersonal());
     EXPECT_EQ(list->dataArr().size(), 3u);
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), Footer::NoMoreData);
+    ASSERT_NE(row(*list, 0), nullptr);
+    EXPECT_EQ(portrait(*row(*list, 0)), KQLoadeRemoteImage::defaultPortrait());
 
     ASSERT_TRUE(driver.tap(list->personTabBtn()));
     ASSERT_TRUE(allAnswersLanded());
@@ -192,6 +198,10 @@ TEST_F(KQFocusAndFansControllerTest, TabsAskForTheirUserTypeAndTheShownTabSendsN
     EXPECT_FALSE(list->personTabBtn()->isSelected());
     EXPECT_EQ(list->dataArr().size(), 20u);
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), Footer::Idle);
+    // A company without a logo showed the person-shaped default portrait.
+    ASSERT_NE(row(*list, 0), nullptr);
+    EXPECT_EQ(portrait(*row(*list, 0)),
+              KQLoadeRemoteImage::placeholderOf(KQLoadeRemoteImage::PictureOf::Company));
     list->loadMoreData();
     ASSERT_TRUE(waitForRequest(kFans, 3));
     ASSERT_TRUE(allAnswersLanded());

@@ -24,8 +24,11 @@ bool has(const std::vector<ui::TextRange>& clusters, ui::TextRange range) {
     return std::find(clusters.begin(), clusters.end(), range) != clusters.end();
 }
 
-void PrintTo(const ui::TextRange& range, std::ostream* out) {
-    *out << "(" << range.location << ", " << range.length << ")";
+std::string describe(const std::vector<ui::TextRange>& clusters) {
+    std::string out;
+    for (const auto& range : clusters)
+        out += "(" + std::to_string(range.location) + ", " + std::to_string(range.length) + ") ";
+    return out;
 }
 
 }  // namespace
@@ -78,10 +81,10 @@ TEST(TextRuns, AChangeOfAttributesInsideAClusterLeavesItOneGlyphCluster) {
         text.setFont(ui::Font::systemFont(15));
         c.style(text);
         const auto clusters = clustersOf(text);
-        EXPECT_TRUE(has(clusters, kFamilyRange)) << ::testing::PrintToString(clusters);
-        EXPECT_TRUE(has(clusters, kFlagRange)) << ::testing::PrintToString(clusters);
+        EXPECT_TRUE(has(clusters, kFamilyRange)) << describe(clusters);
+        EXPECT_TRUE(has(clusters, kFlagRange)) << describe(clusters);
         // The text's other characters stay clusters of their own.
-        EXPECT_EQ(clusters.size(), 6u) << ::testing::PrintToString(clusters);
+        EXPECT_EQ(clusters.size(), 6u) << describe(clusters);
     }
 }
 
@@ -95,7 +98,7 @@ TEST(TextRuns, AClusterTakesTheAttributesOfItsFirstCharacterAndTheRunsAroundItSt
     EXPECT_EQ(text.runs()[0].range, (ui::TextRange{0, 2}));
     EXPECT_EQ(text.runs()[1].range, (ui::TextRange{2, 12}));
     const auto clusters = clustersOf(text);
-    EXPECT_TRUE(has(clusters, kFamilyRange)) << ::testing::PrintToString(clusters);
+    EXPECT_TRUE(has(clusters, kFamilyRange)) << describe(clusters);
     EXPECT_EQ(clusters.size(), 4u);
 }
 
