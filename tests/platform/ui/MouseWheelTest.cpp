@@ -12,25 +12,11 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/platform/ui/TwoWheels.h"
 
 using namespace ui;
 
 namespace {
-
-struct TurnedWheels : PickerViewDataSource, PickerViewDelegate {
-    std::vector<std::vector<std::string>> columns{{"北京", "上海", "广州"}, {"1", "2", "3", "4", "5"}};
-    std::vector<std::string> log;
-    int numberOfComponentsInPickerView(PickerView&) override { return int(columns.size()); }
-    int pickerViewNumberOfRowsInComponent(PickerView&, int c) override {
-        return int(columns[size_t(c)].size());
-    }
-    std::optional<std::string> pickerViewTitleForRowForComponent(PickerView&, int row, int c) override {
-        return columns[size_t(c)][size_t(row)];
-    }
-    void pickerViewDidSelectRowInComponent(PickerView&, int row, int c) override {
-        log.push_back(std::to_string(c) + ":" + std::to_string(row));
-    }
-};
 
 struct MouseWheelTest : ::testing::Test {
     std::shared_ptr<Window> window = std::make_shared<Window>();
@@ -42,7 +28,7 @@ struct MouseWheelTest : ::testing::Test {
 
 TEST_F(MouseWheelTest, TurnsThePickerWheelUnderThePointerARowANotch) {
     auto picker = std::make_shared<PickerView>(Rect::make(0, 400, 320, PickerView::kHeight));
-    auto wheels = std::make_shared<TurnedWheels>();
+    auto wheels = std::make_shared<kqx::testing::TwoWheels>();
     picker->setDataSource(wheels);
     picker->setDelegate(wheels);
     window->addSubview(picker);

@@ -9,31 +9,13 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/platform/ui/TwoWheels.h"
 
 using namespace ui;
 
-namespace {
-
-struct Wheels : PickerViewDataSource, PickerViewDelegate {
-    std::vector<std::vector<std::string>> columns{{"北京", "上海", "广州"}, {"1", "2", "3", "4", "5"}};
-    std::vector<std::string> log;
-    int numberOfComponentsInPickerView(PickerView&) override { return int(columns.size()); }
-    int pickerViewNumberOfRowsInComponent(PickerView&, int c) override {
-        return int(columns[size_t(c)].size());
-    }
-    std::optional<std::string> pickerViewTitleForRowForComponent(PickerView&, int row, int c) override {
-        return columns[size_t(c)][size_t(row)];
-    }
-    void pickerViewDidSelectRowInComponent(PickerView&, int row, int c) override {
-        log.push_back(std::to_string(c) + ":" + std::to_string(row));
-    }
-};
-
-}  // namespace
-
 TEST(PickerView, SelectingInCodeIsSilentAndAUserPickTellsTheDelegate) {
     auto picker = std::make_shared<PickerView>();
-    auto wheels = std::make_shared<Wheels>();
+    auto wheels = std::make_shared<kqx::testing::TwoWheels>();
     picker->setDataSource(wheels);
     picker->setDelegate(wheels);
     EXPECT_EQ(picker->frame().height(), PickerView::kHeight);
@@ -54,7 +36,7 @@ TEST(PickerView, SelectingInCodeIsSilentAndAUserPickTellsTheDelegate) {
 TEST(PickerView, ATapBelowTheBandTurnsThatWheel) {
     auto window = std::make_shared<Window>();
     auto picker = std::make_shared<PickerView>(Rect::make(0, 400, 320, PickerView::kHeight));
-    auto wheels = std::make_shared<Wheels>();
+    auto wheels = std::make_shared<kqx::testing::TwoWheels>();
     picker->setDataSource(wheels);
     picker->setDelegate(wheels);
     window->addSubview(picker);
@@ -69,7 +51,7 @@ TEST(PickerView, ATapBelowTheBandTurnsThatWheel) {
 
 TEST(PickerView, ReloadingAComponentKeepsTheSelectionInItsRows) {
     auto picker = std::make_shared<PickerView>();
-    auto wheels = std::make_shared<Wheels>();
+    auto wheels = std::make_shared<kqx::testing::TwoWheels>();
     picker->setDataSource(wheels);
     picker->selectRow(4, 1, false);
     wheels->columns[1] = {"x", "y"};
@@ -87,7 +69,7 @@ struct SpunPicker : ::testing::Test {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<PickerView> picker =
         std::make_shared<PickerView>(Rect::make(0, 400, 320, PickerView::kHeight));
-    std::shared_ptr<Wheels> wheels = std::make_shared<Wheels>();
+    std::shared_ptr<kqx::testing::TwoWheels> wheels = std::make_shared<kqx::testing::TwoWheels>();
     ui::testing::Driver driver;
     const double middle = 400 + PickerView::kHeight / 2;
     void SetUp() override {
