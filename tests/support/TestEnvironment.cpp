@@ -29,7 +29,14 @@ void PerTestReset::OnTestEnd(const ::testing::TestInfo&) {
     gHome.clear();
 }
 
-const std::string& sandboxHome() { return gHome; }
+const std::string& sandboxHome() {
+    // A death test's child runs its test without the listeners, so none made it a folder: it
+    // works in its parent's, which the parent removes when the test ends.
+    if (gHome.empty()) {
+        if (const char* parents = std::getenv("KQX_HOME"); parents && *parents) gHome = parents;
+    }
+    return gHome;
+}
 
 bool waitFor(const std::function<bool()>& predicate, double timeoutSeconds) {
     return base::RunLoop::main().runUntil(predicate, timeoutSeconds);
