@@ -408,7 +408,7 @@ nlohmann::json collectionCVInfos(const Context& context) {
     if (std::any_of(collected.begin(), collected.end(),
                     [&](const auto& entry) { return entry.userId == userId; }))
         return envelope("0", "您已收藏过该简历");
-    collected.push_back({userId, context.data.clock.now()});
+    collected.push_back({userId, {context.data.clock.now(), {}}});
     return envelope("1", "收藏成功");
 }
 

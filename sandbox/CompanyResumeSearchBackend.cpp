@@ -168,9 +168,7 @@ nlohmann::json myCollectionCVInfos(const Context& context) {
     if (auto found = context.data.collectedResumes.find(context.account->userId());
         found != context.data.collectedResumes.end())
         for (const auto& entry : found->second)
-            listed.push_back({entry.userId, entry.hoursBeforeStart ? context.data.clock.startedAt() -
-                                                                         *entry.hoursBeforeStart * kHourMillis
-                                                                   : entry.time});
+            listed.push_back({entry.userId, entry.collected.at(context.data.clock)});
     // Newest first; the later collected first at the same moment.
     std::reverse(listed.begin(), listed.end());
     std::stable_sort(listed.begin(), listed.end(),
@@ -214,11 +212,11 @@ void seedCollectedResumes(DemoData& data) {
             if (!item.is_object()) continue;
             const std::string userId = fields::textOrNumber(item, "UserId");
             if (!data.resumes.count(userId)) continue;
-            seeded.push_back({userId, 0, fields::number(item, "HoursAgo")});
+            seeded.push_back({userId, {0, fields::number(item, "HoursAgo")}});
         }
         // Kept in the order collected, oldest first.
         std::stable_sort(seeded.begin(), seeded.end(), [](const auto& a, const auto& b) {
-            return *a.hoursBeforeStart > *b.hoursBeforeStart;
+            return *a.collected.hoursBeforeStart > *b.collected.hoursBeforeStart;
         });
         list.insert(list.begin(), seeded.begin(), seeded.end());
     }

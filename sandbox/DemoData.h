@@ -278,9 +278,8 @@ struct DemoData {
     // CompanyResumeSearchBackend.cpp); applications.json seeds the demo company's.
     struct CollectedResume {
         std::string userId;
-        int64_t time = 0;  // milliseconds since 1970, by `clock`
-        // A seeded one counts from the world's start instead, which a test's clock may move.
-        std::optional<int64_t> hoursBeforeStart;
+        // A seeded one counts from the world's start, which a test's clock may move.
+        Moment collected;
     };
     std::map<std::string, std::vector<CollectedResume>> collectedResumes;
 
