@@ -71,7 +71,7 @@ TEST_F(KQScanViewControllerTest, ACodeReachesTheCallbackWithVibrationAndSoundThe
 
 TEST_F(KQScanViewControllerTest, ACodesTextIsLoggedEscaped) {
     ::testing::internal::CaptureStderr();
-    screen->scanResultWithArray({QRScanResult{"line\n\x1b[2Jforged"}});
+    screen->scanResultWithArray({QRScanResult{.text = "line\n\x1b[2Jforged"}});
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
     EXPECT_EQ(logged.find("line\nforged"), std::string::npos) << logged;

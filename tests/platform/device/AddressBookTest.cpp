@@ -86,8 +86,7 @@ TEST(AddressBookTest, AFileThatDoesNotParseGivesNoPersons) {
         "BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n",
         "\x01\x02\xff\xfe BEGIN:\n\n:END\n",
         // Frames and names the parsing library would read past its memory on.
-        "BEGIN:\x03"
-        "CARD\nN:a;b\nEND:VCARD\n",
+        "BEGIN:\003CARD\nN:a;b\nEND:VCARD\n",
         "BEGIN:VCARD\nVERSION:2.1\r.\nN:a;b\nEND:VCARD\n",
         "BEGIN:VCARD\n.03N:a;b\nEND:VCARD\n",
         "BEGIN:VCARD\nTEL;TYPE=C;:13800138000\nEND:VCARD\n",

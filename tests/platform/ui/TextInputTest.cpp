@@ -184,7 +184,7 @@ TEST(TextView, SelectionRectsOnePerLineFragmentWithInsetsAndPadding) {
     view.textContainerInset = {3, -5, 0, -5};
     view.lineFragmentPadding = 5;
     view.setAttributedText(
-        AttributedString("甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉", {Font::systemFont(15), {}}));
+        AttributedString("甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉", {.font = Font::systemFont(15)}));
     // The same text laid out at the width the view gives it: 120 - (-5) - (-5) - 2 * 5.
     TextLayout layout(*view.attributedText(), 120, Font::systemFont(12));
     ASSERT_GE(layout.lines().size(), 2u);

@@ -435,7 +435,7 @@ TEST_F(KQBackendRequestTest, EachOutcomeIsNamedAndItsEndingShowsWhatItMeans) {
 }
 
 TEST_F(KQBackendRequestTest, AnAcceptedAnswerLiftsTheNoNetworkPlaceholder) {
-    auto list = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 600});
+    auto list = std::make_shared<ui::View>(ui::Rect{{0, 0}, {375, 600}});
     window->addSubview(list);
     const auto placeholders = [&] {
         size_t n = 0;
