@@ -269,9 +269,12 @@ TEST_F(FriendsTest, ThirtyTwoNonFriendsComeTenAPageThenTheSearchStops) {
                                         "pageIndex", "pageSize"}));
 
     // A part of a name finds those who hold it; a new search empties the list at once, before
-    // its answer.
+    // its answer (held until the list has been read, however fast the machine answers).
+    backend->holdAnswers([](const sandbox::BackendRequest& r) { return r.action == "GetNoMyGoodFriend"; });
     ASSERT_TRUE(this->search(search->userSeachTextField(), "文"));
+    ASSERT_TRUE(waitFor([&] { return backend->heldCount() == 1; }));
     EXPECT_TRUE(search->seachResults().empty());
+    backend->releaseHeld();
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(sent("GetNoMyGoodFriend").back().valueOr("pageIndex"), "1");
     EXPECT_EQ(search->seachResults().size(), 2u);
