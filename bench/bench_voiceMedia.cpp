@@ -4,6 +4,10 @@
 // stepped; against bare libopus encoding and decoding the same frames with the
 // same settings. Process CPU time, all threads: the engine may cost at most 1.3 times the
 // bare codec.
+//
+// And the same path in real time, as a call runs: from A's saying the clip to B's playing it,
+// the mouth-to-ear latency, whose median may be at most 150 ms. It is the machine's clock, so
+// other work on the machine lengthens it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <opus/opus.h>
@@ -12,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,8 +25,10 @@
 #include "bench/RatioReporter.h"
 #include "platform/base/Files.h"
 #include "platform/device/CallMicrophone.h"
+#include "platform/device/CallSpeaker.h"
 #include "platform/device/PcmFiles.h"
 #include "platform/kits/VoiceEngine.h"
+#include "tests/support/SpeechAlignment.h"
 
 namespace {
 
@@ -150,6 +158,64 @@ BENCHMARK(BM_BareOpus)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
+// Why the latency was not measured, when it was run and could not be.
+const char* gLatencySkipped = nullptr;
+
+// A says the clip once from its file microphone, B plays it, both in real time; once B played
+// as many frames as the clip has and a second more, what B played against what A said gives
+// the median latency. The engines' threads run on their own, so the figure is wall time,
+// reported as each repetition's time.
+void BM_CallLatency(benchmark::State& state) {
+    const auto bytes = base::files::read(KQX_VOICE_FIXTURE);
+    const auto clip = bytes ? device::pcm::read(*bytes) : std::nullopt;
+    if (!clip || clip->samples.empty()) {
+        gLatencySkipped = "the speech clip cannot be read";
+        return state.SkipWithError(gLatencySkipped);
+    }
+    const size_t heardFrames = clip->samples.size() / device::kCallFrameSamples + 50;
+    for (auto _ : state) {
+        BenchCallPort portA, portB;
+        kits::VoiceEngine a, b;
+        UMCS_EngineConfig config{};
+        const bool ready = a.useMicrophone(device::CallMicrophone::fromFile(KQX_VOICE_FIXTURE));
+        const int results[] = {
+            a.init(&config),
+            a.createLocal(1),
+            a.setLocalCodec(7),
+            a.transportStart("127.0.0.1", portA.port, "127.0.0.1", portB.port, nullptr, nullptr),
+            a.startSendLocal(1),
+            b.init(&config),
+            b.transportStart("127.0.0.1", portB.port, "127.0.0.1", portA.port, nullptr, nullptr),
+            b.createRemote(1),
+            b.startRecvRemote(1),
+        };
+        if (!ready ||
+            std::any_of(std::begin(results), std::end(results), [](int result) { return result != 0; })) {
+            gLatencySkipped = "the engines did not start";
+            state.SkipWithError(gLatencySkipped);
+            break;
+        }
+        // B plays a frame every 20 ms however loaded the machine is; the limit only ends a
+        // playout that stopped.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (b.counters().played < heardFrames && std::chrono::steady_clock::now() < limit) ::usleep(10000);
+        const auto quality =
+            kqx::testing::speechQuality(clip->samples, a.microphoneStartTime(), {b.speaker()->frames()});
+        if (quality.medianLatency <= 0) {
+            gLatencySkipped = "the speech played did not align with the speech said";
+            state.SkipWithError(gLatencySkipped);
+            break;
+        }
+        state.SetIterationTime(quality.medianLatency);
+    }
+}
+BENCHMARK(BM_CallLatency)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +229,14 @@ int main(int argc, char** argv) {
             "1.30)\n",
             engine * 1000 / kVoiceBenchFrames, bare * 1000 / kVoiceBenchFrames, engine / bare);
         kqx::bench::PrintRatioLine("voice frame engine / bare libopus", engine / bare, "<=", 1.30);
+    }
+    // In the benchmark's unit, milliseconds.
+    const double latency = reporter.realSeconds("BM_CallLatency");
+    if (latency > 0) {
+        std::printf("call mouth-to-ear latency: median %.0f ms (goal: at most 150)\n", latency);
+        kqx::bench::PrintRatioLine("call mouth-to-ear latency median (ms)", latency, "<=", 150);
+    } else if (gLatencySkipped) {
+        kqx::bench::PrintSkippedRatio("call mouth-to-ear latency median (ms)", gLatencySkipped);
     }
     benchmark::Shutdown();
     return 0;

@@ -152,50 +152,6 @@ int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort) {
     return 0;
 }
 
-namespace {
-
-template <class Sample>
-double correlationAt(const std::vector<Sample>& said, const std::vector<Sample>& heard, size_t lag) {
-    if (lag >= heard.size()) return 0;
-    const size_t count = std::min(said.size(), heard.size() - lag);
-    double product = 0, saidEnergy = 0, heardEnergy = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double a = said[i], b = heard[i + lag];
-        product += a * b;
-        saidEnergy += a * a;
-        heardEnergy += b * b;
-    }
-    return saidEnergy > 0 && heardEnergy > 0 ? product / std::sqrt(saidEnergy * heardEnergy) : 0;
-}
-
-constexpr size_t kAlignmentBlock = 8;
-
-std::vector<double> blockSums(const std::vector<int16_t>& samples) {
-    std::vector<double> sums(samples.size() / kAlignmentBlock, 0);
-    for (size_t i = 0; i < sums.size() * kAlignmentBlock; ++i) sums[i / kAlignmentBlock] += samples[i];
-    return sums;
-}
-
-}  // namespace
-
-Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag) {
-    const std::vector<double> saidBlocks = blockSums(said), heardBlocks = blockSums(heard);
-    size_t coarse = 0;
-    double coarseBest = -1;
-    for (size_t lag = 0; lag <= maxLag / kAlignmentBlock; ++lag) {
-        const double correlation = correlationAt(saidBlocks, heardBlocks, lag);
-        if (correlation > coarseBest) coarseBest = correlation, coarse = lag;
-    }
-    Alignment best;
-    const size_t centre = coarse * kAlignmentBlock;
-    for (size_t lag = centre > 2 * kAlignmentBlock ? centre - 2 * kAlignmentBlock : 0;
-         lag <= std::min(maxLag, centre + 2 * kAlignmentBlock); ++lag) {
-        const double correlation = correlationAt(said, heard, lag);
-        if (correlation > best.correlation) best = {correlation, lag};
-    }
-    return best;
-}
-
 std::vector<std::vector<int16_t>> playedFrames(const kits::VoiceEngine& engine) {
     std::vector<std::vector<int16_t>> frames;
     for (const auto& frame : engine.speaker()->frames()) frames.push_back(frame.samples);

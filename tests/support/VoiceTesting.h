@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kits/VoiceEngine.h"
+#include "tests/support/SpeechAlignment.h"
 
 struct OpusEncoder;
 struct OpusDecoder;
@@ -73,14 +74,6 @@ class LoopbackUdp {
 // receive, send. Returns the first failing call's result, or 0.
 int startCallMedia(kits::VoiceEngine& engine, int localPort, int relayPort);
 
-// The largest normalised cross-correlation of heard against said over shifts of 0 to maxLag
-// samples (heard late against said), and the shift that gave it: found on both signals
-// summed in blocks of 8 samples, then refined sample by sample around that.
-struct Alignment {
-    double correlation = 0;
-    size_t lag = 0;
-};
-Alignment bestAlignment(const std::vector<int16_t>& said, const std::vector<int16_t>& heard, size_t maxLag);
 // The normalised cross-correlation of heard against said with each segment of said aligned on
 // its own (shifts of 0 to maxLag samples): a real-time call's playout may slip by whole frames
 // when the machine stalls a thread for longer than the jitter buffer holds.
