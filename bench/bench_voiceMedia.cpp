@@ -36,13 +36,21 @@ constexpr size_t kVoiceBenchFrames = 3000;
 // Frames A sends before B plays them: fewer than the jitter buffer's capacity.
 constexpr size_t kVoiceBenchBurst = 10;
 
-const std::vector<int16_t>& speech() {
+// The seeker's clip once; empty when it cannot be read.
+const std::vector<int16_t>& clip() {
     static const std::vector<int16_t> samples = [] {
         const auto bytes = base::files::read(KQX_VOICE_FIXTURE);
-        const auto clip = bytes ? device::pcm::read(*bytes) : std::nullopt;
+        const auto read = bytes ? device::pcm::read(*bytes) : std::nullopt;
+        return read ? read->samples : std::vector<int16_t>();
+    }();
+    return samples;
+}
+
+const std::vector<int16_t>& speech() {
+    static const std::vector<int16_t> samples = [] {
         std::vector<int16_t> out;
-        while (clip && !clip->samples.empty() && out.size() < kVoiceBenchFrames * 320)
-            out.insert(out.end(), clip->samples.begin(), clip->samples.end());
+        while (!clip().empty() && out.size() < kVoiceBenchFrames * 320)
+            out.insert(out.end(), clip().begin(), clip().end());
         out.resize(kVoiceBenchFrames * 320);
         return out;
     }();
@@ -77,6 +85,25 @@ struct BenchCallPort {
     int port = 0;
 };
 
+// A sends its microphone to B, which plays it, each from its call port to the other's: the
+// media set-up of both measures, in the engines' pacing. Whether every call succeeded.
+bool startOneWay(kits::VoiceEngine& a, const BenchCallPort& portA, kits::VoiceEngine& b,
+                 const BenchCallPort& portB) {
+    UMCS_EngineConfig config{};
+    const int results[] = {
+        a.init(&config),
+        a.createLocal(1),
+        a.setLocalCodec(7),
+        a.transportStart("127.0.0.1", portA.port, "127.0.0.1", portB.port, nullptr, nullptr),
+        a.startSendLocal(1),
+        b.init(&config),
+        b.transportStart("127.0.0.1", portB.port, "127.0.0.1", portA.port, nullptr, nullptr),
+        b.createRemote(1),
+        b.startRecvRemote(1),
+    };
+    return std::all_of(std::begin(results), std::end(results), [](int result) { return result == 0; });
+}
+
 void BM_EngineToEngine(benchmark::State& state) {
     if (speechFile().empty()) return state.SkipWithError("the speech clip cannot be read");
     for (auto _ : state) {
@@ -85,23 +112,10 @@ void BM_EngineToEngine(benchmark::State& state) {
         bool lost = false;
         {
             kits::VoiceEngine a, b;
-            UMCS_EngineConfig config{};
             a.usePacing(kits::VoicePacing::Stepped);
             b.usePacing(kits::VoicePacing::Stepped);
             a.useMicrophone(device::CallMicrophone::fromFile(speechFile()));
-            const int results[] = {
-                a.init(&config),
-                a.createLocal(1),
-                a.setLocalCodec(7),
-                a.transportStart("127.0.0.1", portA.port, "127.0.0.1", portB.port, nullptr, nullptr),
-                a.startSendLocal(1),
-                b.init(&config),
-                b.transportStart("127.0.0.1", portB.port, "127.0.0.1", portA.port, nullptr, nullptr),
-                b.createRemote(1),
-                b.startRecvRemote(1),
-            };
-            for (int result : results) lost = lost || result != 0;
-            if (lost) {
+            if (!startOneWay(a, portA, b, portB)) {
                 state.ResumeTiming();
                 state.SkipWithError("the engines did not start");
                 break;
@@ -166,31 +180,16 @@ const char* gLatencySkipped = nullptr;
 // the median latency. The engines' threads run on their own, so the figure is wall time,
 // reported as each repetition's time.
 void BM_CallLatency(benchmark::State& state) {
-    const auto bytes = base::files::read(KQX_VOICE_FIXTURE);
-    const auto clip = bytes ? device::pcm::read(*bytes) : std::nullopt;
-    if (!clip || clip->samples.empty()) {
+    if (clip().empty()) {
         gLatencySkipped = "the speech clip cannot be read";
         return state.SkipWithError(gLatencySkipped);
     }
-    const size_t heardFrames = clip->samples.size() / device::kCallFrameSamples + 50;
+    const size_t heardFrames = clip().size() / device::kCallFrameSamples + 50;
     for (auto _ : state) {
         BenchCallPort portA, portB;
         kits::VoiceEngine a, b;
-        UMCS_EngineConfig config{};
-        const bool ready = a.useMicrophone(device::CallMicrophone::fromFile(KQX_VOICE_FIXTURE));
-        const int results[] = {
-            a.init(&config),
-            a.createLocal(1),
-            a.setLocalCodec(7),
-            a.transportStart("127.0.0.1", portA.port, "127.0.0.1", portB.port, nullptr, nullptr),
-            a.startSendLocal(1),
-            b.init(&config),
-            b.transportStart("127.0.0.1", portB.port, "127.0.0.1", portA.port, nullptr, nullptr),
-            b.createRemote(1),
-            b.startRecvRemote(1),
-        };
-        if (!ready ||
-            std::any_of(std::begin(results), std::end(results), [](int result) { return result != 0; })) {
+        if (!a.useMicrophone(device::CallMicrophone::fromFile(KQX_VOICE_FIXTURE)) ||
+            !startOneWay(a, portA, b, portB)) {
             gLatencySkipped = "the engines did not start";
             state.SkipWithError(gLatencySkipped);
             break;
@@ -200,7 +199,7 @@ void BM_CallLatency(benchmark::State& state) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (b.counters().played < heardFrames && std::chrono::steady_clock::now() < limit) ::usleep(10000);
         const auto quality =
-            kqx::testing::speechQuality(clip->samples, a.microphoneStartTime(), {b.speaker()->frames()});
+            kqx::testing::speechQuality(clip(), a.microphoneStartTime(), {b.speaker()->frames()});
         if (quality.medianLatency <= 0) {
             gLatencySkipped = "the speech played did not align with the speech said";
             state.SkipWithError(gLatencySkipped);
