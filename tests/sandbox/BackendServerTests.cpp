@@ -286,19 +286,27 @@ TEST_F(BackendServerTest, StopSendsHeldAnswers) {
     EXPECT_EQ(server_.heldCount(), 0u);
 }
 
-TEST_F(BackendServerTest, StopDoesNotWaitForIdleKeptAliveConnections) {
-    auto client = sandbox::testing::loopbackClient(port_);
+TEST(BackendServerStart, StopDoesNotWaitForIdleKeptAliveConnections) {
+    BackendServer::Options options;
+    // An hour: a stop that waited for the idle connection would outlast any loaded machine's
+    // bound below by far.
+    options.keepAliveSeconds = 3600;
+    BackendServer server(options);
+    const int port = server.start();
+    ASSERT_GT(port, 0);
+    server.handle("Echo", "Values", [](const BackendRequest&) { return envelope("1"); });
+    auto client = sandbox::testing::loopbackClient(port);
     client.set_keep_alive(true);
     for (int i = 0; i < 3; ++i) {
         auto result = client.Post("/center/api/Echo/Values", {{"PageIndex", requestForm(std::to_string(i))}},
                                   "", "text/plain");
         ASSERT_TRUE(result);
         EXPECT_EQ(dealWithData(result->body).value_or(nullptr)["status"], "1");
-        EXPECT_EQ(server_.lastRequest("Values")->valueOr("PageIndex"), std::to_string(i));
+        EXPECT_EQ(server.lastRequest("Values")->valueOr("PageIndex"), std::to_string(i));
     }
     const auto before = std::chrono::steady_clock::now();
-    server_.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
 }
 
 // Sends raw bytes on a fresh connection and returns whatever comes back before the server closes.
