@@ -10,8 +10,8 @@ if(KQX_SANITIZE STREQUAL "thread")
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-  # The test programs stand in for GLib's locks to show the checker what they order
-  # (tests/support/TestMain.cpp): exported, the libraries' calls reach them.
+  # The test programs and the page renderer stand in for GLib's locks to show the checker what
+  # they order (platform/base/glib-locks): exported, the libraries' calls reach them.
   foreach(glib_lock g_mutex_lock g_mutex_trylock g_mutex_unlock g_cond_wait g_cond_wait_until)
     add_link_options("LINKER:--export-dynamic-symbol=${glib_lock}")
   endforeach()

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Queue.h"
@@ -61,6 +62,22 @@ int above(int fd) {
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
     close(fd);
     return moved;
+}
+
+// Whether the renderer is given a variable of the app's environment: fontconfig's and Pango's
+// settings, where they find fonts and configuration, the language, and the sanitizers' settings
+// (with the path where a sanitized renderer finds llvm-symbolizer for its reports). Not a
+// session bus, a display, a token or the app's own settings.
+bool passedToTheRenderer(std::string_view variable) {
+    const std::string_view name = variable.substr(0, variable.find('='));
+    const auto startsWith = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    const auto endsWith = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    if (name == "HOME" || name == "LANG" || name == "LANGUAGE" || name == "PANGO_LANGUAGE") return true;
+    if (startsWith("XDG_") || startsWith("FONTCONFIG_") || startsWith("FC_") || startsWith("LC_")) return true;
+    if (endsWith("SAN_OPTIONS")) return true;
+    return kSanitizedBuild && (name == "PATH" || endsWith("_SYMBOLIZER_PATH"));
 }
 
 }  // namespace
@@ -337,6 +354,10 @@ std::shared_ptr<PageRenderer> PageRenderer::start(std::string origin, PageRender
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (passedToTheRenderer(*variable)) environment.push_back(*variable);
+    environment.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -355,7 +376,7 @@ std::shared_ptr<PageRenderer> PageRenderer::start(std::string origin, PageRender
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(channel[1]);

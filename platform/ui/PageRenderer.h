@@ -35,27 +35,38 @@ inline constexpr bool kSanitizedBuild = false;
 
 // What one renderer may use; tests shorten them.
 struct PageRendererLimits {
+    // The limits of this build's renderer.
+    PageRendererLimits() = default;
+    // Those of a renderer built with a sanitizer or without one (a sanitized build's tests also
+    // run one without).
+    explicit PageRendererLimits(bool sanitizedRenderer) : sanitized_(sanitizedRenderer) {}
+
+  private:
+    // First: the defaults below follow it.
+    bool sanitized_ = kSanitizedBuild;
+
+  public:
     // Resident memory of the renderer, read from /proc/PID/statm every sampleSeconds while a job
     // runs; past it the renderer is killed. A sanitized renderer's shadow and quarantine are
     // resident too.
-    size_t memoryCapBytes = (kSanitizedBuild ? 1536 : 512) * size_t(1024 * 1024);
+    size_t memoryCapBytes = (sanitized_ ? 1536 : 512) * size_t(1024 * 1024);
     double sampleSeconds = 0.02;
     // Wall-clock time of one load's jobs (its sheet rounds and its layout), and of each later
     // layout; past it the renderer is killed. On the machine's monotonic clock, not the app's:
     // it bounds what the renderer spends, whatever the app's timers do.
-    double deadlineSeconds = kSanitizedBuild ? 30 : 5;
+    double deadlineSeconds = sanitized_ ? 30 : 5;
     // Time a renderer may take to start (to load its fonts) before its first job counts.
-    double startSeconds = kSanitizedBuild ? 60 : 10;
+    double startSeconds = sanitized_ ? 60 : 10;
     // RLIMIT_CPU of the renderer, its backstop.
-    double cpuSeconds = kSanitizedBuild ? 240 : 60;
+    double cpuSeconds = sanitized_ ? 240 : 60;
     // Processor time after which a kept renderer is retired before its next job, well before
     // RLIMIT_CPU would end it in the middle of one.
-    double retireAfterCpuSeconds = kSanitizedBuild ? 120 : 30;
+    double retireAfterCpuSeconds = sanitized_ ? 120 : 30;
     // RLIMIT_AS of a renderer built without a sanitizer (the font files are mapped in it too).
     size_t addressSpaceBytes = size_t(1024) * 1024 * 1024;
     // How long a retired renderer may take to end by itself (a sanitized one checks its leaks
     // as it ends) before it is killed.
-    double endGraceSeconds = kSanitizedBuild ? 20 : 2;
+    double endGraceSeconds = sanitized_ ? 20 : 2;
 };
 
 // The page renderer: a process of the project's own (kqx-page-renderer, PageBuilder in its
@@ -66,12 +77,20 @@ struct PageRendererLimits {
 //   named by the environment variable KQX_PAGE_RENDERER, else kqx-page-renderer beside the
 //   app's executable. It inherits only its job channel (a socketpair, as its descriptor 3), its
 //   standard error (a pipe the app reads and passes on to its own) and /dev/null: every other
-//   descriptor is closed in it whatever its close-on-exec flag. It ends when the app does
-//   (PR_SET_PDEATHSIG, and the end of its channel).
+//   descriptor is closed in it whatever its close-on-exec flag. Of the app's environment it gets
+//   only what fontconfig and Pango read (HOME, XDG_*, FONTCONFIG_*, FC_*, the language's LANG,
+//   LANGUAGE, LC_* and PANGO_LANGUAGE) and the sanitizers' *SAN_OPTIONS (a sanitized one also
+//   PATH and *_SYMBOLIZER_PATH, where it finds llvm-symbolizer). It ends when the app does
+//   (PR_SET_PDEATHSIG, also in the middle of a job; and the end of its channel).
 // - Before its first job the renderer sets on itself RLIMIT_CPU (limits.cpuSeconds), RLIMIT_FSIZE
 //   and RLIMIT_CORE 0 (it writes no file) and, built without a sanitizer, RLIMIT_AS
-//   (limits.addressSpaceBytes); a sanitized one has hard_rss_limit_mb as its own backstop
-//   instead. RLIMIT_NOFILE stays: fontconfig opens font files as pages ask for families.
+//   (limits.addressSpaceBytes); a sanitized one ends itself past a resident size instead
+//   (hard_rss_limit_mb, 3072 MB). RLIMIT_NOFILE stays: fontconfig opens font files as pages ask
+//   for families. Its fonts open, it then drops its rights (no_new_privs and a system-call
+//   filter, page-renderer/RendererRights.h): it reads, lays out and answers on its channel, and
+//   cannot write or remove a file, open a socket, start a program, or trace or signal another
+//   process. Where the kernel refuses the filter it says so once on its standard error and runs
+//   without.
 // - A started renderer says when it is ready (limits.startSeconds at most); a job's deadline
 //   counts from then. A job goes out and its answer comes back on a thread of the renderer's
 //   own: the app writes with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory

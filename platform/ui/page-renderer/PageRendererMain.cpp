@@ -1,6 +1,7 @@
 // The page renderer's process: reads jobs from its channel (descriptor 3), builds and lays out
 // each page with PageBuilder and answers it, until the channel ends. It lives under the limits
-// the app gives it (PageRenderer.h); the app kills it at the rest.
+// the app gives it (PageRenderer.h), without the rights it does not need (RendererRights.h); the
+// app kills it at the rest.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -8,22 +9,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/base/LeakSuppressions.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/PageBuilder.h"
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/page-renderer/RendererRights.h"
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE 1
+#endif
+#endif
 
 // A sanitized renderer has no address-space limit (the sanitizers' shadow is mapped at start):
-// its allocator stops it past this much resident memory instead, above the app's own cap.
+// it ends past this much resident memory instead, above the app's own cap. AddressSanitizer's
+// allocator stops it; ThreadSanitizer reads the setting but does nothing with it, so a thread of
+// the renderer's own does (below).
+#define KQX_RENDERER_HARD_RSS_LIMIT_MB "3072"
 extern "C" {
 const char* __asan_default_options() {
-    return "hard_rss_limit_mb=3072:detect_leaks=1";
+    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":detect_leaks=1";
+}
+// Every report of the run, as the test programs have them; the program then ends with 66.
+const char* __tsan_default_options() {
+    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":halt_on_error=0:second_deadlock_stack=1";
 }
 const char* __lsan_default_suppressions() {
     return base::kProcessLifetimeLeaks;
@@ -67,11 +84,47 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &value);
 }
 
-long argument(int argc, char** argv, const char* name, long fallback) {
+const char* textArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
-    return fallback;
+        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+    return nullptr;
 }
+
+long argument(int argc, char** argv, const char* name, long fallback) {
+    const char* text = textArgument(argc, argv, name);
+    return text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+#ifdef KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE
+// hard_rss_limit_mb of TSAN_OPTIONS (the environment's, else the default above), acted on: the
+// renderer's resident size is read every tenth of a second, and past the limit it ends as
+// AddressSanitizer's renderer does, with a line that is no report of a fault.
+void watchResidentSize() {
+    long limitMb = std::strtol(KQX_RENDERER_HARD_RSS_LIMIT_MB, nullptr, 10);
+    if (const char* options = std::getenv("TSAN_OPTIONS")) {
+        const std::string_view all(options), name("hard_rss_limit_mb=");
+        if (const size_t at = all.rfind(name); at != std::string_view::npos)
+            limitMb = std::strtol(options + at + name.size(), nullptr, 10);
+    }
+    if (limitMb <= 0) return;
+    std::thread([limitMb] {
+        const long pageBytes = sysconf(_SC_PAGESIZE);
+        for (;;) {
+            usleep(100'000);
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            long total = 0, resident = 0;
+            const bool read = statm && std::fscanf(statm, "%ld %ld", &total, &resident) == 2;
+            if (statm) std::fclose(statm);
+            const long residentMb = read ? resident * pageBytes / (1024 * 1024) : 0;
+            if (residentMb > limitMb) {
+                std::fprintf(stderr, "page renderer: hard rss limit exhausted (%ldMb vs %ldMb)\n", limitMb,
+                             residentMb);
+                _exit(1);
+            }
+        }
+    }).detach();
+}
+#endif
 
 }  // namespace
 
@@ -89,6 +142,20 @@ int main(int argc, char** argv) {
     if (!ui::kSanitizedBuild) {
         const auto bytes = rlim_t(argument(argc, argv, "--address-space-bytes", 1L << 30));
         limit(RLIMIT_AS, bytes, bytes);
+    }
+#ifdef KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE
+    watchResidentSize();
+#endif
+    // From here on it reads, lays out and answers, and can do little else (RendererRights.h).
+    if (const auto refused = ui::dropRendererRights())
+        std::fprintf(stderr, "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",
+                     refused->c_str());
+    // The tests' way to see the filter: what it refuses, and (on its standard output too) what a
+    // sanitizer reports under it.
+    if (const char* folder = textArgument(argc, argv, "--try-refused-calls")) {
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        ui::tryRefusedCalls(folder, getppid(), STDOUT_FILENO);
+        return 0;
     }
 
     if (!writeAll(ui::encodePageReady())) return 0;

@@ -4,18 +4,30 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/ui/PageBuilder.h"
+#include "platform/ui/WebView.h"
+#include "sandbox/BackendServer.h"
+#include "sandbox/DemoBackend.h"
+#include "sandbox/PublicServicePages.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -36,12 +48,16 @@ ui::PageJob pageJob(const std::string& body) {
     return job;
 }
 
-std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, const std::string& body, double deadline) {
+std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, ui::PageJob job, double deadline) {
     std::optional<PageRenderer::Result> result;
-    renderer.send(pageJob(body), deadline, [&](PageRenderer::Result r) { result = std::move(r); });
+    renderer.send(std::move(job), deadline, [&](PageRenderer::Result r) { result = std::move(r); });
     // A renderer that is not stopped here waits for the longest of its limits.
     waitFor([&] { return result.has_value(); }, deadline + kqx::testing::kCrossThreadLimit);
     return result;
+}
+
+std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, const std::string& body, double deadline) {
+    return runJob(renderer, pageJob(body), deadline);
 }
 
 bool hasEnded(int pid) {
@@ -50,6 +66,19 @@ bool hasEnded(int pid) {
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(") ");
     return text.empty() || (close != std::string::npos && (text[close + 2] == 'Z' || text[close + 2] == 'X'));
+}
+
+// The processor time a process has used.
+double cpuSeconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    double ticks = 0;
+    // utime and stime, the 12th and 13th fields after the command.
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 // "Max cpu time  60  61  seconds" and the like, by their names.
@@ -101,6 +130,195 @@ TEST(PageRenderer, ItInheritsOnlyItsChannelAndLivesUnderItsLimits) {
     EXPECT_EQ(descriptors[2].rfind("pipe:", 0), 0u) << descriptors[2];
 }
 
+// Of the app's environment the renderer gets what fontconfig, Pango and the sanitizers read, and
+// nothing else: no session bus, display, token or setting of the app.
+TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
+    const std::string cache = kqx::testing::sandboxHome() + "/renderer-cache";
+    struct Case {
+        const char* name;
+        std::string value;
+        bool passed;
+    } cases[] = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", false},
+        {"DISPLAY", ":0", false},
+        {"SSH_AUTH_SOCK", "/run/user/1000/agent.sock", false},
+        {"GITHUB_TOKEN", "ghp_secret", false},
+        {"KQX_SETTINGS", kqx::testing::sandboxHome() + "/settings.json", false},
+        {"HOME", kqx::testing::sandboxHome(), true},
+        // Where fontconfig would write a cache, which it cannot: the fonts are found all the same.
+        {"XDG_CACHE_HOME", cache, true},
+        {"FONTCONFIG_PATH", "/etc/fonts", true},
+        {"FC_LANG", "zh-cn", true},
+        {"LANG", "zh_CN.UTF-8", true},
+        {"LC_MESSAGES", "C", true},
+        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", true},
+        // A sanitized renderer finds llvm-symbolizer through it.
+        {"PATH", "/usr/bin:/bin", ui::kSanitizedBuild},
+    };
+    std::vector<std::unique_ptr<kqx::testing::ScopedVariable>> set;
+    for (const auto& c : cases) set.push_back(std::make_unique<kqx::testing::ScopedVariable>(c.name, c.value));
+    auto renderer = PageRenderer::start("http://example.com");
+    ASSERT_GT(renderer->pid(), 0);
+    // Read once it has started (its environment is empty to a reader while it starts).
+    auto answered = runJob(*renderer, "<p>正文</p>", renderer->limits().deadlineSeconds);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(answered->outcome, PageRenderer::Outcome::kAnswered);
+    EXPECT_EQ(answered->answer->kind, ui::PageAnswer::Kind::kPage);
+    std::ifstream file("/proc/" + std::to_string(renderer->pid()) + "/environ");
+    std::map<std::string, std::string> given;
+    for (std::string entry; std::getline(file, entry, '\0');)
+        given[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.passed)
+            EXPECT_EQ(given[c.name], c.value);
+        else
+            EXPECT_EQ(given.count(c.name), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache));
+}
+
+// Under its filter the renderer is refused every call that would reach beyond it, with an error
+// and not a kill, and still reads, starts threads and signals itself. A sanitized one keeps what
+// its sanitizer does at a report and at its end (a program started, its threads traced): built
+// with AddressSanitizer, its leak report still comes out whole and symbolised.
+TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
+    const std::vector<std::string> allowed = {"read a file", "start a thread", "signal itself"};
+    const std::vector<std::string> keptForTheSanitizer = {"start a program", "make a process", "spawn a program",
+                                                          "trace another process"};
+    const std::vector<std::string> refused = {"open a new file for writing",
+                                              "open a file for writing",
+                                              "open a file for reading and writing",
+                                              "truncate a file as it is opened",
+                                              "truncate a file",
+                                              "create a folder",
+                                              "rename a file",
+                                              "link a file",
+                                              "make a symbolic link",
+                                              "remove a file",
+                                              "change a file's mode",
+                                              "open a network socket",
+                                              "open a local socket",
+                                              "make a socket pair",
+                                              "connect a socket",
+                                              "read another process's memory",
+                                              "signal another process",
+                                              "signal its process group",
+                                              "signal every process",
+                                              "signal another process's thread",
+                                              "read another process's limits"};
+    struct Renderer {
+        const char* name;
+        std::string program;
+        bool sanitized;
+    };
+    std::vector<Renderer> renderers = {{"this build's", PageRenderer::programPath(), ui::kSanitizedBuild}};
+    if (ui::kSanitizedBuild && !kqx::testing::unsanitizedRenderer().empty())
+        renderers.push_back({"one without a sanitizer", kqx::testing::unsanitizedRenderer(), false});
+    for (const auto& renderer : renderers) {
+        SCOPED_TRACE(renderer.name);
+        const std::string folder = kqx::testing::sandboxHome() + "/rights-" + std::to_string(renderer.sanitized);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/kept") << "kept bytes";
+        kqx::testing::ChildProcess process(
+            {renderer.program, "--parent", std::to_string(getpid()), "--try-refused-calls", folder});
+        ASSERT_TRUE(process.started());
+        ASSERT_TRUE(process.waitForOutput(std::regex("read another process's limits: \\w+\n")))
+            << process.output();
+        const int status = process.stopWith(0, kqx::testing::kCrossThreadLimit);
+        std::map<std::string, std::string> outcomes;
+        std::istringstream lines(process.output());
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t colon = line.rfind(": "); colon != std::string::npos && line.find("==") != 0)
+                outcomes[line.substr(0, colon)] = line.substr(colon + 2);
+        const auto refusedWithAnError = [&](const std::string& call) {
+            return outcomes[call] == "EPERM" || outcomes[call] == "EACCES";
+        };
+        for (const auto& call : allowed) EXPECT_EQ(outcomes[call], "ok") << call;
+        for (const auto& call : refused) EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
+        for (const auto& call : keptForTheSanitizer) {
+            if (renderer.sanitized)
+                EXPECT_EQ(outcomes[call], "kept for the sanitizer") << call;
+            else
+                EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
+        }
+        // Nothing was made, changed or removed.
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{"kept"});
+        std::ifstream kept(folder + "/kept");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept bytes");
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        if (renderer.sanitized) {
+            EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos);
+            EXPECT_NE(process.output().find("in ui::tryRefusedCalls"), std::string::npos) << process.output();
+            EXPECT_NE(process.output().find("RendererRights.cpp:"), std::string::npos);
+            EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"), std::string::npos);
+            continue;
+        }
+#endif
+#endif
+        EXPECT_EQ(status, 0) << process.output();
+    }
+}
+
+// Content that adds rounds of style sheets, as the web view fetches them, until the answer is
+// the page: through send (the renderer, or a PageBuilder in-process).
+ui::PageAnswer layOutWithSheets(const std::string& url, const std::string& body,
+                                const std::function<std::optional<ui::PageAnswer>(const ui::PageJob&)>& send) {
+    ui::PageJob job = pageJob(body);
+    job.baseURL = url;
+    job.mayAskForStyleSheets = true;
+    for (int round = 0; round < 4; ++round) {
+        auto answer = send(job);
+        if (!answer) return {};
+        if (answer->kind != ui::PageAnswer::Kind::kStyleSheets) return *answer;
+        for (const auto& sheet : answer->styleSheets) {
+            std::optional<std::string> text;
+            ui::WebView::httpLoader()(sheet, [&](ui::WebPage page) { text = page.body; });
+            waitFor([&] { return text.has_value(); });
+            job.styleSheets[sheet] = text.value_or("");
+        }
+    }
+    job.mayAskForStyleSheets = false;
+    return send(job).value_or(ui::PageAnswer{});
+}
+
+// The app's own pages (the help page, the agreement, a public service's article) lay out in the
+// renderer, under its filter and with its environment, exactly as they do in-process.
+TEST(PageRenderer, TheAppsOwnPagesLayOutInTheRendererAsInProcess) {
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+    sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
+    ASSERT_TRUE(demo.load());
+    demo.install(server);
+    ASSERT_GT(server.start(), 0);
+    const std::string pages = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string urls[] = {server.root(sandbox::Service::Home) + "/api/Help/account.html",
+                                pages + "/home/services.html", sandbox::publicServiceArticleUrl(pages, 1)};
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        std::optional<ui::WebPage> page;
+        ui::WebView::httpLoader()(url, [&](ui::WebPage loaded) { page = std::move(loaded); });
+        ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
+        ASSERT_FALSE(page->error);
+        ui::PageBuilder builder;
+        const auto inProcess = layOutWithSheets(url, page->body, [&](const ui::PageJob& job) {
+            return std::optional<ui::PageAnswer>(builder.answer(job));
+        });
+        auto renderer = PageRenderer::start(PageRenderer::originOf(url));
+        const auto isolated = layOutWithSheets(url, page->body, [&](const ui::PageJob& job) {
+            auto result = runJob(*renderer, job, renderer->limits().deadlineSeconds);
+            return result && result->answer ? result->answer : std::nullopt;
+        });
+        ASSERT_EQ(isolated.kind, ui::PageAnswer::Kind::kPage);
+        ASSERT_EQ(inProcess.kind, ui::PageAnswer::Kind::kPage);
+        EXPECT_GT(isolated.page->runs.size(), 10u);
+        EXPECT_EQ(ui::encodePageAnswer(isolated), ui::encodePageAnswer(inProcess));
+    }
+}
+
 TEST(PageRenderer, APageThatAllocatesPastTheCapHasItsRendererKilledAndReaped) {
     ui::PageRendererLimits limits;
     limits.memoryCapBytes = size_t(ui::kSanitizedBuild ? 400 : 300) << 20;
@@ -116,6 +334,71 @@ TEST(PageRenderer, APageThatAllocatesPastTheCapHasItsRendererKilledAndReaped) {
     auto later = runJob(*renderer, "<p>x</p>", 5);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->outcome, PageRenderer::Outcome::kEnded);
+}
+
+// A renderer built without a sanitizer, as the app's release build runs it, with the limits of
+// that build: the app's resident cap kills it; where the cap would come later, its own
+// address-space limit fails the page's allocation, and it refuses the page (shown as text) and
+// lives on. The deadline is lengthened: the memory limits are what is shown.
+TEST(PageRenderer, TheMemoryLimitsOfARendererWithoutASanitizerHold) {
+    const std::string program = kqx::testing::unsanitizedRenderer();
+    if (program.empty()) GTEST_SKIP() << "this build has no renderer without a sanitizer";
+    kqx::testing::RendererProgram renderer(program);
+    const ui::PageRendererLimits release(false);
+    ui::PageRendererLimits pastTheAddressSpace = release;
+    pastTheAddressSpace.memoryCapBytes = 2 * release.addressSpaceBytes;
+    struct Case {
+        const char* name;
+        ui::PageRendererLimits limits;
+        PageRenderer::Outcome outcome;
+        bool killed;
+    } cases[] = {
+        {"the app's cap", release, PageRenderer::Outcome::kKilledAtMemory, true},
+        {"its own address space", pastTheAddressSpace, PageRenderer::Outcome::kAnswered, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.limits.deadlineSeconds = 600;
+        auto started = PageRenderer::start("http://example.com", c.limits);
+        const int pid = started->pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitFor([&] {
+            return softLimits(pid)["Max address space"] == std::to_string(release.addressSpaceBytes);
+        }));
+        auto result = runJob(*started, kqx::testing::generatedWordsPage(), c.limits.deadlineSeconds);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, c.outcome);
+        EXPECT_EQ(started->usable(), !c.killed);
+        EXPECT_EQ(hasEnded(pid), c.killed);
+        if (c.killed) continue;
+        ASSERT_TRUE(result->answer);
+        EXPECT_EQ(result->answer->kind, ui::PageAnswer::Kind::kRefused);
+        auto next = runJob(*started, "<p>之后</p>", c.limits.deadlineSeconds);
+        ASSERT_TRUE(next && next->answer);
+        EXPECT_EQ(next->answer->kind, ui::PageAnswer::Kind::kPage);
+    }
+}
+
+// A sanitized renderer cannot have an address-space limit: it ends itself past a resident size
+// (hard_rss_limit_mb; ThreadSanitizer's renderer acts on it itself), which is no report of a fault.
+TEST(PageRenderer, ASanitizedRendererEndsItselfPastItsResidentLimit) {
+    if (!ui::kSanitizedBuild) GTEST_SKIP() << "a renderer without a sanitizer has its address space";
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    kqx::testing::ScopedVariable options("TSAN_OPTIONS", "hard_rss_limit_mb=400");
+#else
+    kqx::testing::ScopedVariable options("ASAN_OPTIONS", "hard_rss_limit_mb=400");
+#endif
+#endif
+    ui::PageRendererLimits limits;
+    limits.memoryCapBytes = size_t(8) << 30;
+    limits.deadlineSeconds = 600;
+    auto renderer = PageRenderer::start("http://example.com", limits);
+    const int pid = renderer->pid();
+    auto result = runJob(*renderer, kqx::testing::generatedWordsPage(), limits.deadlineSeconds);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, PageRenderer::Outcome::kEnded);
+    EXPECT_TRUE(hasEnded(pid));
 }
 
 TEST(PageRenderer, ARendererThatMisbehavesIsDoneWithAndReaped) {
@@ -210,27 +493,71 @@ TEST(PageRendererDeathTest, ASanitizersReportInTheRendererStopsTheApp) {
         "ended with a sanitizer report .*heap-use-after-free");
 }
 
-// Run by the next test in a process of its own, which it then kills.
+// Run by the next test in a process of its own, which it then kills: a renderer idle, or busy in
+// a job after a first one it answered.
 TEST(PageRenderer, StartsARendererAndWaits) {
-    if (!std::getenv("KQX_RENDERER_OWNER")) GTEST_SKIP() << "run by ARendererEndsWhenTheAppDoes";
-    auto renderer = PageRenderer::start("http://example.com");
+    const char* owner = std::getenv("KQX_RENDERER_OWNER");
+    if (!owner) GTEST_SKIP() << "run by ARendererEndsWhenTheAppDoes";
+    ui::PageRendererLimits limits;
+    limits.deadlineSeconds = 3600;
+    limits.memoryCapBytes = size_t(8) << 30;
+    auto renderer = PageRenderer::start("http://example.com", limits);
+    if (std::string(owner) == "busy") {
+        auto first = runJob(*renderer, "<p>x</p>", limits.deadlineSeconds);
+        if (!first || first->outcome != PageRenderer::Outcome::kAnswered) std::printf("no answer\n");
+        renderer->send(pageJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds, [](PageRenderer::Result) {});
+    }
     std::printf("renderer %d\n", renderer->pid());
     std::fflush(stdout);
     waitFor([] { return false; }, 3600);
 }
 
+// The renderer ends with the app: the end of its channel ends it where it waits for a job, and
+// PR_SET_PDEATHSIG (its SIGKILL) in the middle of one, where it reads no channel. This process
+// takes in the renderers whose app ended, so that it sees how each ended.
 TEST(PageRenderer, ARendererEndsWhenTheAppDoes) {
-    const auto command =
-        kqx::testing::testInChildCommand("PageRenderer.StartsARendererAndWaits", {"KQX_RENDERER_OWNER=1"});
-    ASSERT_FALSE(command.empty());
-    kqx::testing::ChildProcess app(command);
-    ASSERT_TRUE(app.started());
-    const auto pid = app.waitForOutput(std::regex("renderer (\\d+)"), kqx::testing::kCrossThreadLimit);
-    ASSERT_TRUE(pid) << app.output();
-    ASSERT_GT(std::stoi(*pid), 0) << app.output();
-    EXPECT_FALSE(hasEnded(std::stoi(*pid)));
-    app.stopWith(SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return hasEnded(std::stoi(*pid)); }));
+    struct Subreaper {
+        Subreaper() { set = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+        bool set = false;
+    } subreaper;
+    ASSERT_TRUE(subreaper.set);
+    struct Case {
+        const char* owner;
+        bool killed;  // by its signal; else either way
+    } cases[] = {{"idle", false}, {"busy", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        const auto command = kqx::testing::testInChildCommand("PageRenderer.StartsARendererAndWaits",
+                                                              {std::string("KQX_RENDERER_OWNER=") + c.owner});
+        ASSERT_FALSE(command.empty());
+        kqx::testing::ChildProcess app(command);
+        ASSERT_TRUE(app.started());
+        const auto told = app.waitForOutput(std::regex("renderer (\\d+)"), kqx::testing::kCrossThreadLimit);
+        ASSERT_TRUE(told) << app.output();
+        const int pid = std::stoi(*told);
+        ASSERT_GT(pid, 0) << app.output();
+        EXPECT_FALSE(hasEnded(pid));
+        if (c.killed) {
+            // Busy: it spends processor time in the job, which no idle renderer does.
+            const double before = cpuSeconds(pid);
+            ASSERT_TRUE(waitFor([&] { return cpuSeconds(pid) > before + 0.2; })) << app.output();
+        }
+        app.stopWith(SIGKILL);
+        int status = 0;
+        pid_t reaped = -1;
+        const bool ended = waitFor([&] {
+            reaped = waitpid(pid, &status, WNOHANG);
+            return reaped != 0;
+        });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(reaped, pid) << std::strerror(errno);
+        if (c.killed) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
 }
 
 }  // namespace

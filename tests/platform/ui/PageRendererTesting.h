@@ -4,11 +4,13 @@
 // programs that read their job from descriptor 3 as the real one does.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/PageRenderer.h"
 #include "tests/support/TestEnvironment.h"
@@ -70,14 +72,57 @@ inline std::string generatedWordsPage() {
     return page;
 }
 
+// Nested table rows, whose anonymous table boxes the layout's budget does not charge: a layout
+// of minutes in little memory, which only a deadline or a kill ends.
+inline std::string longLayoutPage() {
+    std::string page = "<style>div{display:table-row}</style>";
+    for (int i = 0; i < 253; ++i) page += "<div>";
+    return page + "x";
+}
+
+// An environment variable of the test's process set to value (unset for nullopt) while it lives,
+// as it was after.
+class ScopedVariable {
+  public:
+    ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+        if (const char* was = std::getenv(name_.c_str())) previous_ = was;
+        if (value)
+            setenv(name_.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ~ScopedVariable() {
+        if (previous_)
+            setenv(name_.c_str(), previous_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
 // KQX_PAGE_RENDERER names program while it lives; the renderer beside the test program after.
 class RendererProgram {
   public:
-    explicit RendererProgram(const std::string& program) { setenv("KQX_PAGE_RENDERER", program.c_str(), 1); }
-    ~RendererProgram() { unsetenv("KQX_PAGE_RENDERER"); }
-    RendererProgram(const RendererProgram&) = delete;
-    RendererProgram& operator=(const RendererProgram&) = delete;
+    explicit RendererProgram(const std::string& program) : variable_("KQX_PAGE_RENDERER", program) {}
+
+  private:
+    ScopedVariable variable_;
 };
+
+// The renderer built without a sanitizer: this build's own, or in a sanitized build the one it
+// builds for the tests (platform/ui/page-renderer/unsanitized), beside the test program; empty
+// when there is none.
+inline std::string unsanitizedRenderer() {
+    const std::string own = ui::PageRenderer::programPath();
+    if (!ui::kSanitizedBuild) return own;
+    const std::string beside = own + "-unsanitized";
+    return access(beside.c_str(), X_OK) == 0 ? beside : std::string();
+}
 
 // The process id a telling renderer wrote, once it has.
 inline std::optional<int> toldPid(const std::string& pidFile) {

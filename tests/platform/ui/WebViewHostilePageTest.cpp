@@ -16,6 +16,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/platform/ui/HostileJpeg.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/support/GreyJpeg.h"
 #include "tests/support/TestEnvironment.h"
@@ -188,24 +189,47 @@ TEST_F(WebViewHostilePageTest, APagePastTheMemoryCapShowsAsTextAndTheNextPageLoa
     EXPECT_EQ(web->pageText(), "之后");
 }
 
-// A page that is a picture is decoded off the main thread.
+// A page that is a picture is decoded off the main thread: a photo shows; one of 10,000 scans,
+// which the decoder refuses, ends its load (shown as text, or failed) while the main thread
+// turns.
 TEST_F(WebViewHostilePageTest, APictureOpenedAsAPageIsDecodedWhileTheMainThreadTurns) {
-    files = {{"/photo.jpg", kqx::testing::greyJpeg(3000, 2000)}};
-    size_t turnsWhileDecoding = 0;
-    bool decoding = true;
-    std::function<void()> count = [&] {
-        if (!decoding) return;
-        if (web->isLoading() && !web->pageView()) ++turnsWhileDecoding;
-        base::mainQueue().async(count);
+    struct Case {
+        const char* name;
+        std::string picture;
+        bool shows;
+    } cases[] = {
+        {"a photo", kqx::testing::greyJpeg(3000, 2000), true},
+        {"a JPEG of 10,000 scans", kqx::testing::progressiveJpeg(512, 512, 1, 10'000), false},
     };
-    web->loadRequest(address("/photo.jpg"));
-    base::mainQueue().async(count);
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
-    decoding = false;
-    waitFor([] { return false; }, 0);
-    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finish"});
-    ASSERT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(web->pageView()));
-    EXPECT_GE(turnsWhileDecoding, 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showView();
+        recorder->calls.clear();
+        files = {{"/photo.jpg", c.picture}};
+        size_t turnsWhileDecoding = 0;
+        bool decoding = true;
+        std::function<void()> count = [&] {
+            if (!decoding) return;
+            if (web->isLoading() && !web->pageView()) ++turnsWhileDecoding;
+            base::mainQueue().async(count);
+        };
+        web->loadRequest(address("/photo.jpg"));
+        base::mainQueue().async(count);
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        decoding = false;
+        waitFor([] { return false; }, 0);
+        EXPECT_GE(turnsWhileDecoding, 1u);
+        ASSERT_EQ(recorder->calls.size(), 1u);
+        if (c.shows) {
+            EXPECT_EQ(recorder->calls, std::vector<std::string>{"finish"});
+            EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(web->pageView()));
+        } else {
+            EXPECT_TRUE(recorder->calls[0] == "finish" ||
+                        recorder->calls[0] == "fail " + std::to_string(ui::WebViewError::kCannotShowPage))
+                << recorder->calls[0];
+            EXPECT_FALSE(std::dynamic_pointer_cast<ui::ImageView>(web->pageView()));
+        }
+    }
 }
 
 // A renderer that is killed, answers garbage or never answers costs its page only: before the
