@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/base/LeakSuppressions.h"
 #include "platform/ui/Font.h"
@@ -23,16 +22,10 @@
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/page-renderer/RendererRights.h"
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE 1
-#endif
-#endif
-
 // A sanitized renderer has no address-space limit (the sanitizers' shadow is mapped at start):
-// it ends past this much resident memory instead, above the app's own cap. AddressSanitizer's
-// allocator stops it; ThreadSanitizer reads the setting but does nothing with it, so a thread of
-// the renderer's own does (below).
+// it ends past this much resident memory instead, above the app's own cap. ThreadSanitizer acts
+// on the setting from its background thread, which it starts with the program's first thread:
+// Pango's font matching makes one as the fonts warm (PageRendererTest shows the limit at work).
 #define KQX_RENDERER_HARD_RSS_LIMIT_MB "3072"
 extern "C" {
 const char* __asan_default_options() {
@@ -95,37 +88,6 @@ long argument(int argc, char** argv, const char* name, long fallback) {
     return text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-#ifdef KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE
-// hard_rss_limit_mb of TSAN_OPTIONS (the environment's, else the default above), acted on: the
-// renderer's resident size is read every tenth of a second, and past the limit it ends as
-// AddressSanitizer's renderer does, with a line that is no report of a fault.
-void watchResidentSize() {
-    long limitMb = std::strtol(KQX_RENDERER_HARD_RSS_LIMIT_MB, nullptr, 10);
-    if (const char* options = std::getenv("TSAN_OPTIONS")) {
-        const std::string_view all(options), name("hard_rss_limit_mb=");
-        if (const size_t at = all.rfind(name); at != std::string_view::npos)
-            limitMb = std::strtol(options + at + name.size(), nullptr, 10);
-    }
-    if (limitMb <= 0) return;
-    std::thread([limitMb] {
-        const long pageBytes = sysconf(_SC_PAGESIZE);
-        for (;;) {
-            usleep(100'000);
-            FILE* statm = std::fopen("/proc/self/statm", "r");
-            long total = 0, resident = 0;
-            const bool read = statm && std::fscanf(statm, "%ld %ld", &total, &resident) == 2;
-            if (statm) std::fclose(statm);
-            const long residentMb = read ? resident * pageBytes / (1024 * 1024) : 0;
-            if (residentMb > limitMb) {
-                std::fprintf(stderr, "page renderer: hard rss limit exhausted (%ldMb vs %ldMb)\n", limitMb,
-                             residentMb);
-                _exit(1);
-            }
-        }
-    }).detach();
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,9 +105,6 @@ int main(int argc, char** argv) {
         const auto bytes = rlim_t(argument(argc, argv, "--address-space-bytes", 1L << 30));
         limit(RLIMIT_AS, bytes, bytes);
     }
-#ifdef KQX_RENDERER_WATCHES_ITS_RESIDENT_SIZE
-    watchResidentSize();
-#endif
     // From here on it reads, lays out and answers, and can do little else (RendererRights.h).
     if (const auto refused = ui::dropRendererRights())
         std::fprintf(stderr, "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",

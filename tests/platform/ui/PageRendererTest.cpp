@@ -379,8 +379,9 @@ TEST(PageRenderer, TheMemoryLimitsOfARendererWithoutASanitizerHold) {
     }
 }
 
-// A sanitized renderer cannot have an address-space limit: it ends itself past a resident size
-// (hard_rss_limit_mb; ThreadSanitizer's renderer acts on it itself), which is no report of a fault.
+// A sanitized renderer cannot have an address-space limit: its sanitizer ends it past a resident
+// size (hard_rss_limit_mb, which ThreadSanitizer too acts on once the program has a thread), and
+// that is no report of a fault.
 TEST(PageRenderer, ASanitizedRendererEndsItselfPastItsResidentLimit) {
     if (!ui::kSanitizedBuild) GTEST_SKIP() << "a renderer without a sanitizer has its address space";
 #if defined(__has_feature)
