@@ -75,7 +75,8 @@ bool passedToTheRenderer(std::string_view variable) {
         return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
     };
     if (name == "HOME" || name == "LANG" || name == "LANGUAGE" || name == "PANGO_LANGUAGE") return true;
-    if (startsWith("XDG_") || startsWith("FONTCONFIG_") || startsWith("FC_") || startsWith("LC_")) return true;
+    if (startsWith("XDG_") || startsWith("FONTCONFIG_") || startsWith("FC_") || startsWith("LC_"))
+        return true;
     if (endsWith("SAN_OPTIONS")) return true;
     return kSanitizedBuild && (name == "PATH" || endsWith("_SYMBOLIZER_PATH"));
 }
@@ -376,7 +377,8 @@ std::shared_ptr<PageRenderer> PageRenderer::start(std::string origin, PageRender
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(channel[1]);

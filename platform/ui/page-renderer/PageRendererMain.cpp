@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     }
     // From here on it reads, lays out and answers, and can do little else (RendererRights.h).
     if (const auto refused = ui::dropRendererRights())
-        std::fprintf(stderr, "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",
+        std::fprintf(stderr,
+                     "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",
                      refused->c_str());
     // The tests' way to see the filter: what it refuses, and (on its standard output too) what a
     // sanitizer reports under it.

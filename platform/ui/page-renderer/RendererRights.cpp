@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -55,7 +54,8 @@ void allow(scmp_filter_ctx filter, int call) {
 }
 
 // The filter's test of one argument of a call (the arg-th), every field given.
-scmp_arg_cmp condition(unsigned arg, scmp_compare op, scmp_datum_t value, scmp_datum_t mask = ~scmp_datum_t(0)) {
+scmp_arg_cmp condition(unsigned arg, scmp_compare op, scmp_datum_t value,
+                       scmp_datum_t mask = ~scmp_datum_t(0)) {
     return op == SCMP_CMP_MASKED_EQ ? scmp_arg_cmp{arg, op, mask, value} : scmp_arg_cmp{arg, op, value, 0};
 }
 
@@ -69,12 +69,13 @@ void allowReading(scmp_filter_ctx filter) {
     constexpr scmp_datum_t kWriting = O_ACCMODE | O_CREAT | O_TRUNC;
     allowWhen(filter, SCMP_SYS(openat), condition(2, SCMP_CMP_MASKED_EQ, 0, kWriting));
     allowWhen(filter, SCMP_SYS(open), condition(1, SCMP_CMP_MASKED_EQ, 0, kWriting));
-    for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(preadv2),
-                     SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(stat),
-                     SCMP_SYS(lstat), SCMP_SYS(statx), SCMP_SYS(statfs), SCMP_SYS(fstatfs), SCMP_SYS(access),
-                     SCMP_SYS(faccessat), SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat),
-                     SCMP_SYS(getdents), SCMP_SYS(getdents64), SCMP_SYS(getcwd), SCMP_SYS(fadvise64),
-                     SCMP_SYS(fcntl), SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(dup3)})
+    for (int call : {SCMP_SYS(read),       SCMP_SYS(readv),    SCMP_SYS(pread64),    SCMP_SYS(preadv),
+                     SCMP_SYS(preadv2),    SCMP_SYS(lseek),    SCMP_SYS(close),      SCMP_SYS(fstat),
+                     SCMP_SYS(newfstatat), SCMP_SYS(stat),     SCMP_SYS(lstat),      SCMP_SYS(statx),
+                     SCMP_SYS(statfs),     SCMP_SYS(fstatfs),  SCMP_SYS(access),     SCMP_SYS(faccessat),
+                     SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents),
+                     SCMP_SYS(getdents64), SCMP_SYS(getcwd),   SCMP_SYS(fadvise64),  SCMP_SYS(fcntl),
+                     SCMP_SYS(dup),        SCMP_SYS(dup2),     SCMP_SYS(dup3)})
         allow(filter, call);
     // isatty() and the count of bytes waiting, nothing that reaches a device.
     allowWhen(filter, SCMP_SYS(ioctl), condition(1, SCMP_CMP_EQ, TCGETS));
@@ -90,27 +91,57 @@ void allowMemory(scmp_filter_ctx filter) {
 // Its descriptors: every file it can open is read-only, so writing reaches only its standard
 // error, its channel and the pipes and events it made.
 void allowDescriptors(scmp_filter_ctx filter) {
-    for (int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(poll),
-                     SCMP_SYS(ppoll), SCMP_SYS(select), SCMP_SYS(pselect6), SCMP_SYS(epoll_create1),
-                     SCMP_SYS(epoll_ctl), SCMP_SYS(epoll_wait), SCMP_SYS(epoll_pwait), SCMP_SYS(eventfd2),
-                     SCMP_SYS(pipe), SCMP_SYS(pipe2)})
+    for (int call :
+         {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(poll),
+          SCMP_SYS(ppoll), SCMP_SYS(select), SCMP_SYS(pselect6), SCMP_SYS(epoll_create1), SCMP_SYS(epoll_ctl),
+          SCMP_SYS(epoll_wait), SCMP_SYS(epoll_pwait), SCMP_SYS(eventfd2), SCMP_SYS(pipe), SCMP_SYS(pipe2)})
         allow(filter, call);
     allowWhen(filter, SCMP_SYS(sendto), condition(0, SCMP_CMP_EQ, kRendererChannel));
     allowWhen(filter, SCMP_SYS(sendmsg), condition(0, SCMP_CMP_EQ, kRendererChannel));
 }
 
 void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
-    for (int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(get_robust_list), SCMP_SYS(rseq),
-                     SCMP_SYS(set_tid_address), SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity),
-                     SCMP_SYS(arch_prctl), SCMP_SYS(prctl), SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getppid),
-                     SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid), SCMP_SYS(getegid),
-                     SCMP_SYS(getresuid), SCMP_SYS(getresgid), SCMP_SYS(getgroups), SCMP_SYS(getrlimit),
-                     SCMP_SYS(getrusage), SCMP_SYS(times), SCMP_SYS(sysinfo), SCMP_SYS(uname),
-                     SCMP_SYS(getrandom), SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),
-                     SCMP_SYS(gettimeofday), SCMP_SYS(time), SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
-                     SCMP_SYS(wait4), SCMP_SYS(waitid), SCMP_SYS(restart_syscall), SCMP_SYS(exit),
-                     SCMP_SYS(exit_group), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask),
-                     SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigtimedwait), SCMP_SYS(sigaltstack)})
+    for (int call : {SCMP_SYS(futex),
+                     SCMP_SYS(set_robust_list),
+                     SCMP_SYS(get_robust_list),
+                     SCMP_SYS(rseq),
+                     SCMP_SYS(set_tid_address),
+                     SCMP_SYS(sched_yield),
+                     SCMP_SYS(sched_getaffinity),
+                     SCMP_SYS(arch_prctl),
+                     SCMP_SYS(prctl),
+                     SCMP_SYS(getpid),
+                     SCMP_SYS(gettid),
+                     SCMP_SYS(getppid),
+                     SCMP_SYS(getuid),
+                     SCMP_SYS(geteuid),
+                     SCMP_SYS(getgid),
+                     SCMP_SYS(getegid),
+                     SCMP_SYS(getresuid),
+                     SCMP_SYS(getresgid),
+                     SCMP_SYS(getgroups),
+                     SCMP_SYS(getrlimit),
+                     SCMP_SYS(getrusage),
+                     SCMP_SYS(times),
+                     SCMP_SYS(sysinfo),
+                     SCMP_SYS(uname),
+                     SCMP_SYS(getrandom),
+                     SCMP_SYS(clock_gettime),
+                     SCMP_SYS(clock_getres),
+                     SCMP_SYS(gettimeofday),
+                     SCMP_SYS(time),
+                     SCMP_SYS(nanosleep),
+                     SCMP_SYS(clock_nanosleep),
+                     SCMP_SYS(wait4),
+                     SCMP_SYS(waitid),
+                     SCMP_SYS(restart_syscall),
+                     SCMP_SYS(exit),
+                     SCMP_SYS(exit_group),
+                     SCMP_SYS(rt_sigaction),
+                     SCMP_SYS(rt_sigprocmask),
+                     SCMP_SYS(rt_sigreturn),
+                     SCMP_SYS(rt_sigtimedwait),
+                     SCMP_SYS(sigaltstack)})
         allow(filter, call);
     // Threads of its own; a new process only in a sanitized build (below). Without clone3, whose
     // flags lie in memory the filter cannot read, the C library falls back to clone.
@@ -120,7 +151,8 @@ void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
     const auto own = scmp_datum_t(self);
     allowWhen(filter, SCMP_SYS(prlimit64), condition(0, SCMP_CMP_EQ, 0));
     allowWhen(filter, SCMP_SYS(prlimit64), condition(0, SCMP_CMP_EQ, own));
-    for (int call : {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
+    for (int call :
+         {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
         allowWhen(filter, call, condition(0, SCMP_CMP_EQ, own));
 }
 
@@ -199,7 +231,8 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
     report("remove a file", unlink(kept.c_str()) == 0);
     report("change a file's mode", chmod(kept.c_str(), 0777) == 0);
 
-    for (const auto& [call, family] : {std::pair{"open a network socket", AF_INET}, {"open a local socket", AF_UNIX}}) {
+    for (const auto& [call, family] :
+         {std::pair{"open a network socket", AF_INET}, {"open a local socket", AF_UNIX}}) {
         const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         report(call, fd >= 0);
         if (fd >= 0) close(fd);
@@ -216,7 +249,8 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
         address.sin_family = AF_INET;
         address.sin_port = htons(9);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        report("connect a socket", connect(STDOUT_FILENO, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        report("connect a socket",
+               connect(STDOUT_FILENO, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     }
 
     if (!forTheSanitizer("start a program")) {

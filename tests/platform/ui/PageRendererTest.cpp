@@ -12,8 +12,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -156,7 +156,8 @@ TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
         {"PATH", "/usr/bin:/bin", ui::kSanitizedBuild},
     };
     std::vector<std::unique_ptr<kqx::testing::ScopedVariable>> set;
-    for (const auto& c : cases) set.push_back(std::make_unique<kqx::testing::ScopedVariable>(c.name, c.value));
+    for (const auto& c : cases)
+        set.push_back(std::make_unique<kqx::testing::ScopedVariable>(c.name, c.value));
     auto renderer = PageRenderer::start("http://example.com");
     ASSERT_GT(renderer->pid(), 0);
     // Read once it has started (its environment is empty to a reader while it starts).
@@ -184,8 +185,8 @@ TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
 // with AddressSanitizer, its leak report still comes out whole and symbolised.
 TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
     const std::vector<std::string> allowed = {"read a file", "start a thread", "signal itself"};
-    const std::vector<std::string> keptForTheSanitizer = {"start a program", "make a process", "spawn a program",
-                                                          "trace another process"};
+    const std::vector<std::string> keptForTheSanitizer = {"start a program", "make a process",
+                                                          "spawn a program", "trace another process"};
     const std::vector<std::string> refused = {"open a new file for writing",
                                               "open a file for writing",
                                               "open a file for reading and writing",
@@ -217,7 +218,8 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
         renderers.push_back({"one without a sanitizer", kqx::testing::unsanitizedRenderer(), false});
     for (const auto& renderer : renderers) {
         SCOPED_TRACE(renderer.name);
-        const std::string folder = kqx::testing::sandboxHome() + "/rights-" + std::to_string(renderer.sanitized);
+        const std::string folder =
+            kqx::testing::sandboxHome() + "/rights-" + std::to_string(renderer.sanitized);
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/kept") << "kept bytes";
         kqx::testing::ChildProcess process(
@@ -235,7 +237,8 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
             return outcomes[call] == "EPERM" || outcomes[call] == "EACCES";
         };
         for (const auto& call : allowed) EXPECT_EQ(outcomes[call], "ok") << call;
-        for (const auto& call : refused) EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
+        for (const auto& call : refused)
+            EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
         for (const auto& call : keptForTheSanitizer) {
             if (renderer.sanitized)
                 EXPECT_EQ(outcomes[call], "kept for the sanitizer") << call;
@@ -252,10 +255,12 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
         if (renderer.sanitized) {
-            EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos);
+            EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"),
+                      std::string::npos);
             EXPECT_NE(process.output().find("in ui::tryRefusedCalls"), std::string::npos) << process.output();
             EXPECT_NE(process.output().find("RendererRights.cpp:"), std::string::npos);
-            EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"), std::string::npos);
+            EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"),
+                      std::string::npos);
             continue;
         }
 #endif
@@ -266,8 +271,9 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
 
 // Content that adds rounds of style sheets, as the web view fetches them, until the answer is
 // the page: through send (the renderer, or a PageBuilder in-process).
-ui::PageAnswer layOutWithSheets(const std::string& url, const std::string& body,
-                                const std::function<std::optional<ui::PageAnswer>(const ui::PageJob&)>& send) {
+ui::PageAnswer layOutWithSheets(
+    const std::string& url, const std::string& body,
+    const std::function<std::optional<ui::PageAnswer>(const ui::PageJob&)>& send) {
     ui::PageJob job = pageJob(body);
     job.baseURL = url;
     job.mayAskForStyleSheets = true;
@@ -506,7 +512,8 @@ TEST(PageRenderer, StartsARendererAndWaits) {
     if (std::string(owner) == "busy") {
         auto first = runJob(*renderer, "<p>x</p>", limits.deadlineSeconds);
         if (!first || first->outcome != PageRenderer::Outcome::kAnswered) std::printf("no answer\n");
-        renderer->send(pageJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds, [](PageRenderer::Result) {});
+        renderer->send(pageJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds,
+                       [](PageRenderer::Result) {});
     }
     std::printf("renderer %d\n", renderer->pid());
     std::fflush(stdout);
