@@ -33,6 +33,10 @@ void ImageCacheDisk::remove(std::string_view key) const {
     base::files::remove(pathForKey(key));
 }
 
+void ImageCacheDisk::removeIfHolding(std::string_view key, std::string_view bytes) const {
+    if (read(key) == bytes) remove(key);
+}
+
 uint64_t ImageCacheDisk::size() const {
     return base::files::folderSize(folder_);
 }

@@ -27,6 +27,9 @@ class ImageCacheDisk {
     // Creates the folder when missing; the file appears whole or not at all.
     bool write(std::string_view key, std::string_view bytes) const;
     void remove(std::string_view key) const;
+    // Removes the key's file only while it still holds bytes (a copy found damaged is not
+    // removed once a fresh one has replaced it).
+    void removeIfHolding(std::string_view key, std::string_view bytes) const;
 
     [[nodiscard]] uint64_t size() const;
     [[nodiscard]] size_t fileCount() const;

@@ -1,7 +1,9 @@
 #include "platform/net/ImageFetcher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <map>
 
@@ -16,6 +18,7 @@ struct ImageFetch {
     std::string url;
     ImageFetchOptions options;
     ImageDecode decode;
+    ImageDecodeCost decodeCost;
     ImageProgress progress;
     ImageFetchCompletion completion;
     std::string diskFolder;
@@ -23,12 +26,28 @@ struct ImageFetch {
     // Set on the main thread, read by the disk's queue and the decoders too: a fetch cancelled
     // while it waited for them (a cell scrolled away, a page closed) decodes nothing.
     std::atomic<bool> cancelled{false};
+    // Its part of the decode pool, on the main thread: whether its next read is of the disk's
+    // copy, what it holds of the budget, its bytes while they wait for a decoder and what their
+    // decoding costs besides them, and whether a decoder has them.
+    std::weak_ptr<void> pool;  // the process-wide state it counts in
+    bool fromDisk = false;
+    uint64_t held = 0;
+    std::string bytes;
+    uint64_t cost = 0;
+    bool decoding = false;
 };
 
 // Everything a test reset throws away. Work under way holds it weakly, so that a result
 // arriving after a reset finds it gone and drops itself.
 struct ImageFetcher::State {
     std::map<const ImageFetch*, std::shared_ptr<ImageFetch>> running;
+    // The decode pool: what it holds (and the most it held), its decodes under way, and the
+    // fetches waiting for room to read their bytes or to decode them, in the order they came.
+    uint64_t held = 0;
+    uint64_t mostHeld = 0;
+    int decoding = 0;
+    std::deque<std::shared_ptr<ImageFetch>> toRead;
+    std::deque<std::shared_ptr<ImageFetch>> toDecode;
 };
 
 namespace {
@@ -64,9 +83,25 @@ bool decodes(const ImageFetch& fetch, std::string_view bytes) {
     }
 }
 
+// What decoding the bytes costs besides them; a cost that cannot be told is the most a decode
+// can cost, which the pool lets run alone.
+uint64_t costOf(const ImageFetch& fetch, std::string_view bytes) {
+    if (!fetch.decodeCost) return 0;
+    try {
+        return fetch.decodeCost(bytes);
+    } catch (const std::exception&) {
+        return kImageDecodeBudgetBytes;
+    }
+}
+
 void stop(ImageFetch& fetch) {
     fetch.cancelled = true;
     if (auto request = std::move(fetch.request)) request->cancel();
+}
+
+void forget(std::deque<std::shared_ptr<ImageFetch>>& queue, const ImageFetch& fetch) {
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const auto& f) { return f.get() == &fetch; }),
+                queue.end());
 }
 
 }  // namespace
@@ -112,11 +147,12 @@ bool ImageFetcher::isLoadableURL(const std::string& url) {
 
 std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFetchOptions options,
                                                 ImageDecode decode, ImageProgress progress,
-                                                ImageFetchCompletion completion) {
+                                                ImageFetchCompletion completion, ImageDecodeCost decodeCost) {
     auto fetch = std::make_shared<ImageFetch>();
     fetch->url = url;
     fetch->options = options;
     fetch->decode = std::move(decode);
+    fetch->decodeCost = std::move(decodeCost);
     fetch->progress = std::move(progress);
     fetch->completion = std::move(completion);
     state_->running[fetch.get()] = fetch;
@@ -133,12 +169,50 @@ std::shared_ptr<ImageFetch> ImageFetcher::fetch(const std::string& url, ImageFet
     // Only a URL that can load has a place on disk: finding the folder makes sure that it
     // exists, a few file system calls that a row without a picture (an empty URL) need not pay.
     fetch->diskFolder = ImageCacheDisk::defaultFolder();
-    if (options.useDisk && !options.refreshCached) {
-        queryDisk(fetch);
-    } else {
-        download(fetch);
-    }
+    fetch->pool = state_;
+    fetch->fromDisk = options.useDisk && !options.refreshCached;
+    state_->toRead.push_back(fetch);
+    pump();
     return fetch;
+}
+
+void ImageFetcher::hold(ImageFetch& fetch, uint64_t bytes) {
+    // A fetch of the state before a reset counts in nothing now.
+    if (fetch.pool.lock() != state_) return;
+    auto& state = *state_;
+    state.held = state.held - fetch.held + bytes;
+    fetch.held = bytes;
+    state.mostHeld = std::max(state.mostHeld, state.held);
+}
+
+void ImageFetcher::pump() {
+    auto& state = *state_;
+    // Decodes first: the bytes they would free are what holds the pool. Each that has room
+    // starts, in the order they came; the first starts anyway when no other decode runs.
+    for (auto it = state.toDecode.begin();
+         it != state.toDecode.end() && state.decoding < kImageDecodeWorkers;) {
+        if (state.decoding > 0 && state.held + (*it)->cost > kImageDecodeBudgetBytes) {
+            ++it;
+            continue;
+        }
+        auto fetch = std::move(*it);
+        it = state.toDecode.erase(it);
+        decode(fetch);
+    }
+    // Reads, while no bytes wait for a decoder: more bytes would only wait beside them, and the
+    // room a decode waits for goes to it.
+    while (!state.toRead.empty() && state.toDecode.empty() &&
+           (state.held == 0 || state.held + kMaxImageBodyBytes <= kImageDecodeBudgetBytes)) {
+        auto fetch = std::move(state.toRead.front());
+        state.toRead.pop_front();
+        // Until its bytes are in, a read may bring the most a fetch takes.
+        hold(*fetch, kMaxImageBodyBytes);
+        if (fetch->fromDisk) {
+            queryDisk(fetch);
+        } else {
+            download(fetch);
+        }
+    }
 }
 
 void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
@@ -153,31 +227,86 @@ void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
             next(weakState, std::move(fetch), Next::Download);
             return;
         }
-        decoders_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(*bytes)]() mutable {
-            const bool found = decodes(*fetch, bytes);
-            if (found || fetch->cancelled) {
+        base::mainQueue().async(
+            [this, weakState, fetch = std::move(fetch), bytes = std::move(*bytes)]() mutable {
+                if (weakState.lock() != state_ || fetch->cancelled) return;
+                bytesRead(fetch, std::move(bytes));
+            });
+    });
+}
+
+void ImageFetcher::bytesRead(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
+    fetch->cost = costOf(*fetch, bytes);
+    hold(*fetch, bytes.size());
+    fetch->bytes = std::move(bytes);
+    state_->toDecode.push_back(fetch);
+    pump();
+}
+
+void ImageFetcher::decode(const std::shared_ptr<ImageFetch>& fetch) {
+    ++state_->decoding;
+    fetch->decoding = true;
+    hold(*fetch, fetch->held + fetch->cost);
+    std::weak_ptr<State> weakState = state_;
+    // A clear asked for from now on removes downloaded bytes, as it did when decoding and
+    // writing were one task on the disk's queue, queued before the clear.
+    const uint64_t clears = clears_;
+    decoders_->async([this, weakState, fetch = fetch, bytes = std::move(fetch->bytes), clears]() mutable {
+        const bool decoded = decodes(*fetch, bytes);
+        if (fetch->fromDisk) {
+            if (decoded || fetch->cancelled) {
                 // A fetch cancelled meanwhile refused the bytes unread: the copy stays.
-                next(weakState, std::move(fetch), found ? Next::FoundOnDisk : Next::Download);
+                next(weakState, std::move(fetch), decoded ? Next::FoundOnDisk : Next::Download);
                 return;
             }
-            // Damaged: removed, then fetched again.
-            io_->async([this, weakState, fetch = std::move(fetch)]() mutable {
-                ImageCacheDisk(fetch->diskFolder).remove(fetch->url);
-                next(weakState, std::move(fetch), Next::Download);
+            // Damaged: removed (unless a fresh copy replaced these bytes meanwhile), then fetched
+            // again.
+            io_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(bytes)]() mutable {
+                ImageCacheDisk(fetch->diskFolder).removeIfHolding(fetch->url, bytes);
+                next(weakState, std::move(fetch), Next::DownloadAgain);
             });
+            return;
+        }
+        if (!decoded || !fetch->options.useDisk) {
+            next(weakState, std::move(fetch), decoded ? Next::Decoded : Next::NotAnImage);
+            return;
+        }
+        // Written before the completion, so that the disk's count and size include it then.
+        io_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(bytes), clears]() mutable {
+            if (clears_ == clears) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);
+            next(weakState, std::move(fetch), Next::Decoded);
         });
     });
 }
 
 void ImageFetcher::next(const std::weak_ptr<State>& weakState, std::shared_ptr<ImageFetch> fetch, Next step) {
     base::mainQueue().async([this, weakState, fetch = std::move(fetch), step] {
-        if (weakState.lock() != state_ || fetch->cancelled) return;
+        if (weakState.lock() != state_) return;
+        if (fetch->decoding) {
+            fetch->decoding = false;
+            --state_->decoding;
+        }
+        if (fetch->cancelled) {
+            // What it held went back to the pool when it was cancelled, but for its decode.
+            hold(*fetch, 0);
+            pump();
+            return;
+        }
         switch (step) {
             case Next::FoundOnDisk:
                 finish(fetch, std::nullopt, ImageCacheType::Disk);
                 break;
             case Next::Download:
+                // Not on disk: the read it holds room for goes to the network.
+                hold(*fetch, kMaxImageBodyBytes);
+                fetch->fromDisk = false;
                 download(fetch);
+                break;
+            case Next::DownloadAgain:
+                // Its turn to read again comes first.
+                hold(*fetch, 0);
+                fetch->fromDisk = false;
+                state_->toRead.push_front(fetch);
                 break;
             case Next::Decoded:
                 finish(fetch, std::nullopt, ImageCacheType::None);
@@ -188,6 +317,7 @@ void ImageFetcher::next(const std::weak_ptr<State>& weakState, std::shared_ptr<I
                        ImageCacheType::None);
                 break;
         }
+        pump();
     });
 }
 
@@ -201,55 +331,59 @@ void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
             if (weakState.lock() != state_ || fetch->cancelled) return;
             if (fetch->progress) fetch->progress(int64_t(response.body.size()), expectedLength(response));
             if (weakState.lock() != state_ || fetch->cancelled) return;  // the progress block may cancel
-            decodeDownload(fetch, response.body);
+            fetch->request.reset();
+            bytesRead(fetch, response.body);
         },
         [this, weakState, fetch](const HttpError& error) {
             if (weakState.lock() != state_ || fetch->cancelled) return;
             const auto kind =
                 error.statusCode == 0 ? ImageLoadError::Kind::Network : ImageLoadError::Kind::HttpStatus;
             finish(fetch, ImageLoadError{kind, error.statusCode, error.message}, ImageCacheType::None);
+            pump();
         });
-}
-
-void ImageFetcher::decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
-    std::weak_ptr<State> weakState = state_;
-    // A clear asked for from now on removes these bytes, as it did when decoding and writing
-    // were one task on the disk's queue, queued before the clear.
-    const uint64_t clears = clears_;
-    decoders_->async([this, weakState, fetch = fetch, bytes = std::move(bytes), clears]() mutable {
-        const bool decoded = decodes(*fetch, bytes);
-        if (!decoded || !fetch->options.useDisk) {
-            next(weakState, std::move(fetch), decoded ? Next::Decoded : Next::NotAnImage);
-            return;
-        }
-        // Written before the completion, so that the disk's count and size include it then.
-        io_->async([this, weakState, fetch = std::move(fetch), bytes = std::move(bytes), clears]() mutable {
-            if (clears_ == clears) ImageCacheDisk(fetch->diskFolder).write(fetch->url, bytes);
-            next(weakState, std::move(fetch), Next::Decoded);
-        });
-    });
 }
 
 void ImageFetcher::finish(const std::shared_ptr<ImageFetch>& fetch,
                           const std::optional<ImageLoadError>& error, ImageCacheType cacheType) {
     fetch->request.reset();
+    hold(*fetch, 0);
     state_->running.erase(fetch.get());
     fetch->completion(error, cacheType);
 }
 
-void ImageFetcher::cancel(ImageFetch& fetch) {
+void ImageFetcher::drop(ImageFetch& fetch) {
     stop(fetch);
     state_->running.erase(&fetch);
+    // What it waits with, or reads, goes back to the pool now; a decode under way gives back
+    // its part when it ends.
+    forget(state_->toRead, fetch);
+    forget(state_->toDecode, fetch);
+    fetch.bytes = std::string();
+    if (!fetch.decoding) hold(fetch, 0);
+}
+
+void ImageFetcher::cancel(ImageFetch& fetch) {
+    drop(fetch);
+    pump();
 }
 
 void ImageFetcher::cancelAll() {
     auto running = std::move(state_->running);
     state_->running.clear();
-    for (const auto& [key, fetch] : running) stop(*fetch);
+    for (const auto& [key, fetch] : running) drop(*fetch);
+    pump();
 }
 
 size_t ImageFetcher::runningFetches() const {
     return state_->running.size();
+}
+
+uint64_t ImageFetcher::decodePoolBytes() const {
+    return state_->held;
+}
+
+uint64_t ImageFetcher::mostDecodePoolBytes() const {
+    return state_->mostHeld;
 }
 
 std::string ImageFetcher::diskFolder() const {

@@ -46,10 +46,23 @@ using ImageProgress = std::function<void(int64_t receivedSize, int64_t expectedS
 // once, for different fetches); false when they are not an image. A decoder that throws
 // refuses the bytes.
 using ImageDecode = std::function<bool(std::string_view bytes)>;
+// What decoding bytes will hold besides them (the pixels it makes, the coefficients a JPEG of
+// several scans keeps), as their header tells; 0 for bytes the decoder refuses at once. Called
+// on the main thread before the bytes go to a decoder; it must read no more than a header.
+using ImageDecodeCost = std::function<uint64_t(std::string_view bytes)>;
 
 // The pictures decoded at once: a slow one (a large photo, a hostile file at the decoder's
 // bounds) leaves the others workers of their own.
 inline constexpr int kImageDecodeWorkers = 3;
+
+// The decode pool's budget, one for every fetch of the app: the bytes being read (a download
+// or a disk read counts kMaxImageBodyBytes until its bytes are in, then their size), the bytes
+// waiting for a decoder, and the decodes under way (their bytes and their cost). A decode starts
+// only while the pool has room for its cost, or when no other decode runs (so a picture that
+// costs more than the whole budget is still decoded, alone); a read only while the pool has
+// room for kMaxImageBodyBytes more and no bytes wait for a decoder. Fetches waiting for their
+// turn hold nothing but their address. So the pool holds at most this, or one decode alone.
+inline constexpr uint64_t kImageDecodeBudgetBytes = uint64_t(128) << 20;
 
 // On the main thread: the error (none when the decoder took the bytes) and where the bytes
 // came from (None or Disk).
@@ -70,10 +83,11 @@ struct ImageFetch;
 
 // Fetches the bytes of remote images, through a disk cache of the downloaded bytes under
 // <caches>/ImageCache. Bytes are written to disk only once the caller's decoder has taken
-// them; cached bytes the decoder refuses are removed and fetched again. The disk is read,
-// written and cleared on one serial queue, in the order asked (a clear asked for after a
-// download arrived removes it, however long its decoding took); decoding runs beside it on
-// kImageDecodeWorkers workers.
+// them; cached bytes the decoder refuses are removed (unless a fresh copy replaced them
+// meanwhile) and fetched again. The disk is read, written and cleared on one serial queue, in
+// the order asked (a clear asked for after a download arrived removes it, however long its
+// decoding took); decoding runs beside it on kImageDecodeWorkers workers. Reads and decodes
+// take their turns within the pool's budget (kImageDecodeBudgetBytes), in the order asked.
 //
 // The completion is called once, on the main queue, always after fetch() has returned.
 // A cancelled fetch calls nothing more (neither progress nor completion, nor its decoder
@@ -85,13 +99,18 @@ class ImageFetcher {
   public:
     static ImageFetcher& shared();
 
-    // decode and completion must not be empty.
+    // decode and completion must not be empty; without a decodeCost a decode costs its bytes.
     std::shared_ptr<ImageFetch> fetch(const std::string& url, ImageFetchOptions options, ImageDecode decode,
-                                      ImageProgress progress, ImageFetchCompletion completion);
+                                      ImageProgress progress, ImageFetchCompletion completion,
+                                      ImageDecodeCost decodeCost = nullptr);
     void cancel(ImageFetch& fetch);
     // Cancels every running fetch.
     void cancelAll();
     [[nodiscard]] size_t runningFetches() const;
+    // What the decode pool holds of its budget now, and the most it has held (since the start,
+    // or the last reset of the process-wide state for a test).
+    [[nodiscard]] uint64_t decodePoolBytes() const;
+    [[nodiscard]] uint64_t mostDecodePoolBytes() const;
 
     // The disk cache's folder, count of files and their bytes; both wait for the writes
     // already queued (a download's write is queued once it is decoded, before its completion).
@@ -115,12 +134,19 @@ class ImageFetcher {
     ~ImageFetcher();
     void reset();
 
+    // The pool, on the main thread: starts what its budget has room for.
+    void pump();
+    void hold(ImageFetch& fetch, uint64_t bytes);
+    // Cancels the fetch, giving back what it held of the pool, without pumping.
+    void drop(ImageFetch& fetch);
     void queryDisk(const std::shared_ptr<ImageFetch>& fetch);
     void download(const std::shared_ptr<ImageFetch>& fetch);
-    void decodeDownload(const std::shared_ptr<ImageFetch>& fetch, std::string bytes);
-    // From a worker: the fetch's next step, on the main queue unless the fetch was cancelled
-    // or the state reset meanwhile.
-    enum class Next { FoundOnDisk, Download, Decoded, NotAnImage };
+    // The fetch's bytes are in: they wait for a decoder.
+    void bytesRead(const std::shared_ptr<ImageFetch>& fetch, std::string bytes);
+    void decode(const std::shared_ptr<ImageFetch>& fetch);
+    // From a worker: the fetch's next step, on the main queue; a fetch cancelled meanwhile only
+    // gives back what it held of the pool, and nothing runs once the state was reset.
+    enum class Next { FoundOnDisk, Download, DownloadAgain, Decoded, NotAnImage };
     void next(const std::weak_ptr<State>& weakState, std::shared_ptr<ImageFetch> fetch, Next step);
     void finish(const std::shared_ptr<ImageFetch>& fetch, const std::optional<ImageLoadError>& error,
                 ImageCacheType cacheType);

@@ -141,6 +141,11 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
 
 // The scale, in eighths, at which a JPEG of width x height is read: the largest of the decoder's
 // reduced scales (1/8 to 8/8) whose result has at most maxPixels; 0 when none has.
+// A big-endian word of a PNG's header (its IHDR chunk comes first: width at 16, height at 20).
+uint64_t pngHeaderWord(const unsigned char* b, size_t at) {
+    return uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
+}
+
 int largestEighthsWithin(int width, int height, uint64_t maxPixels) {
     for (int eighths = 8; eighths >= 1; --eighths) {
         if (uint64_t(jpeg::scaledSide(width, eighths)) * uint64_t(jpeg::scaledSide(height, eighths)) <=
@@ -232,10 +237,8 @@ std::shared_ptr<const Image> Image::withDataWithin(std::string_view bytes, uint6
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
         // The IHDR chunk comes first and gives the size.
-        auto be32 = [b](size_t at) {
-            return uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
-        };
-        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0 || be32(16) * be32(20) > maxPixels)
+        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0 ||
+            pngHeaderWord(b, 16) * pngHeaderWord(b, 20) > maxPixels)
             return nullptr;
         return withData(bytes);
     }
@@ -285,6 +288,31 @@ std::shared_ptr<const Image> Image::withDataScaledWithin(std::string_view bytes,
     }
     return fromPixels(outWidth, outHeight, std::move(pixels),
                       PixelReducer::reductionOf(width, height, outWidth, outHeight));
+}
+
+uint64_t Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
+    maxPixels = std::max<uint64_t>(maxPixels, 1);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
+        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0) return 0;
+        const uint64_t width = pngHeaderWord(b, 16), height = pngHeaderWord(b, 20);
+        if (!decodableSize(width, height)) return 0;
+        const auto [ow, oh] = PixelReducer::fittingSize(int(width), int(height), maxPixels);
+        const uint64_t result = uint64_t(ow) * uint64_t(oh) * 4;
+        // Whole: its rows beside the result; reduced: one row (libpng's rows of up to eight
+        // bytes a pixel, and its own) beside the result.
+        return uint64_t(ow) == width && uint64_t(oh) == height ? 2 * result : result + width * 32;
+    }
+    const auto header = jpeg::readHeader(bytes);
+    if (!header || !decodableSize(uint64_t(header->width), uint64_t(header->height)) ||
+        header->coefficientBytes > kMaxJpegCoefficientBytes)
+        return 0;
+    const int eighths = std::max(largestEighthsWithin(header->width, header->height, maxPixels), 1);
+    const int w = jpeg::scaledSide(header->width, eighths), h = jpeg::scaledSide(header->height, eighths);
+    const auto [ow, oh] = PixelReducer::fittingSize(w, h, maxPixels);
+    const uint64_t decoded = uint64_t(w) * uint64_t(h) * 4;
+    const uint64_t reduced = ow == w && oh == h ? 0 : uint64_t(ow) * uint64_t(oh) * 4;
+    return decoded + reduced + header->coefficientBytes;
 }
 
 std::shared_ptr<const Image> Image::withDataCovering(std::string_view bytes, int coverWidth, int coverHeight) {

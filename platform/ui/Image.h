@@ -58,6 +58,11 @@ class Image {
     // size a header claims, decoding holds one row of it besides the result. Bounded in work as
     // stated above. Null for anything else and beyond kMaxPixels.
     static std::shared_ptr<const Image> withDataScaledWithin(std::string_view bytes, uint64_t maxPixels);
+    // What withDataScaledWithin(bytes, maxPixels) holds while it decodes, besides the bytes: its
+    // pixels (a whole PNG's rows too; a JPEG's at the reduced scale it is read at) and a JPEG of
+    // several scans its coefficients, as the header tells; 0 for bytes it refuses at once. Reads
+    // the header only.
+    static uint64_t decodingBytesWithin(std::string_view bytes, uint64_t maxPixels);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
                                                    double scale = 1);

@@ -58,21 +58,21 @@ uint64_t coefficientBytes(const jpeg_decompress_struct& info) {
     return bytes;
 }
 
-}  // namespace
+bool hasSignature(std::string_view bytes) {
+    return bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8;
+}
 
-bool decode(std::string_view bytes, const std::function<int(int width, int height)>& eighths, int* width,
-            int* height, std::vector<uint32_t>* out) {
-    if (bytes.size() < 3 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8) return false;
-    Reader reader;
+// Errors and warnings jump back to the caller's setjmp, which must be set before openReader().
+void handleErrors(Reader& reader) {
     reader.info.err = jpeg_std_error(&reader.errors);
     reader.errors.error_exit = stop;
     reader.errors.emit_message = onMessage;
     reader.errors.output_message = discardMessage;
     reader.info.client_data = &reader;
-    if (setjmp(reader.jump)) {
-        jpeg_destroy_decompress(&reader.info);
-        return false;
-    }
+}
+
+// Reads the header of bytes.
+void openReader(Reader& reader, std::string_view bytes) {
     jpeg_create_decompress(&reader.info);
     reader.progress.progress_monitor = onProgress;
     reader.info.progress = &reader.progress;
@@ -80,6 +80,37 @@ bool decode(std::string_view bytes, const std::function<int(int width, int heigh
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&reader.info, TRUE) != JPEG_HEADER_OK)
         stop(reinterpret_cast<j_common_ptr>(&reader.info));
+}
+
+}  // namespace
+
+std::optional<Header> readHeader(std::string_view bytes) {
+    if (!hasSignature(bytes)) return std::nullopt;
+    Reader reader;
+    handleErrors(reader);
+    if (setjmp(reader.jump)) {
+        jpeg_destroy_decompress(&reader.info);
+        return std::nullopt;
+    }
+    openReader(reader, bytes);
+    Header header;
+    header.width = int(reader.info.image_width);
+    header.height = int(reader.info.image_height);
+    if (jpeg_has_multiple_scans(&reader.info)) header.coefficientBytes = coefficientBytes(reader.info);
+    jpeg_destroy_decompress(&reader.info);
+    return header;
+}
+
+bool decode(std::string_view bytes, const std::function<int(int width, int height)>& eighths, int* width,
+            int* height, std::vector<uint32_t>* out) {
+    if (!hasSignature(bytes)) return false;
+    Reader reader;
+    handleErrors(reader);
+    if (setjmp(reader.jump)) {
+        jpeg_destroy_decompress(&reader.info);
+        return false;
+    }
+    openReader(reader, bytes);
     const int scale = eighths(int(reader.info.image_width), int(reader.info.image_height));
     if (scale < 1 || scale > 8) stop(reinterpret_cast<j_common_ptr>(&reader.info));
     // A baseline picture is decoded a row of blocks at a time; only one of several scans keeps

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,16 @@ namespace ui::jpeg {
 // warns about (damaged or cut data), at the first warning. Any thread.
 bool decode(std::string_view bytes, const std::function<int(int width, int height)>& eighths, int* width,
             int* height, std::vector<uint32_t>* out);
+
+// What the header of a JPEG tells before anything is decoded: its size, and the coefficients
+// decode() keeps while it reads a picture of several scans (0 for a picture of one scan).
+struct Header {
+    int width = 0;
+    int height = 0;
+    uint64_t coefficientBytes = 0;
+};
+// nullopt for anything whose header does not read as a JPEG's. Reads the header only. Any thread.
+std::optional<Header> readHeader(std::string_view bytes);
 
 // A side of that many pixels at eighths / 8, rounded up as the decoder rounds it.
 [[nodiscard]] constexpr int scaledSide(int side, int eighths) {

@@ -243,6 +243,9 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url, ImageBox 
             }
             keep(load->url, load->maxPixels, *decoded, load->has(ImageOptionRefreshCached));
             finish(load, *decoded, cacheType);
+        },
+        [maxPixels = load->maxPixels](std::string_view bytes) {
+            return Image::decodingBytesWithin(bytes, maxPixels);
         });
 }
 

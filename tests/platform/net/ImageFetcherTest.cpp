@@ -259,6 +259,79 @@ TEST_F(ImageFetcherTest, ASlowPictureHoldsNoOtherBehindIt) {
     }
 }
 
+// Fault pinned: downloaded bytes waited whole for a decoder, as many as had been asked for:
+// 64 pictures of 32 MB took the app to 308 MB. Reads and decodes take turns within the pool's
+// one budget now: while the decoders are busy and bytes wait for one, no other read starts.
+TEST_F(ImageFetcherTest, NoReadStartsWhileBytesWaitForADecoder) {
+    auto& fetcher = ImageFetcher::shared();
+    nettest::LoopbackServer host;
+    const std::string large = "IMG" + std::string(1024 * 1024, 'p');
+    host.serve("/large", large);
+    host.start();
+    HeldDecoders held;
+    constexpr int kFetches = 12;
+    FetchOutcome outcomes[kFetches];
+    for (auto& outcome : outcomes)
+        fetcher.fetch(host.url("/large"), {.useDisk = false}, held.decoder(), nullptr, outcome.completion());
+    // Settled: the workers hold three, bytes wait beside them, and every read begun has come in
+    // (one still out would count as a whole body's room, kMaxImageBodyBytes).
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto hits = uint64_t(host.hits("/large"));
+            return held.holding() == net::kImageDecodeWorkers && hits > uint64_t(net::kImageDecodeWorkers) &&
+                   fetcher.decodePoolBytes() == hits * large.size();
+        },
+        5 * kCrossThreadLimit));
+    EXPECT_LT(host.hits("/large"), kFetches);
+    EXPECT_LE(fetcher.mostDecodePoolBytes(), net::kImageDecodeBudgetBytes);
+    EXPECT_EQ(fetcher.runningFetches(), size_t(kFetches));
+
+    held.release();
+    for (const auto& outcome : outcomes) {
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 5 * kCrossThreadLimit));
+        EXPECT_FALSE(outcome.error);
+    }
+    EXPECT_EQ(host.hits("/large"), kFetches);
+    EXPECT_LE(fetcher.mostDecodePoolBytes(), net::kImageDecodeBudgetBytes);
+    EXPECT_EQ(fetcher.decodePoolBytes(), 0u);
+}
+
+// What a decode will hold besides its bytes (its pixels, a JPEG's coefficients) counts in the
+// pool too: decodes run together only while their costs fit the budget, and one that costs more
+// than the whole budget still runs, alone.
+TEST_F(ImageFetcherTest, DecodesRunTogetherOnlyWhileTheirCostsFitTheBudget) {
+    auto& fetcher = ImageFetcher::shared();
+    constexpr uint64_t kBudget = net::kImageDecodeBudgetBytes;
+    const struct {
+        const char* name;
+        uint64_t cost;
+        int together;
+    } cases[] = {
+        {"small", 1024 * 1024, net::kImageDecodeWorkers},
+        {"over half the budget", kBudget / 2 + 1, 1},
+        {"over the whole budget", 2 * kBudget, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldDecoders held;
+        FetchOutcome outcomes[net::kImageDecodeWorkers];
+        for (auto& outcome : outcomes)
+            fetcher.fetch(server.url("/red"), {.useDisk = false}, held.decoder(), nullptr,
+                          outcome.completion(), [cost = c.cost](std::string_view) { return cost; });
+        // Every picture's bytes are in; those whose cost has room are decoding.
+        const uint64_t settled = net::kImageDecodeWorkers * red.size() + uint64_t(c.together) * c.cost;
+        ASSERT_TRUE(
+            waitFor([&] { return held.holding() == c.together && fetcher.decodePoolBytes() == settled; },
+                    kCrossThreadLimit));
+        held.release();
+        for (const auto& outcome : outcomes) {
+            ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+            EXPECT_FALSE(outcome.error);
+        }
+        EXPECT_EQ(fetcher.decodePoolBytes(), 0u);
+    }
+}
+
 // The disk keeps its order with decoding beside it: a clear asked for while a downloaded
 // picture is still being decoded removes that picture too, as it did when decoding held the
 // disk's queue; a picture that arrives after the clear is kept.
@@ -317,6 +390,41 @@ TEST_F(ImageFetcherTest, RefusedDiskBytesAreRemovedAndFetchedAgain) {
     EXPECT_EQ(outcome.decoded, (std::vector<std::string>{"garbage", red}));
     EXPECT_EQ(server.hits("/red"), 1);
     EXPECT_EQ(base::files::read(disk.pathForKey(url)), red);
+}
+
+// Fault pinned: a disk copy the decoder refused was removed by a later task on the disk's queue
+// than the one that read it, so a fresh copy written in between went with it. Only the bytes
+// that were read are removed.
+TEST_F(ImageFetcherTest, ARefusedDiskCopyIsRemovedOnlyWhileItHoldsTheBytesRead) {
+    auto& fetcher = ImageFetcher::shared();
+    // The picture, and later no answer but a 404.
+    std::atomic<bool> gone{false};
+    nettest::LoopbackServer host;
+    host.server().Get("/fresh", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = gone ? 404 : 200;
+        response.set_content(gone ? "gone" : "IMG fresh", "image/png");
+    });
+    host.start();
+    const std::string url = host.url("/fresh");
+    const net::ImageCacheDisk disk(fetcher.diskFolder());
+    ASSERT_TRUE(disk.write(url, "damaged"));
+
+    HeldDecoders held;
+    FetchOutcome damaged;
+    fetcher.fetch(url, {}, held.decoder(), nullptr, damaged.completion());
+    ASSERT_TRUE(waitFor([&] { return held.holding() == 1; }, kCrossThreadLimit));  // the damaged copy
+    // Meanwhile a refreshing fetch writes a fresh copy.
+    const FetchOutcome fresh = fetchAndWait(url, {.refreshCached = true});
+    EXPECT_FALSE(fresh.error);
+    ASSERT_EQ(base::files::read(disk.pathForKey(url)), "IMG fresh");
+
+    gone = true;
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return damaged.done(); }, kCrossThreadLimit));
+    ASSERT_TRUE(damaged.error);  // fetched again: the 404
+    EXPECT_EQ(damaged.error->statusCode, 404);
+    EXPECT_EQ(base::files::read(disk.pathForKey(url)), "IMG fresh");
+    EXPECT_EQ(fetcher.decodePoolBytes(), 0u);
 }
 
 TEST_F(ImageFetcherTest, OptionsChooseHowTheDiskIsUsed) {

@@ -306,4 +306,44 @@ TEST(ImageDecodeLimit, AJpegKeepingMoreCoefficientsThanTheLimitIsRefusedFromItsH
     }
 }
 
+// What a decode holds besides its bytes is told from their header before it runs, so that the
+// decode pool can count it: never less than what the decode allocates (its pixels, a whole PNG's
+// rows, a JPEG's coefficients), and nothing for a picture refused from its header.
+TEST(ImageDecodeLimit, WhatADecodeHoldsIsToldFromItsHeader) {
+    constexpr uint64_t kBox = 469 * 834;  // a page's picture at scale 1
+    const std::vector<uint32_t> grey(size_t(1200) * 1200, rgba(128, 128, 128));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"a PNG within the box, whole", blackPng(400, 400), true},
+        {"a PNG larger than the box, reduced", blackPng(2000, 2000), true},
+        {"an interlaced PNG larger than the box, sampled", rgbaPng(1200, 1200, grey, true), true},
+        {"a baseline JPEG, read reduced", greyJpeg(4000, 3000), true},
+        {"a progressive photo, its coefficients kept", progressivePhoto(4096, 2048), true},
+        {"coefficients past the limit", withClaimedSize(progressiveJpeg(64, 48, 3, 4), 6000, 5000), false},
+        {"a PNG past the pixel limit", blackPng(16384, 16384), false},
+        {"not a picture", "<html>no</html>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t told = ui::Image::decodingBytesWithin(c.bytes, kBox);
+        size_t growth = 0;
+        bool decoded = false;
+        {
+            kqx::testing::AllocationPeak peak;
+            decoded = ui::Image::withDataScaledWithin(c.bytes, kBox) != nullptr;
+            growth = peak.growth();
+        }
+        EXPECT_EQ(decoded, c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(told, 0u);
+            continue;
+        }
+        // The decoders' own tables and rows besides.
+        EXPECT_LE(growth, told + 1024 * 1024);
+    }
+}
+
 }  // namespace
