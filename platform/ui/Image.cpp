@@ -290,6 +290,14 @@ std::shared_ptr<const Image> Image::withDataScaledWithin(std::string_view bytes,
                       PixelReducer::reductionOf(width, height, outWidth, outHeight));
 }
 
+bool Image::hasPictureSignature(std::string_view bytes) {
+    const auto starts = [bytes](size_t at, std::string_view prefix) {
+        return bytes.size() >= at + prefix.size() && bytes.compare(at, prefix.size(), prefix) == 0;
+    };
+    return starts(0, "\x89PNG\r\n\x1a\n") || starts(0, "\xFF\xD8\xFF") || starts(0, "GIF87a") ||
+           starts(0, "GIF89a") || (starts(0, "RIFF") && starts(8, "WEBP"));
+}
+
 uint64_t Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
     maxPixels = std::max<uint64_t>(maxPixels, 1);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -63,6 +63,8 @@ class Image {
     // several scans its coefficients, as the header tells; 0 for bytes it refuses at once. Reads
     // the header only.
     static uint64_t decodingBytesWithin(std::string_view bytes, uint64_t maxPixels);
+    // Bytes that begin as a picture file does (PNG, JPEG, GIF, WebP), whether or not they decode.
+    static bool hasPictureSignature(std::string_view bytes);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});
     static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<uint32_t> argb,
                                                    double scale = 1);

@@ -8,6 +8,7 @@
 #include "platform/base/Queue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -44,6 +45,12 @@ std::string decodeEntities(const std::string& text) {
         if (!replaced) out += text[i++];
     }
     return out;
+}
+
+// Whether the view a task or a call of the delegate captured still lives.
+bool lives(const std::weak_ptr<bool>& alive) {
+    auto living = alive.lock();
+    return living && *living;
 }
 
 std::string collapsedBlanks(const std::string& text) {
@@ -98,12 +105,20 @@ bool WebView::isWebAddress(const std::string& url) {
 
 void WebView::loadRequest(const std::string& url) {
     auto delegate = this->delegate();
+    std::weak_ptr<bool> alive = alive_;
     if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
+    if (!lives(alive)) return;  // the delegate released the view
     beginLoad(url);
 }
 
 void WebView::beginLoad(const std::string& url) {
+    // Each call of the delegate may release the view or begin another load, which then stands.
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned long stopped = generation_ + (loading_ ? 1 : 0);
     stopLoading();
+    if (!lives(alive) || generation_ != stopped) return;
+    // The page shown keeps what it has; nothing more comes for it.
+    cancelPictures();
     url_ = url;
     const unsigned long generation = ++generation_;
     if (!isWebAddress(url) || !loader_) {
@@ -111,7 +126,10 @@ void WebView::beginLoad(const std::string& url) {
         return;
     }
     loading_ = true;
-    if (auto delegate = this->delegate()) delegate->webViewDidStartLoad(*this);
+    if (auto delegate = this->delegate()) {
+        delegate->webViewDidStartLoad(*this);
+        if (!lives(alive) || generation != generation_) return;
+    }
     // The renderer starts while the page comes: a kept one only for its own origin, and only
     // when it is free (a job it still runs may run long).
     const std::string origin = PageRenderer::originOf(url);
@@ -122,10 +140,8 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    std::weak_ptr<bool> alive = alive_;
     loader_(url, [this, alive, generation](WebPage page) {
-        auto living = alive.lock();
-        if (!living || !*living || generation != generation_ || !loading_) return;
+        if (!lives(alive) || generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
             fail(*page.error);
@@ -139,6 +155,7 @@ void WebView::stopLoading() {
     if (!loading_) return;
     loading_ = false;
     ++generation_;
+    rendering_.sheetsToFetch.clear();
     fail({WebViewError::kCancelled, "cancelled"});
 }
 
@@ -148,26 +165,41 @@ void WebView::fail(const WebViewError& error) {
 
 void WebView::pageArrived(unsigned long generation, std::string body) {
     // The picture is decoded, and the title read, off the main thread: a picture fitted into the
-    // view is decoded no larger.
+    // view is decoded no larger. A page larger than the renderer takes is never sent to it: its
+    // text is read here too.
     auto shared = std::make_shared<std::string>(std::move(body));
     const uint64_t maxPixels = pictureBox().maxPixels();
     std::weak_ptr<bool> alive = alive_;
     base::globalQueue().async([this, alive, generation, shared, maxPixels] {
         auto picture = Image::withDataScaledWithin(*shared, maxPixels);
-        std::string title = picture ? std::string() : titleOfPage(*shared);
-        base::mainQueue().async(
-            [this, alive, generation, shared, picture, title = std::move(title)]() mutable {
-                auto living = alive.lock();
-                if (!living || !*living || generation != generation_ || !loading_) return;
-                body_ = std::move(*shared);
-                title_ = std::move(title);
-                if (picture) {
-                    showPicture(std::move(picture));
-                    finishLoad();
-                    return;
-                }
-                startRendering();
-            });
+        // A picture the decoders refuse has no text to show either.
+        const bool refusedPicture = !picture && Image::hasPictureSignature(*shared);
+        std::string title = picture || refusedPicture ? std::string() : titleOfPage(*shared);
+        std::optional<std::string> text;
+        if (!picture && !refusedPicture && shared->size() > HtmlDocument::kMaxBytes)
+            text = shownText(textOfPage(*shared));
+        base::mainQueue().async([this, alive, generation, shared, picture, refusedPicture,
+                                 title = std::move(title), text = std::move(text)]() mutable {
+            if (!lives(alive) || generation != generation_ || !loading_) return;
+            if (refusedPicture) {
+                loading_ = false;
+                fail({WebViewError::kCannotShowPage, "the picture could not be shown"});
+                return;
+            }
+            body_ = std::move(*shared);
+            title_ = std::move(title);
+            if (picture) {
+                showPicture(std::move(picture));
+                finishLoad();
+                return;
+            }
+            if (text) {
+                clearPage();
+                showText(std::move(*text), true);
+                return;
+            }
+            startRendering();
+        });
     });
 }
 
@@ -210,8 +242,7 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
     std::weak_ptr<bool> alive = alive_;
     const unsigned long generation = generation_;
     renderer_->send(std::move(job), deadline, [this, alive, generation](PageRenderer::Result result) {
-        auto living = alive.lock();
-        if (!living || !*living) return;
+        if (!lives(alive)) return;
         jobAnswered(generation, std::move(result));
     });
 }
@@ -244,48 +275,105 @@ void WebView::jobAnswered(unsigned long generation, PageRenderer::Result result)
             break;
     }
     renderer_->setBuiltLoad(generation);
-    const bool first = !shown_;
+    const bool finishing = !shown_ && loading_;
     showLaidOut(answer->page);
-    if (first && loading_) finishLoad();
+    // The load has ended once its page shows; its pictures come after. The delegate hears it
+    // last, as it may release the view or begin another load.
+    if (finishing) loading_ = false;
     // Pictures memory has come at once, and may have sent the next layout already.
     fetchPictures();
     if (rendering_.waiting && !rendering_.inFlight) sendJob(false);
+    if (finishing) finishLoad();
 }
 
+namespace {
+
+// A sheet may import others, found once it is parsed: a few rounds at most.
+constexpr int kMaxStyleSheetRounds = 3;
+
+}  // namespace
+
 void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
-    // A sheet may import others, found once it is parsed: a few rounds at most.
-    constexpr int kMaxRounds = 3;
     std::vector<std::string> missing;
     for (const auto& link : links) {
         if (rendering_.styleSheets.count(link) || !isWebAddress(link)) continue;
         if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
         if (std::find(missing.begin(), missing.end(), link) == missing.end()) missing.push_back(link);
     }
-    if (missing.empty() || rendering_.round >= kMaxRounds) {
+    if (missing.empty() || rendering_.round >= kMaxStyleSheetRounds) {
         sendJob(false);
         return;
     }
     ++rendering_.round;
     for (const auto& link : missing) rendering_.styleSheets[link];  // a failed sheet adds nothing
-    auto waiting = std::make_shared<size_t>(missing.size());
-    std::weak_ptr<bool> alive = alive_;
-    const unsigned long generation = generation_;
-    for (const auto& link : missing) {
-        loader_(link, [this, alive, generation, waiting, link](WebPage page) {
-            auto living = alive.lock();
-            if (!living || !*living || generation != generation_ || !loading_) return;
-            if (!page.error) {
-                // The renderer gets what the page's allowance leaves of it; the rest goes here.
-                const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
-                if (page.body.size() > std::min(room, kMaxStyleSheetBytes))
-                    page.body.resize(std::min(room, kMaxStyleSheetBytes));
-                rendering_.styleSheetBytes += page.body.size();
-                rendering_.styleSheets[link] = std::move(page.body);
-            }
-            if (--*waiting > 0) return;
-            sendJob(rendering_.round < kMaxRounds);
-        });
+    rendering_.sheetsToFetch.assign(missing.begin(), missing.end());
+    rendering_.sheetsWaiting = missing.size();
+    startDownloads();
+}
+
+void WebView::styleSheetArrived(const std::string& link, WebPage page) {
+    if (!page.error) {
+        // The renderer gets what the page's allowance leaves of it. The kept part is a string of
+        // its own: one cut short keeps its whole buffer.
+        const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
+        std::string sheet(page.body, 0, std::min({page.body.size(), room, kMaxStyleSheetBytes}));
+        page.body = std::string();
+        rendering_.styleSheetBytes += sheet.size();
+        rendering_.styleSheets[link] = std::move(sheet);
     }
+    if (--rendering_.sheetsWaiting > 0) return;
+    sendJob(rendering_.round < kMaxStyleSheetRounds);
+}
+
+void WebView::startDownloads() {
+    // A download that ends at once starts the next itself: the loop goes on from what it left.
+    if (startingDownloads_) return;
+    startingDownloads_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    while (downloads_ < kMaxDownloads && (!rendering_.sheetsToFetch.empty() || !picturesToFetch_.empty())) {
+        const unsigned long generation = generation_;
+        if (!rendering_.sheetsToFetch.empty()) {
+            const std::string link = std::move(rendering_.sheetsToFetch.front());
+            rendering_.sheetsToFetch.pop_front();
+            ++downloads_;
+            // A loader's download cannot be stopped: it counts until it ends, whatever load it
+            // was for.
+            loader_(link, [this, alive, generation, link](WebPage page) {
+                if (!lives(alive)) return;
+                --downloads_;
+                if (generation == generation_ && loading_) styleSheetArrived(link, std::move(page));
+                if (lives(alive)) startDownloads();
+            });
+        } else if (pictureBudgetSpent_ || !shown_) {
+            picturesToFetch_.clear();
+        } else {
+            const std::string url = std::move(picturesToFetch_.front());
+            picturesToFetch_.pop_front();
+            auto slot = std::make_shared<ImageView>();
+            pictureSlots_.push_back(slot);
+            ++downloads_;
+            ++pictureDownloads_;
+            ImageLoader::shared().setImageWithURL(
+                *slot, url, pictureBox(), nullptr, ImageOptionAvoidAutoSetImage, nullptr,
+                [this, alive, generation, url](std::shared_ptr<const Image> image,
+                                               const std::optional<net::ImageLoadError>&, net::ImageCacheType,
+                                               const std::string&) {
+                    // Cancelled loads call nothing: cancelPictures counts them out.
+                    if (!lives(alive)) return;
+                    --downloads_;
+                    --pictureDownloads_;
+                    if (generation == generation_ && image && shown_) pictureArrived(url, std::move(image));
+                    startDownloads();
+                });
+        }
+    }
+    startingDownloads_ = false;
+}
+
+size_t WebView::heldStyleSheetBytes() const {
+    size_t bytes = 0;
+    for (const auto& [link, sheet] : rendering_.styleSheets) bytes += sheet.capacity();
+    return bytes;
 }
 
 void WebView::finishLoad() {
@@ -295,7 +383,9 @@ void WebView::finishLoad() {
 
 void WebView::followLink(const std::string& url) {
     auto delegate = this->delegate();
+    std::weak_ptr<bool> alive = alive_;
     if (delegate && !delegate->shouldStartLoadWithRequest(*this, url)) return;
+    if (!lives(alive)) return;
     // No script runs and no local file opens: such links lead nowhere.
     if (!isWebAddress(url)) return;
     beginLoad(url);
@@ -655,6 +745,7 @@ void WebView::clearPage() {
     shownText_.clear();
     pictures_.clear();
     picturesSized_.clear();
+    picturesFetched_ = 0;
     picturePixels_ = 0;
     pictureBudgetSpent_ = false;
 }
@@ -707,27 +798,30 @@ void WebView::showAsText(bool finishEvenWithoutText) {
     base::globalQueue().async([this, alive, generation, body, finishEvenWithoutText] {
         auto text = std::make_shared<std::string>(shownText(textOfPage(*body)));
         base::mainQueue().async([this, alive, generation, text, finishEvenWithoutText] {
-            auto living = alive.lock();
-            if (!living || !*living || generation != generation_) return;
+            if (!lives(alive) || generation != generation_) return;
             clearPage();
-            auto label = std::make_shared<Label>();
-            label->setNumberOfLines(0);
-            label->setFont(Font::systemFont(15));
-            label->setText(*text);
-            shownText_ = std::move(*text);
-            pageView_ = label;
-            scrollView_->addSubview(pageView_);
-            scrollView_->setContentOffset(scrollView_->minContentOffset());
-            setNeedsLayout();
-            if (!loading_) return;
-            if (shownText_.empty() && !finishEvenWithoutText) {
-                loading_ = false;
-                fail({WebViewError::kCannotShowPage, "the page could not be shown"});
-                return;
-            }
-            finishLoad();
+            showText(std::move(*text), finishEvenWithoutText);
         });
     });
+}
+
+void WebView::showText(std::string text, bool finishEvenWithoutText) {
+    auto label = std::make_shared<Label>();
+    label->setNumberOfLines(0);
+    label->setFont(Font::systemFont(15));
+    label->setText(text);
+    shownText_ = std::move(text);
+    pageView_ = label;
+    scrollView_->addSubview(pageView_);
+    scrollView_->setContentOffset(scrollView_->minContentOffset());
+    setNeedsLayout();
+    if (!loading_) return;
+    if (shownText_.empty() && !finishEvenWithoutText) {
+        loading_ = false;
+        fail({WebViewError::kCannotShowPage, "the page could not be shown"});
+        return;
+    }
+    finishLoad();
 }
 
 ImageBox WebView::pictureBox() const {
@@ -747,27 +841,16 @@ std::shared_ptr<const Image> WebView::pictureAt(const std::string& url) const {
 }
 
 void WebView::fetchPictures() {
-    std::weak_ptr<bool> alive = alive_;
-    const ImageBox box = pictureBox();
+    if (pictureBudgetSpent_) return;
     for (const auto& picture : shown_->pictures) {
-        if (pictureBudgetSpent_) break;  // by a picture memory gave at once
         auto [known, added] = picturesSized_.try_emplace(picture.address, picture.sized);
         known->second = picture.sized;
         if (!added || !isWebAddress(picture.address)) continue;
-        if (pictureSlots_.size() >= kMaxPictures) break;
-        auto slot = std::make_shared<ImageView>();
-        pictureSlots_.push_back(slot);
-        const unsigned long generation = generation_;
-        ImageLoader::shared().setImageWithURL(
-            *slot, picture.address, box, nullptr, ImageOptionAvoidAutoSetImage, nullptr,
-            [this, alive, generation, url = picture.address](std::shared_ptr<const Image> image,
-                                                             const std::optional<net::ImageLoadError>&,
-                                                             net::ImageCacheType, const std::string&) {
-                auto living = alive.lock();
-                if (!living || !*living || generation != generation_ || !image || !shown_) return;
-                pictureArrived(url, std::move(image));
-            });
+        if (picturesFetched_ >= kMaxPictures) break;
+        ++picturesFetched_;
+        picturesToFetch_.push_back(picture.address);
     }
+    startDownloads();
 }
 
 void WebView::pictureArrived(const std::string& url, std::shared_ptr<const Image> image) {
@@ -790,10 +873,13 @@ void WebView::pictureArrived(const std::string& url, std::shared_ptr<const Image
 }
 
 void WebView::cancelPictures() {
-    // Moved out first: a memory hit completes inside the loop of fetchPictures, and this may be
-    // called from a completion.
+    // Moved out first: a memory hit completes inside the loop of startDownloads, and this may
+    // be called from a completion.
     const auto slots = std::move(pictureSlots_);
     pictureSlots_.clear();
+    picturesToFetch_.clear();
+    downloads_ -= pictureDownloads_;
+    pictureDownloads_ = 0;
     for (const auto& slot : slots) ImageLoader::shared().cancelImageLoads(*slot);
 }
 

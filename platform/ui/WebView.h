@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,11 +74,19 @@ using ScriptArgument = std::variant<double, std::string>;
 //   (with the Pango layouts of the runs it drew kept, PagePainter::kMaxKeptLayouts at most); per
 //   tap, one pass over the links' boxes; for a page shown as text, a label of at most
 //   kMaxShownTextBytes. Nothing on it grows with what the page asks the layout to do.
-// - The app's own memory for a page: its body (at most the loader's answer limit), the style
-//   sheets it fetched (each kept to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all, at most
-//   kMaxStyleSheets of them), one answer of the renderer (PageAnswerLimits::kMaxAnswerBytes at
-//   most) and the page drawn from it, its pictures (kPictureBudgetScreens screens of pixels)
-//   and the text shown when it fails.
+// - The app's own memory for a page: its body (at most the loader's answer limit; one larger
+//   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
+//   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
+//   at most kMaxStyleSheets of them; only the part kept is held), one answer of the renderer
+//   (PageAnswerLimits::kMaxAnswerBytes at most) and the page drawn from it, its pictures
+//   (kPictureBudgetScreens screens of pixels) and the text shown when it fails.
+// - While they come: at most kMaxDownloads downloads of the view in flight at once (its style
+//   sheets, each at most the loader's answer limit, then its pictures, each at most
+//   net::kMaxImageBodyBytes); a picture counts from its request until it is decoded. A picture's
+//   bytes wait for a decoder and are decoded within the decode pool's budget, shared by the
+//   whole app (net::kImageDecodeBudgetBytes, 128 MB: bytes being read, waiting and decoded, and
+//   what their decoding holds; ImageFetcher.h). Once the page's pictures have spent their budget
+//   nothing more is fetched for it, and a new load cancels the pictures still to come.
 // - The renderer may use PageRendererLimits (resident memory, the load's deadline, CPU, and
 //   without a sanitizer its address space); past them it is killed. A renderer that dies, is
 //   killed or answers what the reader refuses costs that page only: before the load finished
@@ -168,9 +177,14 @@ class WebView : public View {
     [[nodiscard]] std::string pageText() const;
     // The limits of the renderers this view starts from now on.
     void setRendererLimits(const PageRendererLimits& limits) { rendererLimits_ = limits; }
-    // The most style sheets and pictures one page fetches.
+    // The most style sheets and pictures one page fetches, and the view's downloads at once.
     static constexpr size_t kMaxStyleSheets = 16;
     static constexpr size_t kMaxPictures = 64;
+    static constexpr size_t kMaxDownloads = 4;
+    // The view's style sheets and pictures being fetched (a picture until it is decoded).
+    [[nodiscard]] size_t downloadsInFlight() const { return downloads_; }
+    // The bytes the style sheets fetched for the page hold (their buffers, not only their text).
+    [[nodiscard]] size_t heldStyleSheetBytes() const;
     // What of a fetched style sheet goes to the renderer (the rest is dropped), per sheet and
     // for the page in all (a sheet beyond that adds nothing).
     static constexpr size_t kMaxStyleSheetBytes = 2 * 1024 * 1024;
@@ -195,6 +209,8 @@ class WebView : public View {
         double timeLeft = 0;   // of the load's deadline
         std::map<std::string, std::string> styleSheets;
         size_t styleSheetBytes = 0;
+        std::deque<std::string> sheetsToFetch;  // of the round, not yet asked for
+        size_t sheetsWaiting = 0;               // of the round, not yet come
         std::map<std::string, Size> pictureSizes;
         Size laidOutSize{-1, -1};  // of the last job sent
     };
@@ -205,10 +221,14 @@ class WebView : public View {
     void sendJob(bool mayAskForStyleSheets);
     void jobAnswered(unsigned long generation, PageRenderer::Result result);
     void fetchStyleSheets(const std::vector<std::string>& links);
+    void styleSheetArrived(const std::string& link, WebPage page);
+    // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
+    void startDownloads();
     void showLaidOut(std::shared_ptr<const PageDisplayList> page);
     void showPicture(std::shared_ptr<const Image> picture);
     // The page as plain text; finish: the load ends with it (when it has text, or always).
     void showAsText(bool finishEvenWithoutText);
+    void showText(std::string text, bool finishEvenWithoutText);
     void finishLoad();
     void clearPage();
     void followLink(const std::string& url);
@@ -234,6 +254,11 @@ class WebView : public View {
     std::map<std::string, std::shared_ptr<const Image>> pictures_;
     std::map<std::string, bool> picturesSized_;
     std::vector<std::shared_ptr<ImageView>> pictureSlots_;
+    std::deque<std::string> picturesToFetch_;  // not yet asked for
+    size_t picturesFetched_ = 0;               // of the page shown, asked for or to be
+    size_t pictureDownloads_ = 0;              // being fetched
+    size_t downloads_ = 0;                     // style sheets and pictures being fetched
+    bool startingDownloads_ = false;
     uint64_t picturePixels_ = 0;  // the decoded pixels the page shown holds
     bool pictureBudgetSpent_ = false;
     bool loading_ = false;

@@ -1,10 +1,17 @@
+#include "platform/base/Queue.h"
+#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/ui/HostileJpeg.h"
+#include "tests/support/BlackPng.h"
+#include "tests/support/GreyJpeg.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <map>
@@ -245,6 +252,164 @@ TEST_F(WebViewTest, ALoadStoppedWhileItsPageIsLaidOutLeavesNoJobOut) {
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls.back(), "finish B");
     EXPECT_TRUE(view->shownPage());
+}
+
+// Fault pinned: a page larger than the renderer takes was copied into a job on the main thread
+// and sent, for the renderer to refuse. Its text, read off the main thread, shows at once, and
+// no job goes out.
+TEST_F(WebViewTest, APageLargerThanTheRendererTakesShowsAsItsTextWithoutAJob) {
+    std::string body = "<title>长页</title>";
+    while (body.size() <= ui::HtmlDocument::kMaxBytes) body += "<p>一段文字</p>";
+    view->loadRequest("http://example.com/long.html");
+    // Counts the turns of the main thread's loop that find a job out.
+    auto turns = std::make_shared<size_t>(0);
+    std::weak_ptr<WebView> weak = view;
+    std::function<void()> count = [&count, turns, weak] {
+        auto web = weak.lock();
+        if (!web || !web->isLoading()) return;
+        if (web->isRendering()) ++*turns;
+        base::mainQueue().async(count);
+    };
+    base::mainQueue().async(count);
+    pages.answer("http://example.com/long.html", WebPage{body, std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    waitFor([] { return false; }, 0);  // the counting task's last turn
+    EXPECT_EQ(recorder->calls.back(), "finish 长页");
+    EXPECT_EQ(*turns, 0u);
+    EXPECT_FALSE(view->isRendering());
+    EXPECT_FALSE(view->shownPage());
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::Label>(view->pageView()));
+    const std::string start = "长页\n一段文字\n一段文字\n";
+    EXPECT_EQ(view->pageText().substr(0, start.size()), start);
+}
+
+// Fault pinned: a picture the decoders refuse, opened as a link, went to the renderer as a page
+// and showed as a line of its bytes. It fails the load as a page that cannot be shown, and the
+// page shown before stays.
+TEST_F(WebViewTest, APictureTheDecodersRefuseFailsItsLoad) {
+    const std::string png = kqx::testing::blackPng(800, 800);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a JPEG of more scans than the limit",
+         kqx::testing::progressiveJpeg(64, 48, 1, ui::Image::kMaxJpegScans + 1)},
+        {"a JPEG keeping more coefficients than the limit",
+         kqx::testing::withClaimedSize(kqx::testing::progressiveJpeg(64, 48, 3, 4), 6000, 5000)},
+        {"a JPEG claiming 20000 x 20000",
+         kqx::testing::withClaimedSize(kqx::testing::greyJpeg(64, 48), 20000, 20000)},
+        {"a PNG cut short of what its header claims", png.substr(0, png.size() / 2)},
+        {"a GIF", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13)},
+    };
+    view->loadRequest("http://example.com/before.html");
+    pages.answer("http://example.com/before.html", WebPage{"<p>之前</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 12u);
+        recorder->calls.clear();
+        view->loadRequest("http://example.com/picture");
+        pages.answer("http://example.com/picture", WebPage{c.bytes, std::nullopt});
+        ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+        EXPECT_EQ(recorder->calls,
+                  (std::vector<std::string>{"should http://example.com/picture", "start", "fail -1016"}));
+        EXPECT_EQ(view->pageText(), "之前");
+    }
+}
+
+// A delegate that, at one of its calls, releases the view (it holds the only reference) or
+// begins another load there.
+class MeddlingDelegate : public ui::WebViewDelegate {
+  public:
+    enum class Act { kRelease, kLoadElsewhere };
+    MeddlingDelegate(std::string at, Act act) : at_(std::move(at)), act_(act) {}
+    void webViewDidStartLoad(WebView& web) override { heard("start", web); }
+    void webViewDidFinishLoad(WebView& web) override { heard("finish", web); }
+    void didFailLoadWithError(WebView& web, const WebViewError& error) override {
+        heard("fail " + std::to_string(error.code), web);
+    }
+    std::shared_ptr<WebView> view;
+    std::vector<std::string> calls;
+
+  private:
+    void heard(const std::string& call, WebView& web) {
+        calls.push_back(call);
+        if (call != at_ || acted_) return;
+        acted_ = true;
+        if (act_ == Act::kRelease) {
+            view.reset();
+        } else {
+            web.loadRequest("http://example.com/elsewhere.html");
+        }
+    }
+    std::string at_;
+    Act act_;
+    bool acted_ = false;
+};
+
+// Fault pinned: the view told its delegate a load had finished and then went on with the page
+// (fetching its pictures, sending the next layout), and went on after telling it a load had
+// started or been cancelled: a delegate that released the view there left it working on freed
+// memory, and one that began another load there had the old page's pictures fetched for the
+// new load. The delegate hears last, or the view checks that it still lives and the load is
+// still its own.
+TEST(WebViewDelegateTest, ADelegateMayReleaseTheViewOrLoadElsewhereAtAnyCall) {
+    nettest::Gate held;
+    nettest::LoopbackServer pictures;
+    pictures.serve("/held.png", "", 200, &held);
+    pictures.start();
+    nettest::Gate::OpenOnExit openHeld{held};
+    const std::string page =
+        "<p>正文</p><img src='" + pictures.url("/held.png") + "' width='10' height='10'>";
+    using Act = MeddlingDelegate::Act;
+    const struct {
+        const char* at;
+        Act act;
+        std::vector<std::string> calls;
+        std::vector<std::string> asked;  // of the loader, and not answered
+    } cases[] = {
+        {"finish", Act::kRelease, {"start", "finish"}, {}},
+        {"finish", Act::kLoadElsewhere, {"start", "finish", "start"}, {"http://example.com/elsewhere.html"}},
+        {"start", Act::kRelease, {"start"}, {}},
+        {"start",
+         Act::kLoadElsewhere,
+         {"start", "fail -999", "start"},
+         {"http://example.com/elsewhere.html"}},
+        {"fail -999", Act::kRelease, {"start", "fail -999"}, {"http://example.com/page.html"}},
+        {"fail -999",
+         Act::kLoadElsewhere,
+         {"start", "fail -999", "start"},
+         {"http://example.com/elsewhere.html", "http://example.com/page.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.at) + (c.act == Act::kRelease ? ", releasing" : ", loading elsewhere"));
+        Pages pages;
+        auto delegate = std::make_shared<MeddlingDelegate>(c.at, c.act);
+        delegate->view = std::make_shared<WebView>(ui::Rect::make(0, 0, 320, 480));
+        std::weak_ptr<WebView> alive = delegate->view;
+        WebView* const view = delegate->view.get();
+        view->setDelegate(delegate);
+        view->setLoader(pages.loader());
+        view->loadRequest("http://example.com/page.html");
+        if (std::string(c.at) == "fail -999") {
+            // A newer load cancels this one.
+            view->loadRequest("http://example.com/newer.html");
+        } else if (std::string(c.at) == "finish") {
+            pages.answer("http://example.com/page.html", WebPage{page, std::nullopt});
+            ASSERT_TRUE(waitFor([&] { return delegate->calls.size() >= 2; }));
+        }
+        EXPECT_EQ(delegate->calls, c.calls);
+        EXPECT_EQ(alive.expired(), c.act == Act::kRelease);
+        std::vector<std::string> asked;
+        for (const auto& [url, done] : pages.pending) asked.push_back(url);
+        EXPECT_EQ(asked, c.asked);
+        // Nothing is fetched for the old page.
+        EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 0u);
+        if (auto living = alive.lock()) {
+            EXPECT_EQ(living->currentURL(), "http://example.com/elsewhere.html");
+            EXPECT_EQ(living->downloadsInFlight(), 0u);
+        }
+    }
 }
 
 TEST_F(WebViewTest, AnAnswerForAViewThatIsGoneIsDropped) {

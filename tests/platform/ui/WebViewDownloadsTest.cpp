@@ -1,0 +1,156 @@
+// What a page's downloads hold while they come and after: its style sheets and pictures are
+// fetched a few at a time, a sheet keeps only what goes to the renderer, and pictures wait for
+// their decoding within the decode pool's budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/base/Queue.h"
+#include "platform/net/ImageFetcher.h"
+#include "platform/ui/ImageCacheMemory.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "sandbox/BackendServer.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/BlackPng.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kqx::testing::waitFor;
+using ui::WebView;
+
+constexpr size_t kMB = 1024 * 1024;
+
+// The most downloads the view had out at any turn of the main thread's loop, sampled by a task
+// that posts itself again until the sampler goes.
+class DownloadsSeen {
+  public:
+    explicit DownloadsSeen(std::shared_ptr<WebView> web) : state_(std::make_shared<State>()) {
+        state_->web = web;
+        post(state_);
+    }
+    ~DownloadsSeen() { state_->stopped = true; }
+    [[nodiscard]] size_t most() const { return state_->most; }
+
+  private:
+    struct State {
+        std::weak_ptr<WebView> web;
+        size_t most = 0;
+        bool stopped = false;
+    };
+    static void post(const std::shared_ptr<State>& state) {
+        base::mainQueue().async([state] {
+            auto web = state->web.lock();
+            if (state->stopped || !web) return;
+            state->most = std::max(state->most, web->downloadsInFlight());
+            post(state);
+        });
+    }
+    std::shared_ptr<State> state_;
+};
+
+// Pages, sheets and pictures of a loopback server by path, counted; a web view filling a key
+// window.
+class WebViewDownloadsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.handlePage("/d/", [this](const std::string& path) -> sandbox::RawAnswer {
+            ++hits;
+            if (path == "/d/page.html") return {200, page, "text/html; charset=utf-8", {}};
+            if (path.size() > 4 && path.substr(path.size() - 4) == ".css")
+                return {200, sheet, "text/css", {}};
+            return {200, picture, "image/png", {}};
+        });
+        ASSERT_GT(server.start(), 0);
+        window->makeKeyAndVisible();
+        window->addSubview(web);
+        web->setLoader(WebView::httpLoader());
+    }
+    // Loads the page until it shows and what it fetched has come; the most the app's
+    // allocations grew meanwhile.
+    size_t open() {
+        kqx::testing::AllocationPeak peak;
+        DownloadsSeen seen(web);
+        web->loadRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/d/page.html");
+        EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); },
+                            4 * kqx::testing::kCrossThreadLimit));
+        web->layoutIfNeeded();
+        EXPECT_TRUE(
+            waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); },
+                    4 * kqx::testing::kCrossThreadLimit));
+        mostDownloads = seen.most();
+        return peak.growth();
+    }
+
+    std::string page;
+    std::string sheet;
+    std::string picture;
+    std::atomic<int> hits{0};
+    size_t mostDownloads = 0;
+    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
+    std::shared_ptr<WebView> web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
+};
+
+// Fault pinned: a fetched sheet was cut to what the renderer takes with resize, which keeps the
+// whole download's buffer, and all of a page's sheets were fetched at once: 16 sheets of 16 MB
+// held 256 MB until the next page, against the 4 MB stated. A sheet keeps only what is used
+// now, and the view fetches a few at a time.
+TEST_F(WebViewDownloadsTest, SixteenLargeStyleSheetsHoldWhatTheViewStates) {
+    const std::string rule = "p{color:red}";
+    while (sheet.size() < 4 * kMB) sheet += rule;
+    page = "<html><head>";
+    for (size_t i = 0; i < WebView::kMaxStyleSheets; ++i)
+        page += "<link rel='stylesheet' href='/d/" + std::to_string(i) + ".css'>";
+    page += "</head><body><p>正文</p></body></html>";
+    const size_t growth = open();
+    ASSERT_TRUE(web->shownPage());
+    EXPECT_EQ(web->pageText(), "正文");
+    EXPECT_EQ(hits, int(WebView::kMaxStyleSheets) + 1);
+    // Each sheet's text up to its share, in a buffer of that size.
+    EXPECT_LE(web->heldStyleSheetBytes(), WebView::kMaxStyleSheetBytesInAll + WebView::kMaxStyleSheets * 64);
+    EXPECT_LE(mostDownloads, WebView::kMaxDownloads);
+    // While they come: the downloads out (each in the transfer's buffer, the answer and the page
+    // handed on), and the sheets kept with the job that carries them to the renderer.
+    EXPECT_LT(growth,
+              WebView::kMaxDownloads * sheet.size() * 4 + WebView::kMaxStyleSheetBytesInAll * 3 + 16 * kMB);
+}
+
+// Fault pinned: a page's pictures were all asked for at once, and their downloads waited whole
+// for one of the three decoders: 64 pictures of 32 MB took the app to 308 MB, against a budget of
+// 32 MB of pixels. The view has a few out at a time and stops once the budget is spent, and the
+// decode pool holds within its own budget.
+TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePoolState) {
+    // At scale 1 the caps are a quarter of the phone's, and so is the work of the test.
+    ui::Screen::main().setScale(1);
+    // A small picture in a large file: the decoder never reads past its end.
+    picture = kqx::testing::blackPng(800, 800) + std::string(8 * kMB, '\0');
+    page = "<html><body>";
+    for (size_t i = 0; i < WebView::kMaxPictures; ++i) page += "<img src='/d/" + std::to_string(i) + ".png'>";
+    page += "</body></html>";
+    const size_t fit = size_t(WebView::picturePixelBudget() / ui::ImageBox(375, 667).maxPixels());
+    ASSERT_GE(fit, 2u);
+    ASSERT_LT(fit + WebView::kMaxDownloads, WebView::kMaxPictures);
+
+    const size_t growth = open();
+    ASSERT_TRUE(web->shownPage());
+    EXPECT_LE(mostDownloads, WebView::kMaxDownloads);
+    // The pictures that fit, the one that spent the budget and those out with it.
+    EXPECT_LE(size_t(hits), 1 + fit + WebView::kMaxDownloads);
+    EXPECT_LE(net::ImageFetcher::shared().mostDecodePoolBytes(), net::kImageDecodeBudgetBytes);
+    // The pool's bytes (each download also in the transfer's buffer and its answer), the page's
+    // pixels and what the loader's memory keeps of them besides.
+    EXPECT_LT(growth, net::kImageDecodeBudgetBytes + WebView::kMaxDownloads * picture.size() * 2 +
+                          WebView::picturePixelBudget() * 4 + ui::ImageCacheMemory::kDefaultCostLimit);
+    web->stopLoading();
+    ui::ImageLoader::shared().cancelAll();
+    ui::Screen::main().setScale(2);
+}
+
+}  // namespace
