@@ -53,9 +53,9 @@ enum VoipFailureCode : int {
 // Outgoing call: userId is the caller (the signed-in user), targetId the callee.
 void StartVoip(const char* appKey, const char* token, const char* userId, const char* targetId, int localPort,
                IVoipCallback* callback);
-// Accepting an invitation's call: the relay and the control port are the invitation's. The
-// relay must be one of the voice-call server's (voip::isTrustedRelay), found first through the
-// navigation with the app key and token when no request of the process has yet: otherwise
+// Accepting an invitation's call: the relay is the invitation's, the control port the server's.
+// The relay must be one of the voice-call server's (voip::isTrustedRelay), found first through
+// the navigation with the app key and token when no request of the process has yet: otherwise
 // kVoipSendFailed and nothing is sent (kVoipNavigationFailed when no server can be found). The
 // call's end goes to the server's own port, which the caller names as the control port; another
 // port named there is not taken, and none changes where later calls go.
