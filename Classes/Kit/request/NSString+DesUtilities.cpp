@@ -76,11 +76,41 @@ bool isValidateTelList(std::string_view text) {
 }
 
 std::string telListFromText(std::string_view text) {
-    // Blanks of both widths, ASCII and full-width hyphens and brackets, and the plus sign.
-    auto spellsANumber = [](char16_t c) {
-        return c == u' ' || c == u'\t' || c == u'-' || c == u'(' || c == u')' || c == u'+' ||
-               c == u'\u3000' || c == u'\uFF0D' || c == u'\uFF08' || c == u'\uFF09';
+    const std::u16string units = base::text::toUtf16(text);
+    const size_t count = units.size();
+    auto digitAt = [&](size_t i) -> int {
+        const char16_t c = units[i];
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'\uFF10' && c <= u'\uFF19') return c - u'\uFF10';
+        return -1;
     };
+    auto isBlank = [&](size_t i) {
+        const char16_t c = units[i];
+        return c == u' ' || c == u'\t' || c == u'\u3000';
+    };
+    // Hyphens, brackets and the plus sign, of both widths: spelling inside one number.
+    auto isSpelling = [&](size_t i) {
+        const char16_t c = units[i];
+        return c == u'-' || c == u'(' || c == u')' || c == u'+' || c == u'\uFF0D' || c == u'\uFF08' ||
+               c == u'\uFF09' || c == u'\uFF0B';
+    };
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    // The length of an extension's mark ("转", "分机", "ext" in any case) at i, or 0.
+    auto extensionMarkAt = [&](size_t i) -> size_t {
+        if (units[i] == u'\u8F6C') return 1;
+        if (units[i] == u'\u5206' && i + 1 < count && units[i + 1] == u'\u673A') return 2;
+        if (i + 2 < count && lower(units[i]) == u'e' && lower(units[i + 1]) == u'x' &&
+            lower(units[i + 2]) == u't')
+            return 3;
+        return 0;
+    };
+    // Digits of the blank-free stretch of one number that starts at i.
+    auto digitsOfStretchAt = [&](size_t i) {
+        size_t digits = 0;
+        for (; i < count && (digitAt(i) >= 0 || isSpelling(i)); ++i) digits += digitAt(i) >= 0;
+        return digits;
+    };
+
     std::string numbers;
     std::string number;
     auto endNumber = [&] {
@@ -89,13 +119,32 @@ std::string telListFromText(std::string_view text) {
         numbers += number;
         number.clear();
     };
-    for (const char16_t c : base::text::toUtf16(text)) {
-        if (c >= u'0' && c <= u'9')
-            number += static_cast<char>(c);
-        else if (c >= u'\uFF10' && c <= u'\uFF19')
-            number += static_cast<char>('0' + (c - u'\uFF10'));
-        else if (!spellsANumber(c))
+    constexpr size_t kWholeNumberDigits = 7;
+    size_t i = 0;
+    while (i < count) {
+        if (const int digit = digitAt(i); digit >= 0) {
+            number += static_cast<char>('0' + digit);
+            ++i;
+        } else if (isSpelling(i)) {
+            ++i;
+        } else if (isBlank(i)) {
+            // Blanks group a number's digits ("0755 8234 5678") unless a whole number stands on
+            // each side of them ("0755-82345678 13900139000").
+            while (i < count && isBlank(i)) ++i;
+            if (number.size() >= kWholeNumberDigits && i < count &&
+                digitsOfStretchAt(i) >= kWholeNumberDigits)
+                endNumber();
+        } else if (const size_t mark = number.empty() ? 0 : extensionMarkAt(i); mark > 0) {
+            // "转801", "分机 801", "ext. 801" after a number: no number to dial on its own.
             endNumber();
+            i += mark;
+            while (i < count && (isBlank(i) || units[i] == u'.' || units[i] == u':' || units[i] == u'\uFF1A'))
+                ++i;
+            while (i < count && digitAt(i) >= 0) ++i;
+        } else {
+            endNumber();
+            ++i;
+        }
     }
     endNumber();
     return numbers;

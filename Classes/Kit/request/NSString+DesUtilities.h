@@ -19,8 +19,10 @@ namespace Des {
 inline constexpr const char* kBadTelListText =
     "请输入正确的联系号码（多个电话请用\"、\"顿号分开, 不允许其他符号）";
 // A free telephone text (a company's "0755-8234 5678 / 139 0013 9000") as that check takes it:
-// each number's digits, the numbers joined by "、". Hyphens, blanks, brackets and "+" belong to
-// a number's spelling and go; any other character ends a number. Full-width digits count as
+// each number's digits, the numbers joined by "、". Hyphens, brackets and "+" belong to a
+// number's spelling and go; blanks do too, but separate two numbers when 7 or more digits stand
+// on each side ("0755-82345678 13900139000"); an extension after "转", "分机" or "ext" is dropped
+// and the number before it kept; any other character ends a number. Full-width digits count as
 // digits. Empty when the text holds no digit.
 [[nodiscard]] std::string telListFromText(std::string_view text);
 // One whole number (optional sign, white space around it allowed) and nothing else.
