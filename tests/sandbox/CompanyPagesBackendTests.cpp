@@ -41,10 +41,14 @@ class CompanyPagesBackendTest : public sandbox::testing::DemoServerTest {
                     {{"OperateType", "more"}, {"CreateDateTime", flag}, {"PageIndex", std::to_string(page)},
                      {"PageSize", "20"}});
     }
-    nlohmann::json positions(const std::string& companyId, const std::string& pageSize = "200") {
+    nlohmann::json positions(const std::string& companyId, const std::string& pageSize = "200",
+                             const std::string& pageIndex = "1") {
         return call("home", "HomeContacts/GetClientJobOffers",
-                    {{"CompanyId", companyId}, {"OperateType", "more"}, {"CreateDateTime", ""},
-                     {"PageIndex", "1"}, {"PageSize", pageSize}});
+                    {{"CompanyId", companyId},
+                     {"OperateType", "more"},
+                     {"CreateDateTime", ""},
+                     {"PageIndex", pageIndex},
+                     {"PageSize", pageSize}});
     }
     nlohmann::json follow(const std::string& companyId, const std::string& type) {
         return call("community", "CommunityContacts/AddOrDelAttention",
@@ -84,7 +88,11 @@ TEST_F(CompanyPagesBackendTest, RecommendedCompaniesPageThroughFortyFive) {
     EXPECT_EQ(all[0]["userId"], "561207");
     EXPECT_EQ(all[0]["companyName"], "深圳金辉珠宝有限公司");
     EXPECT_EQ(all[0]["jobCount"], "100");
-    EXPECT_EQ(all[3]["jobCount"], "0");
+    // Every other company seeks a few people of its trade.
+    for (std::size_t i = 3; i < all.size(); ++i) {
+        const int count = std::stoi(all[i]["jobCount"].get<std::string>());
+        EXPECT_TRUE(count >= 3 && count <= 7) << all[i]["companyName"] << ": " << count;
+    }
     // The introduction's line breaks arrive as the app's decoder leaves them.
     EXPECT_NE(all[0]["companyInformation"].get<std::string>().find('\n'), std::string::npos);
 }
@@ -104,8 +112,10 @@ TEST_F(CompanyPagesBackendTest, CompanyPositionsAreItsOwnNewestFirstAtMostAPage)
     }
     EXPECT_EQ(positions("561207", "30")["userInfo"].size(), 30u);
     EXPECT_EQ(positions("561207", "500")["userInfo"].size(), 100u);
-    // A company without positions, and no company at all, are refused.
-    EXPECT_EQ(positions("564121")["status"], "0");
+    // A company of a few positions gives them, and refuses a page past them; no company at all
+    // is refused.
+    EXPECT_EQ(positions("564121")["status"], "1");
+    EXPECT_EQ(positions("564121", "20", "2")["status"], "0");
     EXPECT_EQ(positions("999999")["status"], "0");
 }
 

@@ -230,18 +230,18 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
     }
     EXPECT_EQ(units, (std::set<std::string>{"", "/月", "/天", "/小时"}));
 
-    // Each posting company's positions lie in its city, within 40 km of it (the other companies
-    // are only recommended).
+    // Every company posts: the three of the demo a hundred positions each, the others a few of
+    // their trade. A company's positions lie in its city, within 40 km of it.
     std::set<std::string> posting;
     for (const auto& item : all) posting.insert(item["FromCompanyId"].get<std::string>());
-    EXPECT_EQ(posting, (std::set<std::string>{"561207", "562310", "563418"}));
+    EXPECT_EQ(posting.size(), companies.size());
     for (const auto& [id, company] : companies) {
-        if (!posting.count(id)) continue;
         SCOPED_TRACE(id);
         const auto near = everyItem({{"PostName", company["CompanyName"].get<std::string>()},
                                      {"Latitude", company["Latitude"].get<std::string>()},
                                      {"Longitude", company["Longitude"].get<std::string>()}});
-        EXPECT_GE(near.size(), 50u);
+        const bool demo = id == "561207" || id == "562310" || id == "563418";
+        EXPECT_GE(near.size(), demo ? 100u : 3u);
         for (const auto& item : near) {
             EXPECT_EQ(item["FromCompanyId"], id);
             EXPECT_LT(std::stod(item["distance"].get<std::string>()), 40.0) << item["Area"];
@@ -276,7 +276,7 @@ TEST_F(JobSearchBackendTest, EachFilterKeepsWhatItNamesAndOnlyThat) {
     };
     const Case cases[] = {
         {"keyword in the title", {{"PostName", "设计师"}}, contains("PostName", "设计师")},
-        {"Latin letters in any case", {{"PostName", "3d建模"}}, equals("PostName", "3D建模师")},
+        {"Latin letters in any case", {{"PostName", "3d建模"}}, contains("PostName", "3D建模师")},
         {"keyword in the company name", {{"PostName", "铂雅"}}, equals("FromCompanyId", "562310")},
         {"city", {{"PostCity", "深圳"}}, contains("Area", "广东-深圳 ")},
         {"city with 市", {{"PostCity", "深圳市"}}, contains("Area", "广东-深圳 ")},
@@ -384,21 +384,29 @@ TEST_F(JobSearchBackendTest, PagesFollowTheTimeFlagAndNewOnlyGivesWhatCameAfterI
     EXPECT_EQ(beyond["Count"], count);
     EXPECT_EQ(search({{"OperateType", "new"}, {"CreateDateTime", flag}, {"PageIndex", "2"}})["status"], "0");
 
-    // A flag 37 days back splits the positions: "more" the older ones, "new" the newer.
-    const int64_t monthBack = start_ - 37 * kDay;
-    const std::string older = localText(monthBack, "%Y-%m-%d %H:%M:%S");
-    const std::string olderDate = localText(monthBack, "%Y-%m-%d");
-    auto before =
-        search({{"OperateType", "more"}, {"CreateDateTime", older}, {"PageIndex", "1"}, {"PageSize", "200"}});
+    // A flag 15 days back splits the positions: "more" pages through the older ones, "new" gives
+    // the newer, all of them on its one page.
+    const int64_t daysBack = start_ - 15 * kDay;
+    const std::string older = localText(daysBack, "%Y-%m-%d %H:%M:%S");
+    const std::string olderDate = localText(daysBack, "%Y-%m-%d");
+    std::vector<nlohmann::json> before;
+    for (int page = 1;; ++page) {
+        auto answer = search({{"OperateType", "more"},
+                              {"CreateDateTime", older},
+                              {"PageIndex", std::to_string(page)},
+                              {"PageSize", "200"}});
+        EXPECT_EQ(answer["Count"], count);
+        if (answer["status"] != "1") break;
+        ASSERT_LT(page, 10);
+        for (const auto& item : answer["userInfo"]) before.push_back(item);
+    }
     auto after =
         search({{"OperateType", "new"}, {"CreateDateTime", older}, {"PageIndex", "1"}, {"PageSize", "200"}});
-    ASSERT_EQ(before["status"], "1");
     ASSERT_EQ(after["status"], "1");
-    ASSERT_LT(before["userInfo"].size(), 200u);
     ASSERT_LT(after["userInfo"].size(), 200u);
-    EXPECT_EQ(before["Count"], count);
-    EXPECT_EQ(static_cast<long>(before["userInfo"].size() + after["userInfo"].size()), count);
-    for (const auto& item : before["userInfo"]) EXPECT_LE(item["CreateDateTime"], olderDate);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(static_cast<long>(before.size() + after["userInfo"].size()), count);
+    for (const auto& item : before) EXPECT_LE(item["CreateDateTime"], olderDate);
     for (const auto& item : after["userInfo"]) EXPECT_GE(item["CreateDateTime"], olderDate);
 }
 
@@ -452,7 +460,7 @@ TEST_F(JobSearchBackendTest, OrdersAndDistances) {
     }
     const auto nearest = everyItem({{"SearchType", "2"}, here[0], here[1]});
     EXPECT_EQ(nearest.front()["Area"].get<std::string>().rfind("广东-深圳 ", 0), 0u);
-    EXPECT_EQ(nearest.back()["Area"].get<std::string>().rfind("上海-上海 ", 0), 0u);
+    EXPECT_EQ(nearest.back()["Area"].get<std::string>().rfind("北京-北京 ", 0), 0u);
 }
 
 TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {

@@ -186,12 +186,16 @@ def make(companies):
     }
 
 
+def companies_in(folder):
+    with open(os.path.join(folder, "companies.json"), encoding="utf-8") as f:
+        return json.load(f)["companies"]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_positions.py DATA_FOLDER")
     folder = sys.argv[1]
-    with open(os.path.join(folder, "companies.json"), encoding="utf-8") as f:
-        companies = json.load(f)["companies"]
+    companies = companies_in(folder)
     posting = [c for c in companies if c["CompanyId"] in DISTRICTS]
     missing = sorted(set(DISTRICTS) - {c["CompanyId"] for c in posting})
     if missing:

@@ -123,7 +123,7 @@ TEST_F(KQSearchResultControllerTest, AFreshScreenAsksPageOneThenLoadMoreAsksPage
     EXPECT_EQ(header(sent[0], "PageSize"), "20");
     ASSERT_EQ(screen->dataArr().size(), 20u);
     EXPECT_FALSE(screen->creatDateTime().empty());
-    EXPECT_EQ(countText(screen), "共300个职位");
+    EXPECT_EQ(countText(screen), "共518个职位");
 
     for (const char* expected : {"2", "3"}) {
         SCOPED_TRACE(expected);
@@ -348,7 +348,8 @@ TEST_F(KQSearchResultControllerTest, AnAnswerToAnEarlierSearchNeverLandsInTheNew
     backend->releaseHeld();
     allAnswersLanded();
     ASSERT_EQ(screen->dataArr().size(), guards);
-    for (const auto& item : screen->dataArr()) EXPECT_EQ(item->PostName, "保安");
+    // "保安", or "保安（罗湖区）" where a company seeks guards in more than one place.
+    for (const auto& item : screen->dataArr()) EXPECT_TRUE(item->PostName.value_or("").starts_with("保安"));
     EXPECT_EQ(countText(screen), "共" + std::to_string(guards) + "个职位");
     EXPECT_EQ(screen->searchModel()->positionNum, static_cast<int32_t>(guards));
     const auto history = KQSearchHistory::read(KQSearchHistory::positionHistoryPath());
