@@ -207,7 +207,7 @@ TEST_F(CompanyResumeBackendTest, AResumeReadsAloneOrAsTheApplicationToAPosition)
     EXPECT_EQ(invited["IsInvite"], true);
     EXPECT_FALSE(invited["PostName"].get<std::string>().empty());
     const auto& interview = invited["intervieInfo"][0];
-    EXPECT_EQ(interview["InterViewContactPhone"], "075582345678、13912345678、");
+    EXPECT_EQ(interview["InterViewContactPhone"], "075582345678、13912345678");
     EXPECT_EQ(interview["InterViewContact"], "王经理");
     EXPECT_EQ(interview["EnterpriseScore"], "");
 

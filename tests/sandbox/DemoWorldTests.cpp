@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TestEnvironment.h"
@@ -281,6 +283,78 @@ TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
         else
             EXPECT_LT(login->second, time) << win.dump();
     }
+}
+
+// A company's positions as a job board shows them: every company of the recommended list is
+// recruiting, and lists a title once (a second one says where or how it differs). The demo
+// seeker's wish is offered in the city she wishes to work in.
+TEST(DemoWorldTest, EveryCompanyRecruitsUnderTitlesOfItsOwn) {
+    const auto companies = demoFile("companies.json")["companies"];
+    const auto positions = demoFile("positions.json")["positions"];
+    std::map<std::string, std::set<std::string>> titles;
+    std::map<std::string, int> counts;
+    for (const auto& position : positions) {
+        const std::string company = position["CompanyId"], title = position["PostName"];
+        SCOPED_TRACE(position.value("ID", "") + " " + title);
+        ++counts[company];
+        EXPECT_TRUE(titles[company].insert(title).second) << "a second " << title << " of " << company;
+    }
+    for (const auto& company : companies) {
+        SCOPED_TRACE(company.value("CompanyName", ""));
+        EXPECT_GE(counts[company["CompanyId"]], 3);
+    }
+    EXPECT_EQ(counts.size(), companies.size());
+
+    const auto resumes = demoFile("resumes.json")["resumes"];
+    for (const auto& resume : resumes) {
+        if (resume["UserId"] != "238514") continue;
+        const std::string wished = resume["objective"]["Position"];
+        // "广东省-深圳市": the city without its "市".
+        std::string city = resume["objective"]["Area"];
+        city = city.substr(city.find('-') + 1);
+        city = city.substr(0, city.rfind("市"));
+        int inHerCity = 0;
+        for (const auto& position : positions)
+            if (position["PostName"].get<std::string>().starts_with(wished) &&
+                position["Area"].get<std::string>().find("-" + city + " ") != std::string::npos)
+                ++inHerCity;
+        EXPECT_GE(inHerCity, 2) << wished << " in " << city;
+    }
+}
+
+// The messaging world's rooms, groups and people as people made them: each room and group has
+// a name and an introduction of its own, and the numbers of the people the address book matches
+// are no run of consecutive numbers.
+TEST(DemoWorldTest, RoomsGroupsAndNumbersAreEachTheirOwn) {
+    struct Source {
+        const char* file;
+        const char* list;
+        const char* name;
+        const char* introduction;
+    } const sources[] = {{"chatrooms.json", "rooms", "RoomName", "Info"},
+                         {"chatgroups.json", "groups", "GroupName", "Info"}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.file);
+        std::set<std::string> names, introductions;
+        const auto entries = demoFile(source.file)[source.list];
+        for (const auto& entry : entries) {
+            const std::string name = entry[source.name], introduction = entry[source.introduction];
+            EXPECT_TRUE(names.insert(name).second) << name;
+            EXPECT_TRUE(introductions.insert(introduction).second) << introduction;
+            // "黄金行情聊天室2群": a copy numbered rather than named.
+            const std::string_view end = "群";
+            EXPECT_FALSE(name.ends_with(end) && name.size() > end.size() &&
+                         std::isdigit(static_cast<unsigned char>(name[name.size() - end.size() - 1])))
+                << name;
+        }
+    }
+    std::vector<long long> phones;
+    const auto users = demoFile("contacts.json")["users"];
+    for (const auto& user : users)
+        if (user.contains("Phone")) phones.push_back(std::stoll(user["Phone"].get<std::string>()));
+    ASSERT_GT(phones.size(), 10u);
+    std::sort(phones.begin(), phones.end());
+    for (std::size_t i = 1; i < phones.size(); ++i) EXPECT_GT(phones[i] - phones[i - 1], 1000) << phones[i];
 }
 
 }  // namespace

@@ -360,18 +360,18 @@ TEST_F(MessagingContactsBackendTest, PhoneNumbersMatchUsersPagedWithTheCount) {
                              {"pageIndex", sandbox::testing::requestForm(std::to_string(page))},
                              {"pageSize", sandbox::testing::requestForm("10")}});
     };
-    const auto few = sync("13700200002,13800138000,15012345678,13900139000,13700200002", 1);
+    const auto few = sync("13794111336,13800138000,15012345678,13900139000,13794111336", 1);
     ASSERT_EQ(few.value("status", ""), "1") << few.dump();
     EXPECT_EQ(few.value("count", ""), "2");
     EXPECT_EQ(column(few, "UserId"), (std::vector<std::string>{"880202", "561207"}));
     EXPECT_EQ(column(few, "FriendId"), (std::vector<std::string>{"880202", "561207"}));
     EXPECT_EQ(column(few, "UserName"), (std::vector<std::string>{"吴文静", "金辉珠宝"}));
-    EXPECT_EQ(column(few, "Phone"), (std::vector<std::string>{"13700200002", "13900139000"}));
+    EXPECT_EQ(column(few, "Phone"), (std::vector<std::string>{"13794111336", "13900139000"}));
     EXPECT_EQ(sync("", 1).value("count", ""), "0");
 
     std::string many;
     for (int i = 0; i < 1998; ++i) many += "150" + std::to_string(10000000 + i) + ",";
-    many += "13700200025,13700200024";
+    many += "18871112130,18245593408";
     ASSERT_GT(many.size(), 8192u);
     const auto whole = sync(many, 1);
     ASSERT_EQ(whole.value("status", ""), "1") << whole.dump();

@@ -138,7 +138,7 @@ TEST_F(ResumeStateBackendTest, AnInvitationIsRefusedOnce) {
     const auto invited = details(kInvited);
     ASSERT_EQ(invited["status"], "1");
     const auto& record = invited["userInfo"][0];
-    EXPECT_EQ(record["InterViewContactPhone"], "075582345678、13912345678、");
+    EXPECT_EQ(record["InterViewContactPhone"], "075582345678、13912345678");
     EXPECT_FALSE(record["InterViewAddress"].get<std::string>().empty());
     EXPECT_EQ(rowOf(kInvited)["PersonalUnreadStatus"], false);
 

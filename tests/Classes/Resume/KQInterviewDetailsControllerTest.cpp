@@ -30,7 +30,7 @@
 namespace {
 
 // The demo seeker's applications (sandbox/data/applications.json).
-constexpr const char* kInvited = "810002";       // state 4, address, "075582345678、13912345678、"
+constexpr const char* kInvited = "810002";       // state 4, address, "075582345678、13912345678"
 constexpr const char* kEvaluated = "810025";     // state 6, score 7 with a text
 constexpr const char* kNoAddress = "810038";     // state 4, no address
 constexpr const char* kDetails = "GetPersonalResumeDetails";
@@ -100,7 +100,7 @@ TEST_F(KQInterviewDetailsControllerTest, TheHeaderShowsTheRowAndTheDetailsAreAsk
     EXPECT_EQ(sent->valueOr("ToUserId"), kSeekerId);
     EXPECT_EQ(sent->valueOr("PositionId"), kInvited);
     ASSERT_NE(screen->interviewDetailsModel(), nullptr);
-    EXPECT_EQ(screen->interviewDetailsModel()->InterViewContactPhone, "075582345678、13912345678、");
+    EXPECT_EQ(screen->interviewDetailsModel()->InterViewContactPhone, "075582345678、13912345678");
 }
 
 TEST_F(KQInterviewDetailsControllerTest, TheBlocksShowOnlyWhenAnInterviewHasAnAddress) {
@@ -144,7 +144,7 @@ TEST_F(KQInterviewDetailsControllerTest, TheBlocksShowOnlyWhenAnInterviewHasAnAd
             EXPECT_EQ(info->frame().height(), info->btnView()->frame().maxY());
             EXPECT_EQ(evaluation->frame().height(), evaluation->btnView()->frame().maxY());
             EXPECT_EQ(info->linkman()->text(), "王经理");
-            EXPECT_EQ(info->telephone()->text(), "075582345678、13912345678、");
+            EXPECT_EQ(info->telephone()->text(), "075582345678、13912345678");
             EXPECT_EQ(info->interviewAddress()->text(), "广东省深圳市罗湖区水贝珠宝产业园B座8楼");
         }
     }

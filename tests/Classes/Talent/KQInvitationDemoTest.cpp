@@ -238,8 +238,7 @@ TEST(KQDemoTelephones, PositionsInterviewsAndLettersSpellTheirCompanysNumbersAsT
             ASSERT_EQ(positionCompany.count(position), 1u);
             for (const auto& number : base::text::split(phones, "、")) {
                 const bool mobile = number.size() == 11 && number.front() == '1';
-                EXPECT_TRUE(number.empty() || mobile || number == companyNumber[positionCompany[position]])
-                    << number;
+                EXPECT_TRUE(mobile || number == companyNumber[positionCompany[position]]) << number;
             }
         }
     EXPECT_GT(interviews, 0u);

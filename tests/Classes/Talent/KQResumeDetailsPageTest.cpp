@@ -241,7 +241,7 @@ TEST_F(KQResumeDetailsPageTest, SectionsFollowWhatTheResumeHolds) {
     auto info = blockOf<KQInterviewInfoView>(*invited);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->linkman()->text(), "王经理");
-    EXPECT_EQ(info->telephone()->text(), "075582345678、13912345678、");
+    EXPECT_EQ(info->telephone()->text(), "075582345678、13912345678");
 
     // Asked for the interview where there is none: only the course.
     auto viewed = open({kSeekerId, nullptr, kViewedPosition, true});
