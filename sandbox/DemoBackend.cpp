@@ -124,8 +124,18 @@ nlohmann::json sysVersions(const Context&) {
     return envelope("1", "", nlohmann::json::array({{{"URL", ""}, {"Message", ""}, {"UpdateType", 0}}}));
 }
 
+// The release notes of the version the app shows, and the warning every recruitment service gives.
+constexpr const char* kStandingAnnouncement =
+    "亲爱的用户：\n"
+    "宽桥轩2.3版已经上线，本次更新如下：\n"
+    "1. 首页新增“附近职位”，按距离由近到远排列，离家近的好工作一目了然；\n"
+    "2. 面试邀请可以在线查看时间、地址和联系人，不能赴约时可直接拒绝；\n"
+    "3. 每日签到领金币，金币可参加幸运抽奖。\n"
+    "近期有人冒充企业以培训费、服装费、押金等名义收费，请提高警惕：正规招聘不会向求职者收取任何费用。"
+    "如遇可疑情况，请联系在线客服或拨打400-820-6688（工作日9:00-18:00）。";
+
 // LotteryContacts/GetHomeAnnouncement: the announcement of answers.json when it has one (under its
-// signed-in rule), else one standing demo announcement for every caller.
+// signed-in rule), else the service's standing announcement for every caller.
 nlohmann::json homeAnnouncement(const Context& context) {
     for (const auto& canned : context.data.canned) {
         if (canned.controller != "LotteryContacts" || canned.action != "GetHomeAnnouncement") continue;
@@ -134,9 +144,7 @@ nlohmann::json homeAnnouncement(const Context& context) {
     }
     return envelope(
         "1", "",
-        nlohmann::json::array({{{"ID", 1},
-                                {"Title", "平台公告"},
-                                {"Content", "欢迎来到演示环境：这里的职位、公司和消息都是演示数据。"}}}));
+        nlohmann::json::array({{{"ID", 1}, {"Title", "平台公告"}, {"Content", kStandingAnnouncement}}}));
 }
 
 // --- Registration and password recovery. Every SMS code "sent" is DemoBackend::kDemoSmsCode.

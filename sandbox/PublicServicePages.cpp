@@ -13,9 +13,12 @@ struct Article {
     const char* body;
     // Points of the article, shown as a list.
     const char* points[3];
-    // The article's picture among the demo's pictures, and the rows of its table.
+    // The article's picture among the demo's pictures, its table's headers and rows, and the
+    // line it closes with.
     const char* picture;
+    const char* headers[2];
     const char* rows[3][2];
+    const char* closing;
 };
 
 constexpr Article kArticles[kArticleCount] = {
@@ -23,17 +26,23 @@ constexpr Article kArticles[kArticleCount] = {
      "今日金价小幅上涨，足金饰品报价每克上调三元。门店销售旺季将至，各地珠宝企业加紧招聘。",
      {"国际金价连续三日上涨", "足金饰品报价每克上调三元", "旺季前门店加紧招聘"},
      "hot-1.png",
-     {{"足金饰品", "上调三元"}, {"铂金饰品", "持平"}, {"投资金条", "上调二元"}}},
+     {"品类", "今日报价"},
+     {{"足金饰品", "每克上调三元"}, {"铂金饰品", "持平"}, {"投资金条", "每克上调二元"}},
+     "以上为各地门店早间挂牌价的平均变动，具体以门店当日报价为准。"},
     {"本周热门职位",
      "珠宝设计师、黄金柜台销售、翡翠鉴定师是本周投递最多的职位。登录后可查看推荐。",
      {"珠宝设计师", "黄金柜台销售", "翡翠鉴定师"},
      "hot-2.png",
-     {{"珠宝设计师", "深圳"}, {"黄金柜台销售", "广州"}, {"翡翠鉴定师", "昆明"}}},
+     {"职位", "投递最多的城市"},
+     {{"珠宝设计师", "深圳"}, {"黄金柜台销售", "广州"}, {"翡翠鉴定师", "昆明"}},
+     "想找同类职位？在“招聘”页搜索职位名称，或在首页打开“附近职位”。"},
     {"翡翠鉴定入门",
      "看颜色、看种水、看绺裂：三步认识一块翡翠。想了解更多，请关注本公众号。",
      {"看颜色：浓、阳、正、匀", "看种水：透明度与质地", "看绺裂：有无裂纹"},
      "hot-3.png",
-     {{"颜色", "第一眼"}, {"种水", "对着光"}, {"绺裂", "用手电"}}},
+     {"看什么", "怎么看"},
+     {{"颜色", "自然光下看浓淡与均匀"}, {"种水", "对着光看透明度"}, {"绺裂", "用手电侧照找裂纹"}},
+     "下期预告：如何分辨翡翠A货与B货。"},
 };
 
 // The demo's shared look and pictures live with the demo backend's pages on the same host.
@@ -44,10 +53,11 @@ std::string articlePage(const Article& article) {
         article.title + "</h1><img class=\"figure\" src=\"/home/api/Images/" + article.picture +
         "\" width=\"220\" height=\"158\" alt=\"\"><p>" + article.body + "</p><ul>";
     for (const char* point : article.points) page += std::string("<li>") + point + "</li>";
-    page += "</ul><table><tr><th>项目</th><th>要点</th></tr>";
+    page += std::string("</ul><table><tr><th>") + article.headers[0] + "</th><th>" + article.headers[1] +
+            "</th></tr>";
     for (const auto& row : article.rows)
         page += std::string("<tr><td>") + row[0] + "</td><td>" + row[1] + "</td></tr>";
-    return page + "</table><p>本页面通过公众号接口获取登录凭证。</p></body></html>";
+    return page + "</table><p>" + article.closing + "</p></body></html>";
 }
 
 }  // namespace

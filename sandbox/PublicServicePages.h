@@ -9,8 +9,7 @@ class BackendServer;
 // The demo public services' web pages, served by the backend server over HTTP:
 //   GET "/mp/articles/<n>.html"  a demo article (1 to kArticleCount), a page with a title
 //   GET "/mp/portrait.png"       the picture the consent page shows for the services
-// Anything else under "/mp/" is not found (404). The articles carry the script bridge in the
-// app's stand-in form: the page text says what the bridge would be asked.
+// Anything else under "/mp/" is not found (404).
 inline constexpr const char* kPublicServicePagesPrefix = "/mp/";
 inline constexpr int kArticleCount = 3;
 

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # keep the tree free of caches
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "art"))
-from make_demo_messages import entry, jpeg, ring_picture  # noqa: E402
+from make_demo_messages import entry  # noqa: E402
 from make_nav_images import write_png  # noqa: E402
 
 SEEKER = "238514"
@@ -43,12 +43,9 @@ def article(title, digest, picture, page):
 
 
 def pictures():
-    from make_demo_conversations import jade_picture, scaled, showroom_picture
-    for name, picture, blocks in (("mp-showroom.jpg", showroom_picture, (40, 30)),
-                                  ("mp-jade.jpg", jade_picture, (40, 30)),
-                                  ("mp-ring.jpg", ring_picture, (15, 10))):
-        with open(os.path.join(PICTURES, name), "wb") as f:
-            f.write(jpeg(640, 360, scaled(picture, 80, 45, *blocks)))
+    # The articles' covers are drawn by tools/art/make_article_covers.py.
+    import make_article_covers
+    make_article_covers.main_into(PICTURES)
     from make_demo_conversations import diamond, portrait
     for service, colour in PORTRAIT_COLOURS.items():
         write_png(os.path.join(PORTRAITS, service + ".png"), 96, 96, portrait(colour, diamond))
