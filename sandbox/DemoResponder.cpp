@@ -26,6 +26,7 @@ DemoResponder::~DemoResponder() {
 
 bool DemoResponder::readAnswers(const std::string& file, Options& options, std::string* error) {
     options.replies.clear();
+    options.imageReplies.clear();
     std::error_code missing;
     if (!std::filesystem::exists(file, missing)) return true;
     std::ifstream in(file);
@@ -33,7 +34,7 @@ bool DemoResponder::readAnswers(const std::string& file, Options& options, std::
     const auto fail = [&](const std::string& why) {
         if (error) *error = file + ": " + why;
         options.replies.clear();
-        options.imageReply.clear();
+        options.imageReplies.clear();
         options.voiceClip.clear();
         return false;
     };
@@ -45,9 +46,12 @@ bool DemoResponder::readAnswers(const std::string& file, Options& options, std::
         if (!line.is_string()) return fail("every reply must be a text");
         options.replies.push_back(line.get<std::string>());
     }
-    if (document.contains("imageReply")) {
-        if (!document["imageReply"].is_string()) return fail("the image reply must be a text");
-        options.imageReply = document["imageReply"].get<std::string>();
+    if (document.contains("imageReplies")) {
+        if (!document["imageReplies"].is_array()) return fail("the image replies must be [text, ...]");
+        for (const auto& line : document["imageReplies"]) {
+            if (!line.is_string()) return fail("every image reply must be a text");
+            options.imageReplies.push_back(line.get<std::string>());
+        }
     }
     if (document.contains("voiceReply")) {
         const auto& voice = document["voiceReply"];
@@ -87,7 +91,7 @@ void DemoResponder::onPublish(const std::string& from, const std::string& to, co
     Answer answer;
     if (classname == "VX:TxtMsg" && !options_.replies.empty()) {
         answer = Answer::Text;
-    } else if (classname == "VX:ImgMsg" && !options_.imageReply.empty()) {
+    } else if (classname == "VX:ImgMsg" && !options_.imageReplies.empty()) {
         answer = Answer::Image;
     } else if (classname == "VX:VcMsg" && !options_.voiceClip.empty()) {
         answer = Answer::Voice;
@@ -124,7 +128,8 @@ void DemoResponder::run() {
             content = {{"content", BackendCipher::base64Encode(options_.voiceClip)},
                        {"duration", options_.voiceClipSeconds}};
         } else if (next.answer == Answer::Image) {
-            content = {{"content", options_.imageReply}};
+            content = {{"content", options_.imageReplies[nextImageReply_]}};
+            nextImageReply_ = (nextImageReply_ + 1) % options_.imageReplies.size();
         } else {
             content = {{"content", options_.replies[nextReply_]}};
             nextReply_ = (nextReply_ + 1) % options_.replies.size();

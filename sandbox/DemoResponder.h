@@ -15,7 +15,8 @@ class MessageService;
 
 // The demo company's side of a talk: every text the demo seeker sends it is answered, after a
 // delay, with the next line of its replies (from the first again after the last); a picture with
-// the image reply (a text) and a voice message with the voice clip, when the options hold them.
+// the next of its image replies (texts, in turn the same way) and a voice message with the voice
+// clip, when the options hold them.
 // The answer goes out as the company's own message, so that a client of the company sees it too.
 //
 // Its thread waits for the answers' times; stop() (or the destructor) ends it, dropping what is
@@ -26,7 +27,7 @@ class DemoResponder {
         std::string seeker = "238514";
         std::string company = "561207";
         std::vector<std::string> replies;
-        std::string imageReply;  // empty: pictures are not answered
+        std::vector<std::string> imageReplies;  // none: pictures are not answered
         std::string voiceClip;   // AMR-NB file; empty: voice messages are not answered
         int voiceClipSeconds = 0;
         double delaySeconds = 1;
@@ -37,9 +38,10 @@ class DemoResponder {
     DemoResponder(const DemoResponder&) = delete;
     DemoResponder& operator=(const DemoResponder&) = delete;
 
-    // Reads {"replies": [text, ...], "imageReply": text, "voiceReply": {"file": path relative to
-    // the file's folder, "duration": seconds}} into the options (the last two optional); nothing
-    // when the file is missing. False with `error` set when the file cannot be read as that.
+    // Reads {"replies": [text, ...], "imageReplies": [text, ...], "voiceReply": {"file": path
+    // relative to the file's folder, "duration": seconds}} into the options (the last two
+    // optional); nothing when the file is missing. False with `error` set when the file cannot be
+    // read as that.
     [[nodiscard]] static bool readAnswers(const std::string& file, Options& options, std::string* error);
 
     void stop();
@@ -62,6 +64,7 @@ class DemoResponder {
     std::condition_variable wake_;
     std::deque<Due> due_;
     size_t nextReply_ = 0;
+    size_t nextImageReply_ = 0;
     size_t answered_ = 0;
     bool stopping_ = false;
     std::thread thread_;

@@ -260,6 +260,8 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
     const auto answersFile = nlohmann::json::parse(std::ifstream(data / "replies.json"));
     const auto& replies = answersFile["replies"];
     ASSERT_GE(replies.size(), 3u);
+    const auto& imageReplies = answersFile["imageReplies"];
+    ASSERT_GE(imageReplies.size(), 2u);
     const std::string clip = fileBytes(data / answersFile["voiceReply"]["file"].get<std::string>());
     ASSERT_GT(amrFrames(clip), 0);
     struct Case {
@@ -269,7 +271,9 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
         std::string answer;  // the answer's "content"
     };
     const std::vector<Case> cases{
-        {"VX:ImgMsg", "", "VX:TxtMsg", answersFile["imageReply"].get<std::string>()},
+        {"VX:ImgMsg", "", "VX:TxtMsg", imageReplies[0].get<std::string>()},
+        // Pictures one after another get the next image reply, not the same one again.
+        {"VX:ImgMsg", "", "VX:TxtMsg", imageReplies[1].get<std::string>()},
         {"VX:TxtMsg", "您好", "VX:TxtMsg", replies[0].get<std::string>()},
         {"VX:VcMsg", "", "VX:VcMsg", BackendCipher::base64Encode(clip)},
         {"VX:TxtMsg", "请问地址在哪？", "VX:TxtMsg", replies[1].get<std::string>()},
