@@ -11,9 +11,8 @@ does two things, each of which changes nothing on a second run:
   factory makes), at its own address and coordinates, with ids after the last one. A design
   studio, a jewellery factory and a jade studio each seek a 珠宝设计师, so that the demo seeker's
   wish finds positions in the city around her (the device's default position is in Shenzhen)
-  before those of other cities. What a title asks (duties, requirements, education, experience,
-  pay, kind of work) is copied from a position of the same title, so that one title asks the
-  same everywhere.
+  before those of other cities. What a title asks (duties, requirements, kind of work) is copied
+  from a position of the same title, and its experience, education and pay, a step either way.
 - One company never lists two positions under one title: a later position of a title already
   listed names what sets it apart, its district ("修图师（福田区）") when no earlier one is there,
   else its kind of work ("修图师（兼职）") or pay ("杂工（日结）"), else its seniority
@@ -42,9 +41,12 @@ TRADES = [
     ("贵金属制品有限公司", ["生产主管"], ["电金工", "车花工", "抛光工", "质检员", "生产计划员", "仓管员"]),
     ("珠宝有限公司", ["珠宝销售"], ["珠宝设计师", "批发销售", "电商运营", "新媒体运营", "会计", "人事专员"]),
 ]
-# What a title asks, the same wherever it is posted.
+# What a title asks, taken from a position of the same title; its experience, education and pay
+# then vary a step either way, as two companies' offers for one title do.
 TITLE_FIELDS = ["JobClass", "JobDescription", "Requirements", "AcademicRequirements", "ExperienceYear", "Payroll",
                 "JobType"]
+EXPERIENCE_STEPS = ["应届毕业生", "1年", "2年", "3-4年", "5-7年", "8-9年", "10年以上"]
+EDUCATION_STEPS = ["初中", "高中", "中专", "大专", "本科", "硕士"]
 # Where the work is done, when nothing else tells two positions of a title apart.
 WORKPLACES = ["车间", "门店", "仓库", "展厅", "总部"]
 SENIORITY = {"5-7年": "资深", "8-9年": "资深", "10年以上": "资深", "应届毕业生": "应届生", "不限": "学徒", "": "学徒",
@@ -60,6 +62,25 @@ def area_of(address):
     city, rest = cut(rest, "市")
     district, _ = cut(rest, "区县市")
     return "%s-%s %s" % ((province or city)[:-1], city[:-1], district)
+
+
+def step_from(ladder, value, rng, steps):
+    if value not in ladder:
+        return value  # asks nothing ("不限", ""), or off the ladder ("中技")
+    at = ladder.index(value) + rng.choice(steps)
+    return ladder[max(0, min(len(ladder) - 1, at))]
+
+
+def varied_pay(pay, rng):
+    """"13000-19500元/月" a tenth or two up or down, in the unit's round amounts; "面议" stays."""
+    amounts, _, unit = pay.partition("元")
+    low, _, high = amounts.partition("-")
+    if not (low.isdigit() and high.isdigit()):
+        return pay
+    factor = rng.choice([0.8, 0.9, 1.0, 1.1, 1.2])
+    step = 500 if unit == "/月" else 10 if unit == "/天" else 1
+    rounded = [max(step, int(round(int(v) * factor / step)) * step) for v in (low, high)]
+    return "%d-%d元%s" % (rounded[0], max(rounded[1], rounded[0] + step), unit)
 
 
 def add_trades(companies, positions, rng):
@@ -83,6 +104,10 @@ def add_trades(companies, positions, rng):
             model = rng.choice(by_title[title])
             position = {"ID": str(next_id), "CompanyId": company["CompanyId"], "PostName": title}
             position.update({key: model[key] for key in TITLE_FIELDS})
+            position["ExperienceYear"] = step_from(EXPERIENCE_STEPS, model["ExperienceYear"], rng, [-1, 0, 1])
+            position["AcademicRequirements"] = step_from(EDUCATION_STEPS, model["AcademicRequirements"], rng,
+                                                         [-1, 0, 0])
+            position["Payroll"] = varied_pay(model["Payroll"], rng)
             position.update({
                 "Area": area_of(company["Address"]),
                 "Latitude": "%.6f" % (float(company["Latitude"]) + rng.uniform(-0.004, 0.004)),
