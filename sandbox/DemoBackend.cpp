@@ -130,9 +130,10 @@ constexpr const char* kStandingAnnouncement =
     "宽桥轩2.3版已经上线，本次更新如下：\n"
     "1. 首页新增“附近职位”，按距离由近到远排列，离家近的好工作一目了然；\n"
     "2. 面试邀请可以在线查看时间、地址和联系人，不能赴约时可直接拒绝；\n"
-    "3. 每日签到领金币，金币可参加幸运抽奖。\n"
+    "3. 每日签到领金币，金币可参加幸运抽奖。\n\n"
     "近期有人冒充企业以培训费、服装费、押金等名义收费，请提高警惕：正规招聘不会向求职者收取任何费用。"
-    "如遇可疑情况，请联系在线客服或拨打400-820-6688（工作日9:00-18:00）。";
+    "如遇可疑情况，请联系在线客服或拨打400-820-6688（工作日9:00-18:00）。\n\n"
+    "宽桥轩运营团队";
 
 // LotteryContacts/GetHomeAnnouncement: the announcement of answers.json when it has one (under its
 // signed-in rule), else the service's standing announcement for every caller.
