@@ -49,8 +49,8 @@ EXPERIENCE_STEPS = ["应届毕业生", "1年", "2年", "3-4年", "5-7年", "8-9�
 EDUCATION_STEPS = ["初中", "高中", "中专", "大专", "本科", "硕士"]
 # Where the work is done, when nothing else tells two positions of a title apart.
 WORKPLACES = ["车间", "门店", "仓库", "展厅", "总部"]
-SENIORITY = {"5-7年": "资深", "8-9年": "资深", "10年以上": "资深", "应届毕业生": "应届生", "不限": "学徒", "": "学徒",
-             "1年": "学徒"}
+SENIORITY = {"5-7年": "资深", "8-9年": "资深", "10年以上": "资深", "应届毕业生": "应届生", "不限": "初级", "": "初级",
+             "1年": "初级", "2年": "中级", "3-4年": "中级"}
 
 
 def area_of(address):
@@ -141,7 +141,7 @@ def set_titles_apart(positions):
         pay = position["Payroll"]
         if pay.endswith("元/天") or pay.endswith("元/小时"):
             qualifiers.append("日结" if pay.endswith("元/天") else "小时工")
-        qualifiers += [SENIORITY.get(position["ExperienceYear"], "熟手"), district, position["JobType"]]
+        qualifiers += [SENIORITY[position["ExperienceYear"]], district, position["JobType"]]
         qualifiers += WORKPLACES
         name = next((n for n in ("%s（%s）" % (title, q) for q in qualifiers) if n not in names), None)
         if not name:
