@@ -297,6 +297,13 @@ bool Tour::tabLoaded() const {
     return true;
 }
 
+bool Tour::picturesArrived() {
+    return waitFor([] {
+        if (auto* window = ui::testing::Driver::keyWindow()) window->layoutIfNeeded();
+        return networkIdle() && ui::ImageLoader::shared().runningLoads() == 0;
+    });
+}
+
 bool Tour::chatRowsNamed() const {
     auto navigation = driver_.navigationController();
     if (!navigation || navigation->viewControllers().empty()) return false;

@@ -332,6 +332,9 @@ class Tour {
     // feed its tags and first page, the centre its counts; and no request or picture is still on
     // its way.
     [[nodiscard]] bool tabLoaded() const;
+    // The window laid out (so that rows made by it have asked for their pictures), then waits
+    // until no request and no picture is on its way: a step's picture shows what arrived.
+    bool picturesArrived();
     // The chat tab selected, its navigation in `chat`, and the demo company's conversation on
     // top: the one already open there (whichever screen opened it, so that one conversation
     // keeps one title and bar), else pushed as a position's chat opens it; nullptr when it did

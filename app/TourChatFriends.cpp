@@ -43,7 +43,7 @@ void Tour::chatContactsMatchedStep() {
         });
         driver_.settle(1);
         return pushed && matching->hideMode() && matching->count() == 23 &&
-               driver_.hasText("通讯录名称 : 周文博");
+               driver_.hasText("通讯录名称 : 金经理");
     });
     // Back where the walk was.
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);

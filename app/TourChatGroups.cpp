@@ -101,11 +101,9 @@ void Tour::chatGroupsSteps() {
         driver_.settle(0.5);
         auto details = topScreen<GroupDetailsTableViewController>();
         if (!details || !waitFor([&] { return details->IDText()->text() == groupId; })) return nullptr;
-        // The member and creator portraits come from the demo's web files.
-        waitFor([&] {
-            return details->memberImgBtn().front()->imageForState(ui::ControlStateNormal) &&
-                   details->createImgView()->image();
-        });
+        // The member and creator portraits come from the demo's web files: the placeholders show
+        // until they have.
+        if (!picturesArrived()) return nullptr;
         driver_.settle(1);
         return details;
     };

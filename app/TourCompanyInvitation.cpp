@@ -201,8 +201,9 @@ void Tour::companyInvitationSteps() {
     });
     step("company-interview-rescheduled", [&] {
         auto page = managed.lock();
+        // Another day and hour than the letter's interview: the seeker keeps both.
         if (!page || !driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true)) ||
-            !confirmInvitationTime(2, "10:00"))
+            !confirmInvitationTime(3, "15:30"))
             return why("no new time was chosen");
         const std::string time = page->inviteView()->inviteTime()->text();
         if (!driver_.tap(driver_.findByAccessibilityLabel("sendBtn", true))) return false;

@@ -139,7 +139,7 @@ void Tour::companyResumeManagementSteps() {
         auto screen = managementTop<KQPositonRecieveResumeController>(driver_);
         received = screen;
         return screen && waitFor([&] { return networkIdle() && !screen->dataArr().empty(); }) &&
-               (driver_.settle(1), true);
+               (driver_.settle(1), true) && picturesArrived();
     });
     step("company-position-resume-opened", [&] {
         auto screen = received.lock();

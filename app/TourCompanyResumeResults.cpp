@@ -41,6 +41,7 @@ bool Tour::openResumeResultsFromHome(const char* action) {
     if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; }))
         return why("the first page was not answered");
     driver_.settle(0.5);
+    if (!picturesArrived()) return why("the candidates' portraits did not come");
     return !results->dataArr().empty();
 }
 
@@ -71,6 +72,7 @@ void Tour::companyResumeResultsSteps() {
         if (!graduates || !driver_.tap(graduates)) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         return panel->view()->isHidden() && results->workExperienceLab()->text() == "应届毕业生";
     });
     step("company-resume-education", [&] {
@@ -86,6 +88,7 @@ void Tour::companyResumeResultsSteps() {
         if (!panel || !driver_.tap(panel->educationBtns()[0])) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         return panel->view()->isHidden();
     });
     step("company-resume-more-filters", [&] {
@@ -110,6 +113,7 @@ void Tour::companyResumeResultsSteps() {
         if (!results || !driver_.tap(driver_.findByAccessibilityLabel("okSelection"))) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         return results->footer2View()->isHidden();
     });
     step("company-resume-nearby", [&] {
@@ -120,6 +124,7 @@ void Tour::companyResumeResultsSteps() {
         if (!driver_.tap(results->nearbyBtn())) return false;
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         return results->nearbyBtn()->isSelected() &&
                results->searchModel()->SerachArea == results->SerachArea();
     });
@@ -131,6 +136,7 @@ void Tour::companyResumeResultsSteps() {
         driver_.typeText("设计\n");
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; })) return false;
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         return results->searchModel()->keyWord == "设计" && field->searchTextField()->text() == "设计";
     });
     step("company-resume-candidate", [&] {

@@ -57,9 +57,10 @@ void Tour::resumeStateSteps() {
         if (!entry || !driver_.tap(entry)) return false;
         driver_.settle(1);
         return waitFor([&] {
-            auto states = statesOn(driver_);
-            return states && answeredList(*states, KQShowsResumeStates::kBeViewed);
-        });
+                   auto states = statesOn(driver_);
+                   return states && answeredList(*states, KQShowsResumeStates::kBeViewed);
+               }) &&
+               picturesArrived();
     });
     for (const auto& [tab, name] : {std::pair{KQShowsResumeStates::kInterviews, "resume-states-interviews"},
                                     std::pair{KQShowsResumeStates::kAllStates, "resume-states-all"}}) {
@@ -67,7 +68,7 @@ void Tour::resumeStateSteps() {
             auto states = statesOn(driver_);
             if (!states || !driver_.tap(states->tabBtns()[static_cast<size_t>(tab)])) return false;
             driver_.settle(1);
-            return waitFor([&] { return answeredList(*states, tab) != nullptr; });
+            return waitFor([&] { return answeredList(*states, tab) != nullptr; }) && picturesArrived();
         });
     }
     step("interview-details-course", [&] {

@@ -140,12 +140,16 @@ TEST_F(GroupDetailsTest, TheGroupIsShownAsLoaded) {
     EXPECT_EQ(page->infoText()->text(), "一起看料、聊种水，交流翡翠鉴定与镶嵌的经验。");
     EXPECT_EQ(page->groupModel().GroupId, kOwnGroup);
     EXPECT_EQ(page->groupModel().Purview, "100");
-    // The members' portraits and the creator's arrive from the demo's web files.
+    // The members' portraits and the creator's arrive from the demo's web files in place of the
+    // default portrait, which shows while they load.
     EXPECT_EQ(visibleSlots(), 2u);
-    EXPECT_TRUE(waitFor([&] {
-        return page->memberImgBtn()[0]->imageForState(ui::ControlStateNormal) != nullptr &&
-               page->createImgView()->image() != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
+    const auto placeholder = KQLoadeRemoteImage::defaultPortrait();
+    for (const auto& image :
+         {page->memberImgBtn()[0]->imageForState(ui::ControlStateNormal), page->createImgView()->image()}) {
+        EXPECT_NE(image, nullptr);
+        EXPECT_NE(image, placeholder);
+    }
     EXPECT_FALSE(page->memberImgBtn()[0]->isUserInteractionEnabled()) << "a tap goes to the row";
 }
 
