@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
 
 namespace {
@@ -134,4 +138,79 @@ TEST(TextRuns, ARunKeptTogetherWrapsAsAWholeUnlessLongerThanALine) {
     const ui::TextLayout layout(tooLong, width, font);
     EXPECT_GE(layout.lines().size(), 3u);
     for (const auto& line : layout.lines()) EXPECT_LE(line.width, width + 0.01);
+}
+
+namespace {
+
+// The label's text drawn at twice its size on white in the given text colour.
+std::shared_ptr<const ui::Image> textDrawnIn(const std::string& text, const ui::Color& colour) {
+    auto label = std::make_shared<ui::Label>(ui::Rect::make(0, 0, 60, 40));
+    label->setBackgroundColor(ui::Color::white());
+    label->setFont(ui::Font::systemFont(24));
+    label->setTextColor(colour);
+    label->setText(text);
+    return ui::renderToImage(*label, 2);
+}
+
+struct InkAndColour {
+    int inked = 0;     // pixels that are not the white behind
+    int coloured = 0;  // pixels whose channels differ widely, as no grey does
+};
+
+InkAndColour countInkAndColour(const ui::Image& image) {
+    InkAndColour pixels;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const ui::Color c = image.pixelColor(x, y);
+            const double high = std::max({c.red, c.green, c.blue}), low = std::min({c.red, c.green, c.blue});
+            if (low < 0.9) ++pixels.inked;
+            if (high - low > 0.3) ++pixels.coloured;
+        }
+    return pixels;
+}
+
+bool samePixels(const ui::Image& a, const ui::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            if (a.pixelColor(x, y) != b.pixelColor(x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+// An emoji, alone or a sequence (people joined by zero-width joiners, a flag, a skin tone, a
+// keycap, a heart asked for as emoji), comes from the colour emoji font: drawn the same whatever
+// the text's colour, as a picture is, and in colour, but for the families and the keycaps, which
+// that font draws as grey figures and grey keys. Text is drawn in its colour.
+TEST(TextRuns, EmojiAndEmojiSequencesAreDrawnFromTheColourEmojiFont) {
+    const struct Case {
+        const char* what;
+        std::string text;
+        bool colourful;
+    } cases[] = {
+        {"a face", "😀", true},
+        {"a family", kFamily, false},
+        {"a woman at a computer", "👩‍💻", true},
+        {"a couple with a heart", "👩‍❤️‍👨", true},
+        {"a flag", kFlag, true},
+        {"a thumb with a skin tone", "👍🏽", true},
+        {"a keycap", "1️⃣", false},
+        {"a heart asked for as emoji", "❤️", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(clustersOf(ui::AttributedString(c.text)).size(), 1u);
+        const auto inRed = textDrawnIn(c.text, ui::Color::rgb(1, 0, 0));
+        const auto inBlue = textDrawnIn(c.text, ui::Color::rgb(0, 0, 1));
+        ASSERT_TRUE(inRed && inBlue);
+        EXPECT_TRUE(samePixels(*inRed, *inBlue)) << "drawn in the text's colour";
+        const InkAndColour pixels = countInkAndColour(*inRed);
+        EXPECT_GT(pixels.inked, 400);
+        if (c.colourful) EXPECT_GT(pixels.coloured, 100);
+    }
+    const auto red = textDrawnIn("全家福", ui::Color::rgb(1, 0, 0));
+    const auto blue = textDrawnIn("全家福", ui::Color::rgb(0, 0, 1));
+    ASSERT_TRUE(red && blue);
+    EXPECT_FALSE(samePixels(*red, *blue));
 }
