@@ -315,7 +315,7 @@ TEST(DemoWorldTest, EveryCompanyRecruitsUnderTitlesOfItsOwn) {
         city = city.substr(0, city.rfind("市"));
         int inHerCity = 0;
         for (const auto& position : positions)
-            if (position["PostName"].get<std::string>().starts_with(wished) &&
+            if (position["PostName"].get<std::string>().find(wished) != std::string::npos &&
                 position["Area"].get<std::string>().find("-" + city + " ") != std::string::npos)
                 ++inHerCity;
         EXPECT_GE(inHerCity, 2) << wished << " in " << city;

@@ -14,10 +14,10 @@ does two things, each of which changes nothing on a second run:
   before those of other cities. What a title asks (duties, requirements, kind of work) is copied
   from a position of the same title, and its experience, education and pay, a step either way.
 - One company never lists two positions under one title: a later position of a title already
-  listed names what sets it apart, its district ("修图师（福田区）") when no earlier one is there,
-  else its kind of work ("修图师（兼职）") or pay ("杂工（日结）"), else its seniority
-  ("修图师（资深）"), else where the work is done ("杂工（仓库）"). The first one keeps the plain
-  title.
+  listed says before it what sets it apart, as job boards write titles: its district
+  ("福田区修图师") when no earlier one is there, else its kind of work ("兼职修图师") or pay
+  ("日结杂工"), else its seniority ("资深修图师"), else where the work is done ("仓库杂工").
+  The first one keeps the plain title.
 """
 import json
 import os
@@ -138,12 +138,11 @@ def set_titles_apart(positions):
             qualifiers.append(district)
         if position["JobType"] != "全职" and all(e["JobType"] != position["JobType"] for e in earlier):
             qualifiers.append(position["JobType"])
-        pay = position["Payroll"]
-        if pay.endswith("元/天") or pay.endswith("元/小时"):
-            qualifiers.append("日结" if pay.endswith("元/天") else "小时工")
+        if position["Payroll"].endswith("元/天"):
+            qualifiers.append("日结")
         qualifiers += [SENIORITY[position["ExperienceYear"]], district, position["JobType"]]
         qualifiers += WORKPLACES
-        name = next((n for n in ("%s（%s）" % (title, q) for q in qualifiers) if n not in names), None)
+        name = next((n for n in (q + title for q in qualifiers) if n not in names), None)
         if not name:
             sys.exit("no title of its own for position %s" % position["ID"])
         position["PostName"] = name

@@ -348,8 +348,9 @@ TEST_F(KQSearchResultControllerTest, AnAnswerToAnEarlierSearchNeverLandsInTheNew
     backend->releaseHeld();
     allAnswersLanded();
     ASSERT_EQ(screen->dataArr().size(), guards);
-    // "保安", or "保安（罗湖区）" where a company seeks guards in more than one place.
-    for (const auto& item : screen->dataArr()) EXPECT_TRUE(item->PostName.value_or("").starts_with("保安"));
+    // "保安", or "罗湖区保安" where a company seeks guards in more than one place.
+    for (const auto& item : screen->dataArr())
+        EXPECT_NE(item->PostName.value_or("").find("保安"), std::string::npos) << item->PostName.value_or("");
     EXPECT_EQ(countText(screen), "共" + std::to_string(guards) + "个职位");
     EXPECT_EQ(screen->searchModel()->positionNum, static_cast<int32_t>(guards));
     const auto history = KQSearchHistory::read(KQSearchHistory::positionHistoryPath());
