@@ -72,13 +72,14 @@ def step_from(ladder, value, rng, steps):
 
 
 def varied_pay(pay, rng):
-    """"13000-19500元/月" a tenth or two up or down, in the unit's round amounts; "面议" stays."""
+    """"13000-19500元/月" a tenth or two up or down, in round amounts (thousands a month, tens a
+    day, yuan an hour), short enough for a list row; "面议" stays."""
     amounts, _, unit = pay.partition("元")
     low, _, high = amounts.partition("-")
     if not (low.isdigit() and high.isdigit()):
         return pay
     factor = rng.choice([0.8, 0.9, 1.0, 1.1, 1.2])
-    step = 500 if unit == "/月" else 10 if unit == "/天" else 1
+    step = 1000 if unit == "/月" else 10 if unit == "/天" else 1
     rounded = [max(step, int(round(int(v) * factor / step)) * step) for v in (low, high)]
     return "%d-%d元%s" % (rounded[0], max(rounded[1], rounded[0] + step), unit)
 
