@@ -9,7 +9,12 @@
 // reads it) in this process, through a renderer kept from an earlier page, and through a fresh
 // one started for it (its start, fonts included, counted). Wall time: the work is in another
 // process.
+//
+// What the app's main thread then spends drawing it (no goal): the help page's first screen
+// (375 x 667 points at scale 2) drawn by the painter made for the answer, as when the page
+// arrives (its runs shaped), and drawn again by that painter, as at a redraw.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +29,10 @@
 #include "bench/RatioReporter.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/PageBuilder.h"
+#include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 
 // What the font libraries keep for the process's life is no leak of the layout (a sanitized build).
@@ -142,6 +149,68 @@ BENCHMARK(BM_HelpPageInProcess)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The help page's answer as the app reads it.
+std::shared_ptr<const ui::PageDisplayList> helpPageAnswer() {
+    ui::PageBuilder builder;
+    std::optional<ui::PageAnswer> answer;
+    for (const auto& job : helpPageJobs(1)) answer = ui::readPageAnswer(ui::encodePageAnswer(builder.answer(job)));
+    return answer && answer->kind == ui::PageAnswer::Kind::kPage ? answer->page : nullptr;
+}
+
+// The phone's screen at its scale, as the window draws into it.
+class ScreenSurface {
+  public:
+    static constexpr double kScale = 2, kHeight = 667;
+    ScreenSurface()
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kScreenWidth * kScale),
+                                              int(kHeight * kScale))),
+          cr_(cairo_create(surface_)) {
+        cairo_scale(cr_, kScale, kScale);
+    }
+    ~ScreenSurface() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    ScreenSurface(const ScreenSurface&) = delete;
+    ScreenSurface& operator=(const ScreenSurface&) = delete;
+    void draw(const ui::PagePainter& painter) {
+        ui::Canvas canvas(cr_);
+        canvas.fillRect(ui::Rect::make(0, 0, kScreenWidth, kHeight), ui::Color::rgb(1, 1, 1));
+        painter.draw(canvas, ui::Rect::make(0, 0, kScreenWidth, kHeight), nullptr);
+        cairo_surface_flush(surface_);
+    }
+
+  private:
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+// A painter made for the answer draws the first screen, as when the page arrives.
+void BM_HelpPageDraw(benchmark::State& state) {
+    const auto page = helpPageAnswer();
+    if (!page) {
+        state.SkipWithError("the help page was not laid out");
+        return;
+    }
+    ScreenSurface screen;
+    for (auto _ : state) screen.draw(ui::PagePainter(page));
+}
+BENCHMARK(BM_HelpPageDraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The painter kept draws it again.
+void BM_HelpPageRedraw(benchmark::State& state) {
+    const auto page = helpPageAnswer();
+    if (!page) {
+        state.SkipWithError("the help page was not laid out");
+        return;
+    }
+    ScreenSurface screen;
+    const ui::PagePainter painter(page);
+    screen.draw(painter);
+    for (auto _ : state) screen.draw(painter);
+}
+BENCHMARK(BM_HelpPageRedraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
 // Both jobs through renderer; false when one was not answered with what it asks.
 bool openThrough(ui::PageRenderer& renderer, uint64_t load) {
     const auto jobs = helpPageJobs(load);
@@ -215,6 +284,10 @@ int main(int argc, char** argv) {
             "through a fresh renderer %.1f ms (%.2f times)\n",
             inProcess, kept, kept / inProcess, fresh, fresh / inProcess);
     }
+    const double draw = reporter.seconds("BM_HelpPageDraw");
+    const double redraw = reporter.seconds("BM_HelpPageRedraw");
+    if (draw > 0 && redraw > 0)
+        std::printf("help page's first screen drawn on arrival %.2f ms, drawn again %.2f ms\n", draw, redraw);
     // A sanitizer's exit report ends the process without flushing a piped stdout.
     std::fflush(stdout);
     benchmark::Shutdown();
