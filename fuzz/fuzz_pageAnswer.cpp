@@ -1,6 +1,7 @@
 // Arbitrary bytes as the page renderer's answer, which comes from a process that handles pages
 // from anyone: the reader refuses whatever is beyond its bounds, and what it accepts is drawn and
-// its links hit as the web view does, within those bounds. Bytes whose first is odd (a frame's
+// its links hit as the web view does, within those bounds: each draw costs no more than the
+// draw budget (PageDrawCost.h) the reader checked it against. Bytes whose first is odd (a frame's
 // own "K") go to the reader as they are; the others, less their first, behind a well-formed
 // header, so that the payload's fields are reached. An answer read is also written again and must come out
 // byte for byte.
@@ -16,6 +17,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/PagePainter.h"
 
 // What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
@@ -48,9 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         ui::Canvas canvas(cr);
         // The top of the page, and a window further down as a scroll view shows it.
+        const double worst = ui::pagedraw::worstScreen(*answer->page).cost;
+        if (worst > ui::pagedraw::kBudget) __builtin_trap();
         painter.draw(canvas, ui::Rect::make(0, 0, 120, 160), [](const std::string&) { return picture; });
+        if (painter.lastDraw().cost() > worst) __builtin_trap();
         canvas.translate(0, -400);
         painter.draw(canvas, ui::Rect::make(0, 400, 120, 160), [](const std::string&) { return nullptr; });
+        if (painter.lastDraw().cost() > worst) __builtin_trap();
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) __builtin_trap();
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

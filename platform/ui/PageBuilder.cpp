@@ -1,6 +1,7 @@
 #include "platform/ui/PageBuilder.h"
 
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/PageDrawCost.h"
 
 namespace ui {
 
@@ -40,8 +41,15 @@ PageAnswer PageBuilder::answer(const PageJob& job) {
         answer.kind = PageAnswer::Kind::kRefused;
         return answer;
     }
+    auto page = std::make_shared<const PageDisplayList>(document_->displayList());
+    // A page the app could not draw within its budget shows as text (the app's reader would
+    // refuse it too).
+    if (!pagedraw::withinBudget(*page)) {
+        answer.kind = PageAnswer::Kind::kRefused;
+        return answer;
+    }
     answer.kind = PageAnswer::Kind::kPage;
-    answer.page = std::make_shared<const PageDisplayList>(document_->displayList());
+    answer.page = std::move(page);
     return answer;
 }
 

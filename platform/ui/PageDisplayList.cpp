@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ui/PageDrawCost.h"
+
 namespace ui {
 namespace {
 
@@ -451,7 +453,8 @@ std::optional<PageAnswer> readPageAnswer(std::string_view frame) {
         for (auto& address : answer.styleSheets) address = r.text(Limits::kMaxAddressBytes);
     } else if (answer.kind == PageAnswer::Kind::kPage) {
         auto page = readDisplayList(r);
-        if (!page) return std::nullopt;
+        // A page that one screen's draw could take past its budget is refused like any other.
+        if (!page || !pagedraw::withinBudget(*page)) return std::nullopt;
         answer.page = std::make_shared<const PageDisplayList>(std::move(*page));
     }
     if (!r.atEnd()) return std::nullopt;

@@ -5,330 +5,675 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageFonts.h"
+#include "platform/ui/PageOutline.h"
 #include "platform/ui/PangoSupport.h"
 
 namespace ui {
 namespace {
 
-constexpr double kBandHeight = 512;
-constexpr size_t kMostBands = 8;
+namespace outline = pageoutline;
+using outline::kSmallest;
+
+// The size a run is laid out at; it is scaled to its own when drawn.
+constexpr int kLayoutSize = 16;
+// Cairo keeps coordinates in 24.8 fixed point: text whose origin lies further than this from
+// what is drawn is left out (only a made-up box can bring it to the screen).
+constexpr double kFarthestText = 1'000'000;
+// A picture drawn from a copy still this much larger than its place (the copies made have run
+// out) is filled with its colour there.
+constexpr double kMostShrink = 16;
 
 Color colorOf(const PageColor& c) {
     return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0);
 }
 
-bool isRounded(const PageRadii& r) {
-    for (int i = 0; i < 4; ++i)
-        if (r.x[i] > 0 && r.y[i] > 0) return true;
-    return false;
+void setSource(cairo_t* cr, const Color& c) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
-// Where the corners of a box are, going round from the top left: the corner's point, the way to
-// its curve's centre, and the angle its curve starts at.
-struct BoxCorner {
-    double x, y;
-    double towardsX, towardsY;
-    double startAngle;
+double areaOf(const Rect& rect) {
+    return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
+
+// A picture, or one of its reduced copies: premultiplied ARGB.
+struct Level {
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
 };
 
-// A corner's curve from angle from to angle to, its radii less inset (each at most half the
-// side); false for a square corner.
-bool cornerCurve(cairo_t* cr, const BoxCorner& corner, double rx, double ry, double inset, double width,
-                 double height, double from, double to) {
-    rx = std::clamp(rx - inset, 0.0, width / 2);
-    ry = std::clamp(ry - inset, 0.0, height / 2);
-    if (rx <= 0 || ry <= 0) return false;
-    cairo_save(cr);
-    cairo_translate(cr, corner.x + corner.towardsX * rx, corner.y + corner.towardsY * ry);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, from, to);
-    cairo_restore(cr);
-    return true;
-}
-
-struct BoxOutline {
-    BoxCorner corners[4];
-    const PageRadii& radii;
-    double width, height;
-};
-
-BoxOutline outlineOf(const Rect& box, const PageRadii& radii, double inset) {
-    const double x0 = box.minX() + inset, y0 = box.minY() + inset;
-    const double x1 = box.maxX() - inset, y1 = box.maxY() - inset;
-    return BoxOutline{
-        {{x0, y0, 1, 1, M_PI}, {x1, y0, -1, 1, 1.5 * M_PI}, {x1, y1, -1, -1, 0}, {x0, y1, 1, -1, M_PI / 2}},
-        radii,
-        std::max(0.0, x1 - x0),
-        std::max(0.0, y1 - y0)};
-}
-
-// The outline of box with its corners' radii, inset by inset on every side (the radii by as
-// much), as the current path.
-void boxPath(cairo_t* cr, const Rect& box, const PageRadii& radii, double inset) {
-    const BoxOutline o = outlineOf(box, radii, inset);
-    cairo_new_path(cr);
-    for (int c = 0; c < 4; ++c) {
-        const BoxCorner& corner = o.corners[c];
-        if (!cornerCurve(cr, corner, o.radii.x[c], o.radii.y[c], inset, o.width, o.height, corner.startAngle,
-                         corner.startAngle + M_PI / 2))
-            cairo_line_to(cr, corner.x, corner.y);
+// Half the size each way (rounded up), each pixel the mean of the four it covers.
+std::vector<uint32_t> halved(const Level& from, int& width, int& height) {
+    width = (from.width + 1) / 2;
+    height = (from.height + 1) / 2;
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* rows[2] = {from.pixels + size_t(2 * y) * size_t(from.width),
+                                   from.pixels + size_t(std::min(2 * y + 1, from.height - 1)) * size_t(from.width)};
+        for (int x = 0; x < width; ++x) {
+            const int xs[2] = {2 * x, std::min(2 * x + 1, from.width - 1)};
+            uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (const uint32_t* row : rows)
+                    for (const int column : xs) sum += (row[column] >> shift) & 0xff;
+                pixel |= (sum / 4) << shift;
+            }
+            out[size_t(y) * size_t(width) + size_t(x)] = pixel;
+        }
     }
-    cairo_close_path(cr);
+    return out;
 }
 
-// One side of that outline (0 top, 1 right, 2 bottom, 3 left), from the middle of the corner
-// before it to the middle of the one after; a square corner is covered to the box's edge.
-void sidePath(cairo_t* cr, const Rect& box, const PageRadii& radii, double inset, int side) {
-    const BoxOutline o = outlineOf(box, radii, inset);
-    const double alongX[4] = {1, 0, -1, 0}, alongY[4] = {0, 1, 0, -1};
-    const int before = side, after = (side + 1) % 4;
-    const BoxCorner& first = o.corners[before];
-    const BoxCorner& second = o.corners[after];
-    cairo_new_path(cr);
-    if (!cornerCurve(cr, first, o.radii.x[before], o.radii.y[before], inset, o.width, o.height,
-                     first.startAngle + M_PI / 4, first.startAngle + M_PI / 2))
-        cairo_move_to(cr, first.x - alongX[side] * inset, first.y - alongY[side] * inset);
-    if (!cornerCurve(cr, second, o.radii.x[after], o.radii.y[after], inset, o.width, o.height,
-                     second.startAngle, second.startAngle + M_PI / 4))
-        cairo_line_to(cr, second.x + alongX[side] * inset, second.y + alongY[side] * inset);
+}  // namespace
+
+// Items by the bands they meet at their level (pagedraw::placeOf), each band's in paint order.
+class PagePainter::Index {
+  public:
+    explicit Index(const PageDisplayList& page) {
+        std::vector<pagedraw::Place> places(page.items.size());
+        std::vector<bool> placed(page.items.size(), false);
+        for (size_t level = 0; level < pagedraw::kLevels; ++level) {
+            size_t first = 0, last = 0;
+            pagedraw::bandsMeeting(level, 0, std::max(0.0, page.height), first, last);
+            levels_[level].bands = last + 1;
+        }
+        for (size_t i = 0; i < page.items.size(); ++i) {
+            const Rect bounds = pagedraw::shownBounds(page, page.items[i]);
+            if (bounds.isEmpty()) continue;
+            places[i] = pagedraw::placeOf(bounds);
+            placed[i] = true;
+            Level& level = levels_[places[i].level];
+            if (level.starts.empty()) level.starts.assign(level.bands + 1, 0);
+            for (size_t band = places[i].first; band <= places[i].last && band < level.bands; ++band)
+                ++level.starts[band + 1];
+        }
+        for (Level& level : levels_) {
+            for (size_t band = 1; band < level.starts.size(); ++band) level.starts[band] += level.starts[band - 1];
+            if (!level.starts.empty()) level.items.resize(level.starts.back());
+        }
+        std::vector<uint32_t> filled[pagedraw::kLevels];
+        for (size_t l = 0; l < pagedraw::kLevels; ++l) filled[l] = levels_[l].starts;
+        for (size_t i = 0; i < page.items.size(); ++i) {
+            if (!placed[i]) continue;
+            Level& level = levels_[places[i].level];
+            std::vector<uint32_t>& next = filled[places[i].level];
+            for (size_t band = places[i].first; band <= places[i].last && band < level.bands; ++band)
+                level.items[next[band]++] = uint32_t(i);
+        }
+    }
+
+    // Calls f once with each item kept in a band that [top, bottom) meets, in paint order: the
+    // bands' lists merged.
+    template <typename F>
+    void forEachMeeting(double top, double bottom, F&& f) const {
+        lists_.clear();
+        heap_.clear();
+        for (const Level& level : levels_) {
+            if (level.items.empty()) continue;
+            const size_t index = size_t(&level - levels_);
+            size_t first = 0, last = 0;
+            pagedraw::bandsMeeting(index, top, bottom, first, last);
+            for (size_t band = first; band <= last && band < level.bands; ++band) {
+                const uint32_t* begin = level.items.data() + level.starts[band];
+                const uint32_t* end = level.items.data() + level.starts[band + 1];
+                if (begin == end) continue;
+                heap_.emplace_back(*begin, uint32_t(lists_.size()));
+                lists_.emplace_back(begin, end);
+            }
+        }
+        const auto later = [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
+            return a.first > b.first;
+        };
+        std::make_heap(heap_.begin(), heap_.end(), later);
+        bool any = false;
+        uint32_t last = 0;
+        while (!heap_.empty()) {
+            std::pop_heap(heap_.begin(), heap_.end(), later);
+            const auto [item, list] = heap_.back();
+            heap_.pop_back();
+            if (!any || item != last) f(item);
+            any = true;
+            last = item;
+            auto& [at, end] = lists_[list];
+            if (++at == end) continue;
+            heap_.emplace_back(*at, list);
+            std::push_heap(heap_.begin(), heap_.end(), later);
+        }
+    }
+
+  private:
+    struct Level {
+        size_t bands = 0;
+        std::vector<uint32_t> starts;  // where each band's items begin in items (empty: none)
+        std::vector<uint32_t> items;
+    };
+    Level levels_[pagedraw::kLevels];
+    mutable std::vector<std::pair<const uint32_t*, const uint32_t*>> lists_;
+    mutable std::vector<std::pair<uint32_t, uint32_t>> heap_;
+};
+
+namespace {
+
+// The runs' Pango layouts at kLayoutSize, by run, and the fonts they are in, by bucket.
+class RunLayouts {
+  public:
+    RunLayouts() = default;
+    RunLayouts(const RunLayouts&) = delete;
+    RunLayouts& operator=(const RunLayouts&) = delete;
+    ~RunLayouts() {
+        for (auto& [index, kept] : layouts_) g_object_unref(kept.layout);
+        for (auto* description : descriptions_)
+            if (description) pango_font_description_free(description);
+    }
+
+    // The run's layout: kept from an earlier draw, or made now and kept while there is room
+    // beside the layouts of this draw (temporary: the caller frees it).
+    PangoLayout* layoutOf(uint32_t index, const PageTextRun& run, uint64_t draw, PageDrawWork& work,
+                          bool& temporary) {
+        temporary = false;
+        auto found = layouts_.find(index);
+        if (found != layouts_.end()) {
+            found->second.draw = draw;
+            return found->second.layout;
+        }
+        work.runsLaidOut += 1;
+        work.bytesLaidOut += double(run.text.size());
+        PangoLayout* layout = pango_layout_new(pango::context());
+        pango_layout_set_font_description(layout, description(pagedraw::fontBucket(run), run));
+        const std::string clean = pango::sanitize(run.text);
+        pango_layout_set_text(layout, clean.data(), int(clean.size()));
+        if (layouts_.size() >= PagePainter::kMaxKeptLayouts && evicted_ != draw) {
+            // Those of earlier draws go; this draw's stay.
+            evicted_ = draw;
+            for (auto at = layouts_.begin(); at != layouts_.end();) {
+                if (at->second.draw == draw) {
+                    ++at;
+                    continue;
+                }
+                g_object_unref(at->second.layout);
+                at = layouts_.erase(at);
+            }
+        }
+        if (layouts_.size() >= PagePainter::kMaxKeptLayouts) {
+            temporary = true;
+            return layout;
+        }
+        layouts_.emplace(index, Kept{layout, draw});
+        return layout;
+    }
+
+  private:
+    PangoFontDescription* description(uint32_t bucket, const PageTextRun& run) {
+        if (!descriptions_[bucket]) {
+            const int weight = int(bucket / 2 % 10 + 1) * 100;
+            descriptions_[bucket] = pagefonts::newDescription(run.family, kLayoutSize, weight, run.italic);
+        }
+        return descriptions_[bucket];
+    }
+    struct Kept {
+        PangoLayout* layout;
+        uint64_t draw;
+    };
+    std::unordered_map<uint32_t, Kept> layouts_;
+    uint64_t evicted_ = 0;
+    PangoFontDescription* descriptions_[kPageFontFamilies * 20] = {};
+};
+
+// Pictures' copies halved again and again, made as draws need them, pagedraw::kMostPictureLevelPixels
+// in all.
+class PictureLevels {
+  public:
+    // The copy of image nearest above shrink times smaller (the picture itself below 2).
+    Level levelOf(const std::shared_ptr<const Image>& image, double shrink, PageDrawWork& work) {
+        auto& levels = levels_[image.get()];
+        if (!levels.image) levels.image = image;
+        Level level{image->pixels().data(), image->pixelWidth(), image->pixelHeight()};
+        size_t made = 0;
+        for (double step = 2; step <= shrink; step *= 2, ++made) {
+            if (made < levels.copies.size()) {
+                level = levels.copies[made].level();
+                continue;
+            }
+            if (level.width <= 1 && level.height <= 1) break;
+            const double pixels = double((level.width + 1) / 2) * double((level.height + 1) / 2);
+            if (pixels_ + pixels > pagedraw::kMostPictureLevelPixels) break;
+            pixels_ += pixels;
+            work.pictureLevels += pixels;
+            Copy copy;
+            copy.pixels = halved(level, copy.width, copy.height);
+            levels.copies.push_back(std::move(copy));
+            level = levels.copies.back().level();
+        }
+        return level;
+    }
+
+  private:
+    struct Copy {
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        [[nodiscard]] Level level() const { return {pixels.data(), width, height}; }
+    };
+    struct Levels {
+        std::shared_ptr<const Image> image;
+        std::vector<Copy> copies;
+    };
+    std::unordered_map<const Image*, Levels> levels_;
+    double pixels_ = 0;
+};
+
+}  // namespace
+
+// What draws keep, and the work and characters of the draw under way.
+class PagePainter::Cache {
+  public:
+    RunLayouts layouts;
+    PictureLevels levels;
+    pagedraw::KeyTally tally;
+    PageDrawWork work;
+    uint64_t draws = 0;
+};
+
+namespace {
+
+// One item's drawing: where it shows (the rectangle drawn within the item's clip) and what the
+// draw has done so far.
+struct Drawing {
+    Canvas& canvas;
+    cairo_t* cr;
+    Rect visible;
+    bool unclipped;
+    PageDrawWork& work;
+    PictureLevels& levels;
+    RunLayouts& layouts;
+    pagedraw::KeyTally& tally;
+    uint64_t draw;
+    // What is handed to cairo stays within this: what shows, widened by margin.
+    [[nodiscard]] Rect reach(double margin) const { return visible.insetBy(-margin, -margin); }
+    void fill(const Rect& rect, const Color& color, bool solid) {
+        if (rect.isEmpty()) return;
+        canvas.fillRect(rect, color);
+        (solid && color.alpha >= 1 ? work.solidArea : work.fillArea) += areaOf(rect);
+    }
+};
+
+// Adds a piece to the path; first: it begins a path of its own.
+void addPiece(cairo_t* cr, const outline::Piece& piece, bool first) {
+    if (!piece.curve) {
+        if (first) cairo_move_to(cr, piece.start.x, piece.start.y);
+        cairo_line_to(cr, piece.end.x, piece.end.y);
+        return;
+    }
+    if (first) cairo_new_sub_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, piece.centre.x, piece.centre.y);
+    cairo_scale(cr, piece.rx, piece.ry);
+    cairo_arc(cr, 0, 0, 1, piece.from, piece.to);
+    cairo_restore(cr);
 }
 
-void drawTiles(Canvas& canvas, const Image& image, const PageBackground& bg) {
+// The outline as a closed path that encloses what it encloses within reach: a part of it outside
+// reach goes along reach's side instead.
+void clampedPath(Drawing& d, const outline::Outline& o, const Rect& reach) {
+    const auto clamp = [&](Point p) {
+        return Point{std::clamp(p.x, reach.minX(), reach.maxX()), std::clamp(p.y, reach.minY(), reach.maxY())};
+    };
+    cairo_new_path(d.cr);
+    bool started = false;
+    for (size_t i = 0; i < o.count; ++i) {
+        const outline::Piece& piece = o.pieces[i];
+        double at[6] = {0};
+        const size_t splits = outline::crossings(piece, reach, reinterpret_cast<double(&)[4]>(at[1]));
+        at[splits + 1] = 1;
+        for (size_t s = 0; s <= splits; ++s) {
+            if (at[s + 1] <= at[s]) continue;
+            const outline::Piece stretch = outline::part(piece, at[s], at[s + 1]);
+            const Point middle = piece.at((at[s] + at[s + 1]) / 2);
+            const bool inside = middle.x >= reach.minX() && middle.x <= reach.maxX() && middle.y >= reach.minY() &&
+                                middle.y <= reach.maxY();
+            if (!started) {
+                const Point start = clamp(stretch.start);
+                cairo_move_to(d.cr, start.x, start.y);
+                started = true;
+            }
+            if (!inside) {
+                const Point end = clamp(stretch.end);
+                cairo_line_to(d.cr, end.x, end.y);
+                continue;
+            }
+            addPiece(d.cr, stretch, false);
+            if (stretch.curve) {
+                d.work.curves += 1;
+                d.work.curveLength += stretch.extent();
+            }
+        }
+    }
+    cairo_close_path(d.cr);
+}
+
+// Strokes the outline where it meets what shows (widened by the width): the whole outline as one
+// path when all of it does, else each stretch that does, its dashes begun at their phase there.
+void strokeOutline(Drawing& d, const outline::Outline& o, double width, PageBorder::Style style, const Color& color) {
+    const Rect reach = d.reach(width + 1);
+    struct Stretch {
+        size_t piece;
+        double from, to;
+    };
+    Stretch stretches[8];
+    size_t count = 0;
+    bool whole = o.closed;
+    for (size_t i = 0; i < o.count; ++i) {
+        double from = 0, to = 0;
+        if (!outline::within(o.pieces[i], reach, from, to)) {
+            whole = false;
+            continue;
+        }
+        stretches[count++] = {i, from, to};
+        whole = whole && from == 0 && to == 1;
+    }
+    if (count == 0) return;
+    const bool dotted = style == PageBorder::Style::kDotted, dashed = style == PageBorder::Style::kDashed;
+    const double period = dotted ? 2 * width : 6 * width;
+    cairo_save(d.cr);
+    setSource(d.cr, color);
+    cairo_set_line_width(d.cr, width);
+    // Round dots as wide as the border, one width apart; dashes three widths long.
+    const double dots[] = {0, 2 * width}, dashes[] = {3 * width, 3 * width};
+    cairo_set_line_cap(d.cr, dotted ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    const auto stroke = [&](double phase, double length) {
+        if (dotted || dashed) cairo_set_dash(d.cr, dotted ? dots : dashes, 2, phase);
+        cairo_stroke(d.cr);
+        d.work.strokes += 1;
+        // Cairo fills and composites only what shows.
+        d.work.fillArea += std::min(length * width, areaOf(d.visible));
+        if (!dotted && !dashed) return;
+        const double made = length / period + 1;
+        d.work.dashes += made;
+        d.work.dashWidth += made * std::min(width, d.visible.height());
+    };
+    const auto add = [&](const outline::Piece& stretch, bool first) {
+        addPiece(d.cr, stretch, first);
+        const double length = stretch.curve ? stretch.extent() : stretch.lengthTo(1);
+        (stretch.curve ? d.work.curveLength : d.work.lineLength) += length;
+        if (stretch.curve) d.work.curves += 1;
+        return length;
+    };
+    if (whole) {
+        // Its dashes run on round the corners, as far as the path's start.
+        cairo_new_path(d.cr);
+        double length = 0;
+        for (size_t i = 0; i < o.count; ++i) length += add(o.pieces[i], i == 0);
+        cairo_close_path(d.cr);
+        stroke(0, length);
+    } else {
+        for (size_t i = 0; i < count;) {
+            // The stretches that follow on from one another make one path.
+            size_t j = i;
+            while (j + 1 < count && stretches[j].to == 1 && stretches[j + 1].from == 0 &&
+                   stretches[j + 1].piece == stretches[j].piece + 1)
+                ++j;
+            double phase = 0;
+            if (dotted || dashed) {
+                for (size_t p = 0; p < stretches[i].piece; ++p) phase += o.pieces[p].lengthTo(1);
+                phase = std::fmod(phase + o.pieces[stretches[i].piece].lengthTo(stretches[i].from), period);
+            }
+            cairo_new_path(d.cr);
+            double length = 0;
+            for (size_t s = i; s <= j; ++s)
+                length += add(outline::part(o.pieces[stretches[s].piece], stretches[s].from, stretches[s].to), s == i);
+            stroke(phase, length);
+            i = j + 1;
+        }
+    }
+    cairo_restore(d.cr);
+}
+
+
+// Fills region with image, its first tile (or only one) at tile: one pattern, from the picture's
+// copy nearest above the size it shows at. A picture magnified past kMostMagnification, or one
+// whose copies ran out while still kMostShrink too large, is filled with its colour there.
+void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const Rect& tile, const Rect& region,
+                  bool repeat) {
+    if (region.isEmpty() || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(d.cr, &ctm);
+    // Device pixels the tile covers each way.
+    const double across = tile.width() * std::hypot(ctm.xx, ctm.yx);
+    const double down = tile.height() * std::hypot(ctm.xy, ctm.yy);
+    if (!(across > 0) || !(down > 0)) return;
+    d.work.pictures += 1;
+    d.work.pictureArea += areaOf(region);
+    const double shrink = std::min(image->pixelWidth() / across, image->pixelHeight() / down);
+    const Level level = d.levels.levelOf(image, shrink, d.work);
+    const bool magnified = std::max(across / level.width, down / level.height) > PagePainter::kMostMagnification;
+    if (magnified || std::min(level.width / across, level.height / down) > kMostShrink) {
+        double u = (region.midX() - tile.x()) / tile.width(), v = (region.midY() - tile.y()) / tile.height();
+        u = repeat ? u - std::floor(u) : std::clamp(u, 0.0, 1.0);
+        v = repeat ? v - std::floor(v) : std::clamp(v, 0.0, 1.0);
+        const int x = std::clamp(int(u * level.width), 0, level.width - 1);
+        const int y = std::clamp(int(v * level.height), 0, level.height - 1);
+        const uint32_t pixel = level.pixels[size_t(y) * size_t(level.width) + size_t(x)];
+        const double alpha = double(pixel >> 24);
+        if (alpha <= 0) return;
+        cairo_set_source_rgba(d.cr, double((pixel >> 16) & 0xff) / alpha, double((pixel >> 8) & 0xff) / alpha,
+                              double(pixel & 0xff) / alpha, alpha / 255);
+        cairo_rectangle(d.cr, region.x(), region.y(), region.width(), region.height());
+        cairo_fill(d.cr);
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(level.pixels)), CAIRO_FORMAT_ARGB32, level.width,
+        level.height, level.width * 4);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t toPicture;
+    cairo_matrix_init_scale(&toPicture, level.width / tile.width(), level.height / tile.height());
+    cairo_matrix_translate(&toPicture, -tile.x(), -tile.y());
+    cairo_pattern_set_matrix(pattern, &toPicture);
+    cairo_set_source(d.cr, pattern);
+    cairo_rectangle(d.cr, region.x(), region.y(), region.width(), region.height());
+    cairo_fill(d.cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
+}
+
+// A background's tiles within area: on an axis that repeats, from the tile at area's start.
+void paintTiles(Drawing& d, const std::shared_ptr<const Image>& image, const PageBackground& bg, const Rect& area) {
     const double w = bg.tile.width, h = bg.tile.height;
-    const Rect& clip = bg.clip;
     const bool repeatX =
         bg.repeat == PageBackground::Repeat::kRepeat || bg.repeat == PageBackground::Repeat::kRepeatX;
     const bool repeatY =
         bg.repeat == PageBackground::Repeat::kRepeat || bg.repeat == PageBackground::Repeat::kRepeatY;
-    double x0 = bg.origin.x, y0 = bg.origin.y;
-    if (repeatX) x0 -= std::ceil((x0 - clip.minX()) / w) * w;
-    if (repeatY) y0 -= std::ceil((y0 - clip.minY()) / h) * h;
-    const double x1 = repeatX ? clip.maxX() : x0 + 1;
-    const double y1 = repeatY ? clip.maxY() : y0 + 1;
-    int tiles = 0;
-    for (double y = y0; y < y1; y += h)
-        for (double x = x0; x < x1; x += w) {
-            if (++tiles > PagePainter::kMaxBackgroundTiles) return;
-            canvas.drawImage(image, Rect::make(x, y, w, h));
-        }
+    double x = bg.origin.x, y = bg.origin.y;
+    double x0 = area.minX(), x1 = area.maxX(), y0 = area.minY(), y1 = area.maxY();
+    if (repeatX) {
+        x += std::floor((x0 - x) / w) * w;
+    } else {
+        x0 = std::max(x0, x);
+        x1 = std::min(x1, x + w);
+    }
+    if (repeatY) {
+        y += std::floor((y0 - y) / h) * h;
+    } else {
+        y0 = std::max(y0, y);
+        y1 = std::min(y1, y + h);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    paintPicture(d, image, Rect::make(x, y, w, h), Rect::make(x0, y0, x1 - x0, y1 - y0), repeatX || repeatY);
 }
 
-void drawBackground(Canvas& canvas, const PageBackground& bg, const PagePainter::Pictures& pictures) {
-    auto* cr = static_cast<cairo_t*>(canvas.native());
-    if (isRounded(bg.radii)) {
-        boxPath(cr, bg.clip, bg.radii, 0);
-        cairo_clip(cr);
+void drawBackground(Drawing& d, const PageBackground& bg, const PagePainter::Pictures& pictures) {
+    const Rect reach = d.reach(1);
+    const bool rounded = outline::isRounded(bg.radii);
+    if (rounded) {
+        clampedPath(d, outline::boxOutline(bg.clip, bg.radii, 0), reach);
+        cairo_clip(d.cr);
     }
-    if (bg.color.alpha > 0) canvas.fillRect(bg.clip, colorOf(bg.color));
+    const Rect area = bg.clip.intersection(reach);
+    if (area.isEmpty()) return;
+    if (bg.color.alpha > 0) d.fill(area, colorOf(bg.color), !rounded && d.unclipped);
     auto image = bg.picture.empty() || !pictures ? nullptr : pictures(bg.picture);
-    if (image && bg.tile.width > 0 && bg.tile.height > 0) {
-        canvas.clipToRect(bg.clip);
-        drawTiles(canvas, *image, bg);
+    if (image && bg.tile.width >= kSmallest && bg.tile.height >= kSmallest) {
+        d.canvas.clipToRect(area);
+        paintTiles(d, image, bg, area);
     }
+}
+
+// A run: laid out at kLayoutSize in its font's bucket and scaled to its size; its characters,
+// font and family counted as new when this draw has not met them yet.
+void drawRun(Drawing& d, uint32_t index, const PageTextRun& run) {
+    d.work.runs += 1;
+    const uint32_t bucket = pagedraw::fontBucket(run);
+    const double squared = double(run.size) * double(run.size);
+    pagedraw::forEachCharacter(run.text, [&](uint32_t c) {
+        d.work.characters += 1;
+        d.work.glyphArea += squared;
+        if (!d.tally.add(pagedraw::glyphKey(bucket, run.size, c))) return;
+        d.work.glyphs += 1;
+        d.work.newGlyphArea += squared;
+    });
+    if (d.tally.add(pagedraw::fontKey(bucket, run.size))) d.work.fonts += 1;
+    if (d.tally.add(pagedraw::familyKey(bucket))) d.work.families += 1;
+    bool temporary = false;
+    PangoLayout* layout = d.layouts.layoutOf(index, run, d.draw, d.work, temporary);
+    const double scale = double(run.size) / kLayoutSize;
+    const double top = run.baseline - pango::toPoints(pango_layout_get_baseline(layout)) * scale;
+    const Color c = colorOf(run.color);
+    if (std::abs(run.box.x() - d.visible.midX()) < kFarthestText && std::abs(top - d.visible.midY()) < kFarthestText) {
+        cairo_save(d.cr);
+        setSource(d.cr, c);
+        cairo_translate(d.cr, run.box.x(), top);
+        cairo_scale(d.cr, scale, scale);
+        cairo_move_to(d.cr, 0, 0);
+        pango_cairo_show_layout(d.cr, layout);
+        cairo_restore(d.cr);
+    }
+    if (temporary) g_object_unref(layout);
+    const double thickness = std::max(1.0, run.ascent / 14.0);
+    const double width = run.box.width();
+    const Rect reach = d.reach(1);
+    if (run.decoration & PageTextRun::kUnderline)
+        d.fill(Rect::make(run.box.x(), run.baseline + thickness, width, thickness).intersection(reach), c, false);
+    if (run.decoration & PageTextRun::kLineThrough)
+        d.fill(Rect::make(run.box.x(), run.baseline - run.ascent * 0.3, width, thickness).intersection(reach), c,
+               false);
+    if (run.decoration & PageTextRun::kOverline)
+        d.fill(Rect::make(run.box.x(), run.box.y(), width, thickness).intersection(reach), c, false);
 }
 
 bool sameSide(const PageBorder::Side& a, const PageBorder::Side& b) {
     return a.width == b.width && a.style == b.style && a.color == b.color;
 }
 
-void drawBorder(Canvas& canvas, const PageBorder& border) {
-    auto* cr = static_cast<cairo_t*>(canvas.native());
+void drawBorder(Drawing& d, const PageBorder& border) {
     const Rect& box = border.box;
-    const bool rounded = isRounded(border.radii);
+    const bool rounded = outline::isRounded(border.radii);
     const auto& s = border.sides;
     const bool uniform = sameSide(s[0], s[1]) && sameSide(s[0], s[2]) && sameSide(s[0], s[3]);
     for (int i = 0; i < 4; ++i) {
         const PageBorder::Side& side = s[i];
-        if (side.width <= 0 || side.style == PageBorder::Style::kNone) continue;
+        const double w = side.width;
+        if (w < kSmallest || side.style == PageBorder::Style::kNone) continue;
         const Color color = colorOf(side.color);
         const bool broken =
             side.style == PageBorder::Style::kDotted || side.style == PageBorder::Style::kDashed;
         if (!rounded && !broken) {
-            const double w = side.width;
             const Rect bands[4] = {Rect::make(box.x(), box.y(), box.width(), w),
                                    Rect::make(box.maxX() - w, box.y(), w, box.height()),
                                    Rect::make(box.x(), box.maxY() - w, box.width(), w),
                                    Rect::make(box.x(), box.y(), w, box.height())};
-            canvas.fillRect(bands[i], color);
+            d.fill(bands[i].intersection(d.reach(1)), color, d.unclipped);
             continue;
         }
         // Along the middle of the border's width: all the way round when the four sides are
         // alike (the dashes run on round the corners), else from the middle of the corner before
         // the side to the middle of the one after it.
-        if (uniform)
-            boxPath(cr, box, border.radii, side.width / 2.0);
-        else
-            sidePath(cr, box, border.radii, side.width / 2.0, i);
-        cairo_save(cr);
-        cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-        cairo_set_line_width(cr, side.width);
-        if (side.style == PageBorder::Style::kDotted) {
-            // Round dots as wide as the border, one width apart.
-            const double dots[] = {0, 2.0 * side.width};
-            cairo_set_dash(cr, dots, 2, 0);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        } else if (side.style == PageBorder::Style::kDashed) {
-            const double dashes[] = {3.0 * side.width, 3.0 * side.width};
-            cairo_set_dash(cr, dashes, 2, 0);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        }
-        cairo_stroke(cr);
-        cairo_restore(cr);
+        strokeOutline(d,
+                      uniform ? outline::boxOutline(box, border.radii, w / 2)
+                              : outline::sideOutline(box, border.radii, w / 2, i),
+                      w, side.style, color);
         if (uniform) break;
     }
 }
 
-void drawMarker(Canvas& canvas, const PageListMarker& marker, const PagePainter::Pictures& pictures) {
+void drawMarker(Drawing& d, const PageListMarker& marker, const PagePainter::Pictures& pictures) {
+    const Rect& box = marker.box;
+    if (box.width() < kSmallest || box.height() < kSmallest) return;
     const Color color = colorOf(marker.color);
+    const Rect area = box.intersection(d.reach(1));
     if (auto image = marker.picture.empty() || !pictures ? nullptr : pictures(marker.picture)) {
-        canvas.drawImage(*image, marker.box);
+        paintPicture(d, image, box, area, false);
     } else if (marker.kind == PageListMarker::Kind::kCircle) {
-        canvas.strokeEllipse(marker.box, color, 1);
+        strokeOutline(d, outline::ellipseOutline(box), 1, PageBorder::Style::kSolid, color);
     } else if (marker.kind == PageListMarker::Kind::kSquare) {
-        canvas.fillRect(marker.box, color);
-    } else if (marker.kind == PageListMarker::Kind::kDisc) {
-        canvas.fillEllipse(marker.box, color);
+        d.fill(area, color, d.unclipped);
+    } else if (marker.kind == PageListMarker::Kind::kDisc && !area.isEmpty()) {
+        clampedPath(d, outline::ellipseOutline(box), d.reach(1));
+        setSource(d.cr, color);
+        cairo_fill(d.cr);
+        d.work.fillArea += areaOf(area);
     }
-}
-
-Rect boundsOf(const PageDisplayList& page, const PageItem& item) {
-    switch (item.kind) {
-        case PageItem::Kind::kText:
-            return page.runs[item.index].box;
-        case PageItem::Kind::kBackground:
-            return page.backgrounds[item.index].clip;
-        case PageItem::Kind::kBorder:
-            return page.borders[item.index].box;
-        case PageItem::Kind::kMarker:
-            return page.markers[item.index].box;
-    }
-    return {};
 }
 
 }  // namespace
 
-// The Pango side of drawing runs: font descriptions by font, layouts by run.
-class PagePainter::Cache {
-  public:
-    ~Cache() { clear(); }
-
-    PangoLayout* layoutOf(uint32_t index, const PageTextRun& run) {
-        auto found = layouts_.find(index);
-        if (found != layouts_.end()) return found->second;
-        if (layouts_.size() >= kMaxKeptLayouts) clear();
-        PangoLayout* layout = pango_layout_new(pango::context());
-        pango_layout_set_font_description(layout, description(run));
-        const std::string clean = pango::sanitize(run.text);
-        pango_layout_set_text(layout, clean.data(), int(clean.size()));
-        layouts_.emplace(index, layout);
-        return layout;
-    }
-
-  private:
-    PangoFontDescription* description(const PageTextRun& run) {
-        const auto key = std::make_tuple(uint8_t(run.family), run.size, run.weight, run.italic);
-        auto found = descriptions_.find(key);
-        if (found != descriptions_.end()) return found->second;
-        auto* made = pagefonts::newDescription(run.family, run.size, run.weight, run.italic);
-        descriptions_.emplace(key, made);
-        return made;
-    }
-    void clear() {
-        for (auto& [index, layout] : layouts_) g_object_unref(layout);
-        layouts_.clear();
-        for (auto& [key, description] : descriptions_) pango_font_description_free(description);
-        descriptions_.clear();
-    }
-    std::unordered_map<uint32_t, PangoLayout*> layouts_;
-    std::map<std::tuple<uint8_t, int, int, bool>, PangoFontDescription*> descriptions_;
-};
-
 PagePainter::PagePainter(std::shared_ptr<const PageDisplayList> page)
-    : page_(std::move(page)), cache_(std::make_unique<Cache>()) {
-    for (uint32_t i = 0; i < page_->items.size(); ++i) {
-        const PageItem& item = page_->items[i];
-        Rect bounds = boundsOf(*page_, item);
-        if (item.clip >= 0) bounds = bounds.intersection(page_->clips[size_t(item.clip)]);
-        if (bounds.isEmpty()) continue;
-        const auto first = size_t(std::max(0.0, std::floor(bounds.minY() / kBandHeight)));
-        const auto last = size_t(std::max(0.0, std::floor(bounds.maxY() / kBandHeight)));
-        if (last - first >= kMostBands) {
-            tall_.push_back(i);
-            continue;
-        }
-        if (bands_.size() <= last) bands_.resize(last + 1);
-        for (size_t band = first; band <= last; ++band) bands_[band].push_back(i);
-    }
-}
+    : page_(std::move(page)), index_(std::make_unique<Index>(*page_)), cache_(std::make_unique<Cache>()) {}
 
 PagePainter::~PagePainter() = default;
 
-std::vector<uint32_t> PagePainter::itemsMeeting(const Rect& rect) const {
-    std::vector<uint32_t> found = tall_;
-    const auto first = size_t(std::max(0.0, std::floor(rect.minY() / kBandHeight)));
-    const auto last = size_t(std::max(0.0, std::floor(rect.maxY() / kBandHeight)));
-    for (size_t band = first; band <= last && band < bands_.size(); ++band)
-        found.insert(found.end(), bands_[band].begin(), bands_[band].end());
-    // Paint order is item order.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+const PageDrawWork& PagePainter::lastDraw() const {
+    return cache_->work;
 }
 
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {
+    Cache& cache = *cache_;
+    cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.
     auto* cr = static_cast<cairo_t*>(canvas.native());
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1));
-    if (shown.isEmpty()) return;
     const PageDisplayList& page = *page_;
-    for (uint32_t index : itemsMeeting(shown)) {
+    const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1)).intersection(pagedraw::drawnArea(page));
+    if (shown.isEmpty()) return;
+    ++cache.draws;
+    cache.tally.clear();
+    PageDrawWork& work = cache.work;
+    index_->forEachMeeting(shown.minY(), shown.maxY(), [&](uint32_t index) {
+        work.examined += 1;
         const PageItem& item = page.items[index];
-        Rect bounds = boundsOf(page, item);
-        if (item.clip >= 0) bounds = bounds.intersection(page.clips[size_t(item.clip)]);
-        if (!bounds.intersects(shown)) continue;
+        if (!pagedraw::shownBounds(page, item).intersects(shown)) return;
+        work.items += 1;
         canvas.save();
-        if (item.clip >= 0) canvas.clipToRect(page.clips[size_t(item.clip)]);
+        Rect visible = shown;
+        if (item.clip >= 0) {
+            const Rect& clip = page.clips[size_t(item.clip)];
+            visible = shown.intersection(clip);
+            canvas.clipToRect(clip.intersection(shown.insetBy(-1, -1)));
+        }
+        Drawing d{canvas, cr, visible, item.clip < 0, work, cache.levels, cache.layouts, cache.tally, cache.draws};
         switch (item.kind) {
-            case PageItem::Kind::kText: {
-                const PageTextRun& run = page.runs[item.index];
-                PangoLayout* layout = cache_->layoutOf(item.index, run);
-                const Color c = colorOf(run.color);
-                cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-                cairo_move_to(cr, run.box.x(),
-                              run.baseline - pango::toPoints(pango_layout_get_baseline(layout)));
-                pango_cairo_show_layout(cr, layout);
-                const double thickness = std::max(1.0, run.ascent / 14.0);
-                const double width = run.box.width();
-                if (run.decoration & PageTextRun::kUnderline)
-                    canvas.fillRect(Rect::make(run.box.x(), run.baseline + thickness, width, thickness), c);
-                if (run.decoration & PageTextRun::kLineThrough)
-                    canvas.fillRect(
-                        Rect::make(run.box.x(), run.baseline - run.ascent * 0.3, width, thickness), c);
-                if (run.decoration & PageTextRun::kOverline)
-                    canvas.fillRect(Rect::make(run.box.x(), run.box.y(), width, thickness), c);
+            case PageItem::Kind::kText:
+                drawRun(d, item.index, page.runs[item.index]);
                 break;
-            }
             case PageItem::Kind::kBackground:
-                drawBackground(canvas, page.backgrounds[item.index], pictures);
+                drawBackground(d, page.backgrounds[item.index], pictures);
                 break;
             case PageItem::Kind::kBorder:
-                drawBorder(canvas, page.borders[item.index]);
+                drawBorder(d, page.borders[item.index]);
                 break;
             case PageItem::Kind::kMarker:
-                drawMarker(canvas, page.markers[item.index], pictures);
+                drawMarker(d, page.markers[item.index], pictures);
                 break;
         }
         canvas.restore();
-    }
+    });
 }
 
 std::string PagePainter::linkAt(Point point) const {

@@ -7,24 +7,39 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PageDrawCost.h"
 
 namespace ui {
 
 class Canvas;
 class Image;
 
-// Draws a laid-out page (a display list the reader accepted) into a canvas: only the items
-// that meet the rectangle being drawn, found through an index by position, so a draw costs what
-// it shows and not what the page holds. The Pango layouts of the runs it drew are kept (up to
-// kMaxKeptLayouts) for the next draw. A painter belongs to one thread, the main thread in the
-// app.
+// Draws a laid-out page (a display list the reader accepted) into a canvas, at a cost that
+// follows what the rectangle drawn shows, not what the page holds or what its items span:
+// - the items that meet the rectangle come from an index by position, in paint order, without
+//   a copy or a sort of the page's items;
+// - an item is drawn as far as it shows: a border's or a rounded box's outline is handed to
+//   cairo only where it meets the rectangle (widened by the border), a dashed or dotted one
+//   starting at its phase there; backgrounds, their pictures, decorations and markers are
+//   filled from the rectangle; a repeated picture is painted as one pattern, however small
+//   its tile; a picture shown smaller than half its size is drawn from a reduced copy (kept
+//   with the painter, pagedraw::kMostPictureLevelPixels in all);
+// - sizes below pageoutline::kSmallest (a radius, a tile, a width, a box) draw nothing or a
+//   square corner, and a picture shown at more than kMostMagnification times its pixels is
+//   filled with its colour there: nothing hands cairo a size it cannot take;
+// - a run is laid out by Pango at one size for its font's family, weight and style and scaled
+//   to its own, so the fonts a page may ask for are few.
+// What a draw does is counted (lastDraw); the reader refuses a page whose screens could cost
+// more than pagedraw::kBudget (PageDrawCost.h), about 40 ms for a draw of a 375 x 667 screen
+// at scale 2 in a Release build. The Pango layouts of the runs drawn are kept for the next draws
+// (kMaxKeptLayouts, more than a screen within the budget holds: a screen's layouts stay). A
+// painter belongs to one thread, the main thread in the app.
 class PagePainter {
   public:
     // The picture shown for an address, or null while it has not arrived.
     using Pictures = std::function<std::shared_ptr<const Image>(const std::string& address)>;
-    static constexpr size_t kMaxKeptLayouts = 4096;
-    // Tiles of one repeated background drawn at most.
-    static constexpr int kMaxBackgroundTiles = 4096;
+    static constexpr size_t kMaxKeptLayouts = 8192;
+    static constexpr double kMostMagnification = 1024;
 
     explicit PagePainter(std::shared_ptr<const PageDisplayList> page);
     ~PagePainter();
@@ -34,17 +49,16 @@ class PagePainter {
     [[nodiscard]] const PageDisplayList& page() const { return *page_; }
     // Draws the part of the page within rect (page coordinates) at the canvas's origin.
     void draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const;
+    // What the last draw did.
+    [[nodiscard]] const PageDrawWork& lastDraw() const;
     // The address of the topmost link under point, "" for none.
     [[nodiscard]] std::string linkAt(Point point) const;
 
   private:
+    class Index;
     class Cache;
-    [[nodiscard]] std::vector<uint32_t> itemsMeeting(const Rect& rect) const;
     std::shared_ptr<const PageDisplayList> page_;
-    // Items by the bands of kBandHeight points they cover; an item taller than a few bands is
-    // kept aside and looked at on every draw.
-    std::vector<std::vector<uint32_t>> bands_;
-    std::vector<uint32_t> tall_;
+    std::unique_ptr<Index> index_;
     std::unique_ptr<Cache> cache_;
 };
 

@@ -723,6 +723,11 @@ class WebView::PageView : public View {
     std::unique_ptr<PagePainter> painter_;
 };
 
+PageDrawWork WebView::lastPageDraw() const {
+    auto view = std::dynamic_pointer_cast<PageView>(pageView_);
+    return view ? view->painter().lastDraw() : PageDrawWork{};
+}
+
 std::string WebView::pageText() const {
     if (shown_) return shown_->text;
     if (std::dynamic_pointer_cast<Label>(pageView_)) return shownText_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/View.h"
 
@@ -70,10 +71,15 @@ using ScriptArgument = std::variant<double, std::string>;
 //   checked (readPageAnswer), on a thread of the renderer's; the page's title is read, a picture
 //   decoded (within the view's pixels) and a failed page's text read off the main thread too.
 // - The main thread's share: once per answer, an index of its items by position (linear in the
-//   answer, which PageAnswerLimits bounds); per draw, the items that meet the rectangle drawn
-//   (with the Pango layouts of the runs it drew kept, PagePainter::kMaxKeptLayouts at most); per
-//   tap, one pass over the links' boxes; for a page shown as text, a label of at most
-//   kMaxShownTextBytes. Nothing on it grows with what the page asks the layout to do.
+//   answer, which PageAnswerLimits bounds); per draw, what the rectangle drawn shows of the items
+//   that meet it, however large they are (PagePainter.h), with the Pango layouts of a screen's
+//   runs kept for its next draws; per tap, one pass over the links' boxes; for a page shown as
+//   text, a label of at most kMaxShownTextBytes. The reader (and the renderer before it) works
+//   out the most a draw of any one screen of the answer may do, counted (items, runs,
+//   characters and the fonts and glyphs they may need, areas filled and painted, clipped
+//   stroke lengths, dashes, curves), and refuses a page past pagedraw::kBudget (PageDrawCost.h):
+//   such a page shows as text. One draw of a 375 x 667 screen at scale 2 then stays within
+//   about 50 ms in a Release build, whatever the answer holds.
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
 //   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
@@ -171,6 +177,9 @@ class WebView : public View {
     // their fonts), as the renderer last laid it out; null for a picture, a page shown as text,
     // or before a load.
     [[nodiscard]] const PageDisplayList* shownPage() const { return shown_.get(); }
+    // What the last draw of the laid-out page did (PagePainter::lastDraw); nothing before the
+    // page shown was drawn or when it is not a laid-out page.
+    [[nodiscard]] PageDrawWork lastPageDraw() const;
     // A job is out with the page's renderer (building the page, or laying it out again).
     [[nodiscard]] bool isRendering() const { return rendering_.inFlight; }
     // The text a reader sees in the page shown ("" for a picture).

@@ -1,0 +1,139 @@
+#pragma once
+
+// Internal to platform/ui: what drawing a laid-out page (PageDisplayList.h) costs the thread
+// that draws it, in counts of work, and the bound on it. The painter (PagePainter.h) counts what
+// each draw does; the reader of the renderer's answers (readPageAnswer), and the renderer before
+// it answers, work out from the list alone the most a draw of any one screen of the page may do,
+// and refuse a page past kBudget. The two share the geometry below: the part of the page that is
+// ever drawn, how the painter's index finds an item, and what of an item a screen can show.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/PageDisplayList.h"
+
+namespace ui {
+
+// The work of one draw, as the painter hands it to cairo and Pango. Areas are in square points
+// and lengths in points, within the rectangle drawn.
+struct PageDrawWork {
+    double examined = 0;      // items the index gave, each tested against the rectangle
+    double items = 0;         // items drawn: a save, a clip and a restore each
+    double runs = 0;          // runs drawn
+    double runsLaidOut = 0;   // runs given a Pango layout at this draw, and their bytes
+    double bytesLaidOut = 0;
+    double characters = 0;    // characters of the runs drawn, and their squares (font size squared)
+    double glyphArea = 0;
+    double glyphs = 0;        // distinct characters of one font at one size, which may have to be
+    double newGlyphArea = 0;  // drawn from their outlines, and their squares
+    double fonts = 0;         // distinct fonts at one size (cairo may have to build each)
+    double families = 0;      // distinct families, weights and styles (Pango may have to match each)
+    double solidArea = 0;     // opaque colour filled in rectangles
+    double fillArea = 0;      // any other colour filled or stroked
+    double pictures = 0;      // pictures painted, and their area
+    double pictureArea = 0;
+    double pictureLevels = 0;  // pixels of pictures' reduced copies made
+    double lineLength = 0;     // straight lines stroked
+    double curves = 0;         // curves handed to cairo (stroked, filled or clipped to), and their length
+    double curveLength = 0;
+    double strokes = 0;        // strokes begun
+    double dashes = 0;         // dashes and dots, and the sum of their widths
+    double dashWidth = 0;
+
+    // The time this work takes in a Release build on the development machine, in nanoseconds:
+    // the sum of each count times the longest its unit took when measured alone (cold font,
+    // glyph and layout caches; glyphs that fall back to boxes of hex digits; translucent fills
+    // through rounded clips; pictures scaled at any factor).
+    [[nodiscard]] double cost() const;
+    PageDrawWork& operator+=(const PageDrawWork& other);
+};
+
+namespace pagedraw {
+
+// The screen the bound speaks of: a draw of a rectangle at most kScreenHeight points tall (the
+// phone's screen). Nothing of a page outside its width (at most kScreenWidth) and height is
+// drawn.
+inline constexpr double kScreenHeight = 667;
+inline constexpr double kScreenWidth = 1024;
+// The most work one draw of such a screen may cost (PageDrawWork::cost). With every unit at its
+// slowest, that is about 40 ms in a Release build; the worst page within it measured 41 ms.
+inline constexpr double kBudget = 40'000'000;
+
+// The painter's index: items by the bands of kBandHeight points they meet at the lowest level
+// where they meet at most two (a level's bands are kLevelFactor times the last's), so a screen
+// looks at a few bands of each level.
+inline constexpr double kBandHeight = 32;
+inline constexpr size_t kLevelFactor = 8;
+inline constexpr size_t kLevels = 8;
+// A screen meets at most this many bands of the lowest level.
+inline constexpr size_t kScreenBands = size_t(kScreenHeight / kBandHeight) + 2;
+
+// Pictures' reduced copies (a picture is drawn from the copy nearest above the size it shows at)
+// made by one painter in all: past this a picture is drawn from the nearest one made.
+inline constexpr double kMostPictureLevelPixels = 4'000'000;
+
+// The part of the page that is drawn.
+[[nodiscard]] Rect drawnArea(const PageDisplayList& page);
+// What of an item may show: its box (a run's, a background's clip, a border's or a marker's)
+// within its clip and the drawn area; empty when nothing of it can.
+[[nodiscard]] Rect shownBounds(const PageDisplayList& page, const PageItem& item);
+
+// Where the index keeps an item of those bounds: its level and the first and last band there.
+struct Place {
+    size_t level = 0;
+    size_t first = 0, last = 0;
+};
+[[nodiscard]] Place placeOf(const Rect& bounds);
+// The bands of a level that [top, bottom) meets.
+void bandsMeeting(size_t level, double top, double bottom, size_t& first, size_t& last);
+
+// The bucket of the font a run is drawn in: its family, its weight to the nearest hundred and
+// whether it is italic (the painter lays out a run at one size in its bucket and scales it).
+[[nodiscard]] uint32_t fontBucket(const PageTextRun& run);
+// Calls f with each character of text as the painter draws it (a malformed byte is one "?").
+template <typename F>
+void forEachCharacter(std::string_view text, F&& f);
+// The keys a run's characters, font and family are counted under.
+[[nodiscard]] uint64_t glyphKey(uint32_t bucket, int size, uint32_t character);
+[[nodiscard]] uint64_t fontKey(uint32_t bucket, int size);
+[[nodiscard]] uint64_t familyKey(uint32_t bucket);
+
+// Counts of keys (never 0): whether each add found a new key and each remove ended one.
+class KeyTally {
+  public:
+    bool add(uint64_t key);
+    bool remove(uint64_t key);
+    void clear();
+    [[nodiscard]] size_t size() const { return size_; }
+
+  private:
+    [[nodiscard]] size_t slotOf(uint64_t key) const;
+    void grow();
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> counts_;
+    size_t size_ = 0;
+};
+
+// The most a draw of one screen of page may cost (PageDrawWork::cost), and the top of the
+// lowest such screen: worked out in one pass over the page and its runs' characters.
+struct WorstScreen {
+    double cost = 0;
+    double top = 0;
+};
+[[nodiscard]] WorstScreen worstScreen(const PageDisplayList& page);
+[[nodiscard]] bool withinBudget(const PageDisplayList& page);
+
+// --- what forEachCharacter decodes ---
+uint32_t nextCharacter(std::string_view text, size_t& at);
+
+template <typename F>
+void forEachCharacter(std::string_view text, F&& f) {
+    size_t at = 0;
+    while (at < text.size()) f(nextCharacter(text, at));
+}
+
+}  // namespace pagedraw
+}  // namespace ui
