@@ -12,12 +12,18 @@
 //
 // What the app's main thread then spends drawing it (no goal): the help page's first screen
 // (375 x 667 points at scale 2) drawn by the painter made for the answer, as when the page
-// arrives (its runs shaped), and drawn again by that painter, as at a redraw.
+// arrives (its runs shaped), and drawn again by that painter, as at a redraw. And the worst
+// answers the reader accepts, one for each kind of work a draw does (BM_WorstAnswerDraw): each
+// should draw its worst screen within about 50 ms; the slowest of five draws is printed beside.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -29,9 +35,12 @@
 #include "bench/RatioReporter.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Text.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PageBuilder.h"
+#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 
@@ -173,10 +182,14 @@ class ScreenSurface {
     }
     ScreenSurface(const ScreenSurface&) = delete;
     ScreenSurface& operator=(const ScreenSurface&) = delete;
-    void draw(const ui::PagePainter& painter) {
+    // The screen of the page whose top is at top.
+    void draw(const ui::PagePainter& painter, double top = 0, const ui::PagePainter::Pictures& pictures = nullptr) {
         ui::Canvas canvas(cr_);
+        canvas.save();
         canvas.fillRect(ui::Rect::make(0, 0, kScreenWidth, kHeight), ui::Color::rgb(1, 1, 1));
-        painter.draw(canvas, ui::Rect::make(0, 0, kScreenWidth, kHeight), nullptr);
+        canvas.translate(0, -top);
+        painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);
+        canvas.restore();
         cairo_surface_flush(surface_);
     }
 
@@ -210,6 +223,281 @@ void BM_HelpPageRedraw(benchmark::State& state) {
     for (auto _ : state) screen.draw(painter);
 }
 BENCHMARK(BM_HelpPageRedraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The worst answers the reader accepts: for each kind of work a painter does, a page made of as
+// much of it on one screen as the draw budget lets through (found with the reader's own estimate,
+// pagedraw::worstScreen), drawn by a painter made for it, its caches cold where the page can make
+// them so (characters, sizes and pictures new at each draw). The goal: each within about 50 ms.
+struct WorstPage {
+    const char* name;
+    // The page of count things of the kind; seed varies what makes them new.
+    std::function<ui::PageDisplayList(int count, int seed)> make;
+};
+
+ui::PageDisplayList screenPage(double height = ScreenSurface::kHeight) {
+    ui::PageDisplayList page;
+    page.width = kScreenWidth;
+    page.height = height;
+    return page;
+}
+
+// A character of the basic plane in UTF-8.
+std::string utf8(uint32_t c) {
+    return base::text::fromUtf16(std::u16string(1, char16_t(c)));
+}
+
+void addItem(ui::PageDisplayList& page, ui::PageItem::Kind kind, size_t index, int32_t clip = -1) {
+    page.items.push_back({kind, uint32_t(index), clip});
+}
+
+void addRuns(ui::PageDisplayList& page, int count, const std::function<ui::PageTextRun(int)>& runAt) {
+    for (int i = 0; i < count; ++i) {
+        page.runs.push_back(runAt(i));
+        addItem(page, ui::PageItem::Kind::kText, page.runs.size() - 1);
+    }
+}
+
+// Backgrounds over the whole screen, each as bgAt sets it up.
+ui::PageDisplayList screenOfBackgrounds(int count, const std::function<void(ui::PageBackground&, int)>& bgAt) {
+    auto page = screenPage();
+    for (int i = 0; i < count; ++i) {
+        ui::PageBackground bg;
+        bg.clip = ui::Rect::make(0, 0, kScreenWidth, ScreenSurface::kHeight);
+        bgAt(bg, i);
+        page.backgrounds.push_back(bg);
+        addItem(page, ui::PageItem::Kind::kBackground, page.backgrounds.size() - 1);
+    }
+    return page;
+}
+
+ui::PageTextRun runOf(std::string text, int size, int i) {
+    ui::PageTextRun run;
+    run.text = std::move(text);
+    run.size = size;
+    run.box = ui::Rect::make((i * 37) % 340, (i * 13) % 600, 30, size * 1.2);
+    run.baseline = run.box.maxY();
+    run.ascent = size;
+    return run;
+}
+
+ui::PageBorder borderRound(const ui::Rect& box, double width, ui::PageBorder::Style style, double radius) {
+    ui::PageBorder border;
+    border.box = box;
+    for (int i = 0; i < 4; ++i) {
+        border.radii.x[i] = border.radii.y[i] = radius;
+        border.sides[i] = {width, style, {40, 40, 160, 255}};
+    }
+    return border;
+}
+
+// Borders, each as borderAt makes it.
+ui::PageDisplayList pageOfBorders(double height, int count, const std::function<ui::PageBorder(int)>& borderAt) {
+    auto page = screenPage(height);
+    for (int i = 0; i < count; ++i) {
+        page.borders.push_back(borderAt(i));
+        addItem(page, ui::PageItem::Kind::kBorder, page.borders.size() - 1);
+    }
+    return page;
+}
+
+const std::vector<WorstPage>& worstPages() {
+    using Style = ui::PageBorder::Style;
+    const ui::Rect screen = ui::Rect::make(0, 0, kScreenWidth, ScreenSurface::kHeight);
+    static const std::vector<WorstPage> pages = {
+        {"items", [=](int n, int) {
+             auto page = screenPage();
+             page.clips = {ui::Rect::make(0.5, 0.5, 300.3, 600.3)};
+             for (int i = 0; i < n; ++i) {
+                 ui::PageBackground bg;
+                 bg.clip = ui::Rect::make((i * 7) % 370 + 0.3, (i * 11) % 660 + 0.3, 3, 3);
+                 bg.color = {200, 0, 0, 128};
+                 page.backgrounds.push_back(bg);
+                 addItem(page, ui::PageItem::Kind::kBackground, page.backgrounds.size() - 1, 0);
+             }
+             return page;
+         }},
+        {"one-letter runs", [](int n, int) {
+             auto page = screenPage();
+             addRuns(page, n, [](int i) { return runOf("a", 12, i); });
+             return page;
+         }},
+        {"characters drawn as boxes of hex digits", [](int n, int) {
+             auto page = screenPage();
+             std::string text;
+             for (int i = 0; i < 1024 / 3; ++i) text += utf8(0xE000);
+             addRuns(page, n, [&](int i) { return runOf(text, 12, i); });
+             return page;
+         }},
+        {"long runs of letters", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) {
+                 std::string text;
+                 for (int j = 0; j < 1024; ++j) text += char('a' + (i * 7 + j * 3 + seed) % 26);
+                 return runOf(text, 12, i);
+             });
+             return page;
+         }},
+        {"new characters", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) { return runOf(utf8(0x4E00 + uint32_t((seed * n + i) % 20'000)), 16, i); });
+             return page;
+         }},
+        {"new characters of the largest size", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) { return runOf(utf8(0x4E00 + uint32_t((seed * n + i) % 20'000)), 400, i); });
+             return page;
+         }},
+        {"new sizes", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) { return runOf("a", 1 + (seed * n + i) % 400, i); });
+             return page;
+         }},
+        {"new families, weights and styles", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) {
+                 const int bucket = (seed * n + i) % 80;
+                 auto run = runOf("a", 12, i);
+                 run.family = ui::PageFontFamily(bucket / 20);
+                 run.weight = (bucket / 2 % 10 + 1) * 100;
+                 run.italic = bucket % 2;
+                 return run;
+             });
+             return page;
+         }},
+        {"translucent rounded backgrounds", [](int n, int) {
+             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int) {
+                 for (int c = 0; c < 4; ++c) bg.radii.x[c] = bg.radii.y[c] = 30;
+                 bg.color = {0, 0, 200, 20};
+             });
+         }},
+        {"opaque backgrounds", [](int n, int) {
+             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int i) { bg.color = {uint8_t(i), 0, 200, 255}; });
+         }},
+        {"pictures tiled small", [](int n, int seed) {
+             return screenOfBackgrounds(n, [&](ui::PageBackground& bg, int i) {
+                 bg.picture = "p" + std::to_string((seed * n + i) % 64);
+                 bg.tile = {3.3 + i % 7, 2.9 + i % 5};
+                 bg.repeat = ui::PageBackground::Repeat::kRepeat;
+             });
+         }},
+        {"pictures scaled by almost two", [](int n, int) {
+             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int i) {
+                 bg.color = {0, 0, 0, 0};
+                 bg.picture = "p" + std::to_string(i % 64);
+                 bg.tile = {1024 / 2 / 1.9, 1024 / 2 / 1.7};
+                 bg.origin = {-7.5, -3.25};
+                 bg.repeat = ui::PageBackground::Repeat::kRepeat;
+             });
+         }},
+        {"dotted borders", [=](int n, int) {
+             return pageOfBorders(ScreenSurface::kHeight, n, [&](int i) {
+                 return borderRound(screen.insetBy(i % 150, 0), 1, Style::kDotted, 0);
+             });
+         }},
+        {"wide dotted borders", [=](int n, int) {
+             return pageOfBorders(ScreenSurface::kHeight, n,
+                                  [&](int) { return borderRound(screen.insetBy(-30, -30), 60, Style::kDotted, 0); });
+         }},
+        {"dashed rounded borders", [=](int n, int) {
+             return pageOfBorders(ScreenSurface::kHeight, n, [&](int i) {
+                 return borderRound(screen.insetBy(i % 100, i % 100), 2, Style::kDashed, 180);
+             });
+         }},
+        {"solid borders round huge ellipses", [](int n, int) {
+             return pageOfBorders(4'000'000, n, [](int i) {
+                 return borderRound(ui::Rect::make(-i * 13.0, 0, 4'000'000, 4'000'000), 3, Style::kSolid, 2'000'000);
+             });
+         }},
+        {"discs and circles", [=](int n, int) {
+             auto page = screenPage();
+             for (int i = 0; i < n; ++i)
+                 page.markers.push_back({screen.insetBy(i % 50, i % 70),
+                                         i % 2 ? ui::PageListMarker::Kind::kDisc : ui::PageListMarker::Kind::kCircle,
+                                         {0, 100, 0, 120}, ""});
+             for (size_t i = 0; i < page.markers.size(); ++i) addItem(page, ui::PageItem::Kind::kMarker, i);
+             return page;
+         }},
+        {"decorated runs", [](int n, int) {
+             auto page = screenPage();
+             addRuns(page, n, [](int i) {
+                 auto run = runOf("", 40, i);
+                 run.box = ui::Rect::make(0, (i * 3) % 660, kScreenWidth, 50);
+                 run.decoration = ui::PageTextRun::kUnderline | ui::PageTextRun::kLineThrough | ui::PageTextRun::kOverline;
+                 run.color = {0, 0, 0, 100};
+                 return run;
+             });
+             return page;
+         }},
+    };
+    return pages;
+}
+
+// The most things of the kind the budget lets on one screen.
+int mostWithinBudget(const WorstPage& kind, int seed) {
+    int low = 0, high = 1;
+    while (high < 4'000'000 && ui::pagedraw::withinBudget(kind.make(high, seed))) low = high, high *= 2;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (ui::pagedraw::withinBudget(kind.make(middle, seed)) ? low : high) = middle;
+    }
+    return low;
+}
+
+// Pictures of 1024 x 1024 pixels, a new one for each address the first time it is asked for.
+std::shared_ptr<const ui::Image> benchPicture(const std::string& address) {
+    static std::map<std::string, std::shared_ptr<const ui::Image>> made;
+    auto& picture = made[address];
+    if (!picture) {
+        std::vector<uint32_t> pixels(1024 * 1024);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+        picture = ui::Image::fromPixels(1024, 1024, std::move(pixels), 2);
+    }
+    return picture;
+}
+
+// The processor time of the calling thread, in milliseconds.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void BM_WorstAnswerDraw(benchmark::State& state) {
+    const WorstPage& kind = worstPages()[size_t(state.range(0))];
+    state.SetLabel(kind.name);
+    int seed = 0, count = 0;
+    double estimate = 0, slowest = 0, slowestWall = 0;
+    ScreenSurface screen;
+    for (auto _ : state) {
+        state.PauseTiming();
+        count = mostWithinBudget(kind, ++seed);
+        auto page = std::make_shared<const ui::PageDisplayList>(kind.make(count, seed));
+        // The pictures have come before the draw.
+        for (const auto& bg : page->backgrounds)
+            if (!bg.picture.empty()) static_cast<void>(benchPicture(bg.picture));
+        const auto worst = ui::pagedraw::worstScreen(*page);
+        estimate = std::max(estimate, worst.cost / 1e6);
+        auto painter = std::make_unique<ui::PagePainter>(page);
+        const double start = threadMilliseconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        screen.draw(*painter, worst.top, benchPicture);
+        state.PauseTiming();
+        slowest = std::max(slowest, threadMilliseconds() - start);
+        slowestWall = std::max(
+            slowestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
+        painter.reset();
+        state.ResumeTiming();
+    }
+    state.counters["count"] = count;
+    state.counters["estimate_ms"] = estimate;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_wall_ms"] = slowestWall;
+}
+BENCHMARK(BM_WorstAnswerDraw)
+    ->DenseRange(0, 17)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // Both jobs through renderer; false when one was not answered with what it asks.
 bool openThrough(ui::PageRenderer& renderer, uint64_t load) {
@@ -262,6 +550,12 @@ BENCHMARK(BM_HelpPageFreshRenderer)
 int main(int argc, char** argv) {
     // The renderers' answers come on the main queue of this thread.
     base::RunLoop::main();
+    // The app has drawn its own text before any page: so has this process.
+    {
+        auto page = std::make_shared<ui::PageDisplayList>(screenPage());
+        addRuns(*page, 1, [](int i) { return runOf("字a", 15, i); });
+        ScreenSurface().draw(ui::PagePainter(page));
+    }
     benchmark::Initialize(&argc, argv);
     kqx::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,41 +7,6 @@
 
 namespace ui {
 
-double PageDrawWork::cost() const {
-    // Each unit at the longest it took alone (bench_pageLayout's worst pages), in nanoseconds.
-    return examined * 10 + items * 1'000 + runs * 2'000 + runsLaidOut * 5'000 + bytesLaidOut * 250 +
-           characters * 1'700 + glyphArea * 2 + glyphs * 50'000 + newGlyphArea * 50 + fonts * 300'000 +
-           families * 3'000'000 + solidArea * 0.5 + fillArea * 3 + pictures * 5'000 + pictureArea * 10 +
-           pictureLevels * 3 + lineLength * 30 + curves * 15'000 + curveLength * 120 + strokes * 15'000 +
-           dashes * 1'000 + dashWidth * 400;
-}
-
-PageDrawWork& PageDrawWork::operator+=(const PageDrawWork& o) {
-    examined += o.examined;
-    items += o.items;
-    runs += o.runs;
-    runsLaidOut += o.runsLaidOut;
-    bytesLaidOut += o.bytesLaidOut;
-    characters += o.characters;
-    glyphArea += o.glyphArea;
-    glyphs += o.glyphs;
-    newGlyphArea += o.newGlyphArea;
-    fonts += o.fonts;
-    families += o.families;
-    solidArea += o.solidArea;
-    fillArea += o.fillArea;
-    pictures += o.pictures;
-    pictureArea += o.pictureArea;
-    pictureLevels += o.pictureLevels;
-    lineLength += o.lineLength;
-    curves += o.curves;
-    curveLength += o.curveLength;
-    strokes += o.strokes;
-    dashes += o.dashes;
-    dashWidth += o.dashWidth;
-    return *this;
-}
-
 namespace pagedraw {
 namespace {
 

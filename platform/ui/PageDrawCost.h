@@ -35,7 +35,7 @@ struct PageDrawWork {
     double fillArea = 0;      // any other colour filled or stroked
     double pictures = 0;      // pictures painted, and their area
     double pictureArea = 0;
-    double pictureLevels = 0;  // pixels of pictures' reduced copies made
+    double pictureLevels = 0;  // pixels of pictures read to make reduced copies
     double lineLength = 0;     // straight lines stroked
     double curves = 0;         // curves handed to cairo (stroked, filled or clipped to), and their length
     double curveLength = 0;
@@ -43,12 +43,17 @@ struct PageDrawWork {
     double dashes = 0;         // dashes and dots, and the sum of their widths
     double dashWidth = 0;
 
-    // The time this work takes in a Release build on the development machine, in nanoseconds:
-    // the sum of each count times the longest its unit took when measured alone (cold font,
-    // glyph and layout caches; glyphs that fall back to boxes of hex digits; translucent fills
-    // through rounded clips; pictures scaled at any factor).
-    [[nodiscard]] double cost() const;
-    PageDrawWork& operator+=(const PageDrawWork& other);
+    // About the time this work takes in a Release build on the development machine, in
+    // nanoseconds: each count times about the longest its unit took alone (bench_pageLayout's
+    // BM_WorstAnswerDraw, with cold font, glyph and layout caches, characters drawn as boxes of
+    // hex digits, translucent fills through clips, pictures scaled by any factor).
+    [[nodiscard]] constexpr double cost() const {
+        return examined * 10 + items * 2'600 + runs * 2'000 + runsLaidOut * 7'000 + bytesLaidOut * 250 +
+               characters * 2'000 + glyphArea * 2 + glyphs * 65'000 + newGlyphArea * 80 + fonts * 300'000 +
+               families * 4'500'000 + solidArea * 0.5 + fillArea * 5 + pictures * 5'000 + pictureArea * 10 +
+               pictureLevels * 3 + lineLength * 30 + curves * 20'000 + curveLength * 180 + strokes * 15'000 +
+               dashes * 1'200 + dashWidth * 400;
+    }
 };
 
 namespace pagedraw {
@@ -58,8 +63,11 @@ namespace pagedraw {
 // drawn.
 inline constexpr double kScreenHeight = 667;
 inline constexpr double kScreenWidth = 1024;
-// The most work one draw of such a screen may cost (PageDrawWork::cost). With every unit at its
-// slowest, that is about 40 ms in a Release build; the worst page within it measured 41 ms.
+// The most work one draw of such a screen may cost (PageDrawWork::cost): about 40 ms. The worst
+// answers within it, one for each kind of work (bench_pageLayout's BM_WorstAnswerDraw), drew a
+// 375 x 667 screen at scale 2 in 2 to 37 ms of processor time (mean of five draws), 42 ms the
+// slowest draw (53 ms of wall time), on the development machine while three times as many
+// threads as it has processors ran: a draw stays within about 50 ms.
 inline constexpr double kBudget = 40'000'000;
 
 // The painter's index: items by the bands of kBandHeight points they meet at the lowest level
@@ -71,9 +79,10 @@ inline constexpr size_t kLevels = 8;
 // A screen meets at most this many bands of the lowest level.
 inline constexpr size_t kScreenBands = size_t(kScreenHeight / kBandHeight) + 2;
 
-// Pictures' reduced copies (a picture is drawn from the copy nearest above the size it shows at)
-// made by one painter in all: past this a picture is drawn from the nearest one made.
-inline constexpr double kMostPictureLevelPixels = 4'000'000;
+// The pixels of pictures one draw reads to make their reduced copies (a picture shown at less
+// than half its size is drawn from the copy reduced by the largest power of two that fits, made
+// once): a picture whose copy would read past this shows at a later draw.
+inline constexpr double kMostPictureLevelPixels = 2'000'000;
 
 // The part of the page that is drawn.
 [[nodiscard]] Rect drawnArea(const PageDisplayList& page);

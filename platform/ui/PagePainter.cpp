@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -19,6 +21,10 @@ namespace {
 
 namespace outline = pageoutline;
 using outline::kSmallest;
+
+// A screen within the budget draws fewer runs than the painter keeps layouts of.
+constexpr PageDrawWork kCheapestRun{.items = 1, .runs = 1, .runsLaidOut = 1};
+static_assert(pagedraw::kBudget / kCheapestRun.cost() < double(PagePainter::kMaxKeptLayouts));
 
 // The size a run is laid out at; it is scaled to its own when drawn.
 constexpr int kLayoutSize = 16;
@@ -47,23 +53,34 @@ struct Level {
     int width = 0, height = 0;
 };
 
-// Half the size each way (rounded up), each pixel the mean of the four it covers.
-std::vector<uint32_t> halved(const Level& from, int& width, int& height) {
-    width = (from.width + 1) / 2;
-    height = (from.height + 1) / 2;
+// The picture reduced by 2^steps each way (rounded up), each pixel the mean of the block of the
+// picture it covers (less at the right and bottom edges): one pass over the picture.
+std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& height) {
+    const int block = 1 << steps;
+    width = (from.width + block - 1) / block;
+    height = (from.height + block - 1) / block;
     std::vector<uint32_t> out(size_t(width) * size_t(height));
+    std::vector<uint32_t> sums(size_t(width) * 4);
     for (int y = 0; y < height; ++y) {
-        const uint32_t* rows[2] = {from.pixels + size_t(2 * y) * size_t(from.width),
-                                   from.pixels + size_t(std::min(2 * y + 1, from.height - 1)) * size_t(from.width)};
-        for (int x = 0; x < width; ++x) {
-            const int xs[2] = {2 * x, std::min(2 * x + 1, from.width - 1)};
-            uint32_t pixel = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (const uint32_t* row : rows)
-                    for (const int column : xs) sum += (row[column] >> shift) & 0xff;
-                pixel |= (sum / 4) << shift;
+        std::fill(sums.begin(), sums.end(), 0);
+        const int rows = std::min(block, from.height - y * block);
+        for (int r = 0; r < rows; ++r) {
+            const uint32_t* row = from.pixels + size_t(y * block + r) * size_t(from.width);
+            for (int x = 0; x < from.width; ++x) {
+                const uint32_t pixel = row[x];
+                uint32_t* sum = &sums[size_t(x >> steps) * 4];
+                sum[0] += pixel & 0xff;
+                sum[1] += (pixel >> 8) & 0xff;
+                sum[2] += (pixel >> 16) & 0xff;
+                sum[3] += pixel >> 24;
             }
+        }
+        for (int x = 0; x < width; ++x) {
+            const uint32_t count = uint32_t(rows * std::min(block, from.width - x * block));
+            const uint32_t* sum = &sums[size_t(x) * 4];
+            uint32_t pixel = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                pixel |= ((sum[channel] + count / 2) / count) << (8 * channel);
             out[size_t(y) * size_t(width) + size_t(x)] = pixel;
         }
     }
@@ -225,32 +242,36 @@ class RunLayouts {
     PangoFontDescription* descriptions_[kPageFontFamilies * 20] = {};
 };
 
-// Pictures' copies halved again and again, made as draws need them, pagedraw::kMostPictureLevelPixels
-// in all.
+// Pictures' reduced copies, made as draws need them, each from the picture in one pass; a draw
+// reads at most pagedraw::kMostPictureLevelPixels of pictures to make them. The copies of a
+// picture hold a third of its pixels at most.
 class PictureLevels {
   public:
-    // The copy of image nearest above shrink times smaller (the picture itself below 2).
-    Level levelOf(const std::shared_ptr<const Image>& image, double shrink, PageDrawWork& work) {
+    // The copy of image reduced by the largest power of two up to shrink (the picture itself below
+    // 2); nothing when making it would read past this draw's bound.
+    std::optional<Level> levelOf(const std::shared_ptr<const Image>& image, double shrink, uint64_t draw,
+                                 PageDrawWork& work) {
+        const Level picture{image->pixels().data(), image->pixelWidth(), image->pixelHeight()};
+        int steps = 0;
+        while (steps < 30 && double(2 << steps) <= shrink &&
+               (picture.width >> steps > 1 || picture.height >> steps > 1))
+            ++steps;
+        if (steps == 0) return picture;
         auto& levels = levels_[image.get()];
         if (!levels.image) levels.image = image;
-        Level level{image->pixels().data(), image->pixelWidth(), image->pixelHeight()};
-        size_t made = 0;
-        for (double step = 2; step <= shrink; step *= 2, ++made) {
-            if (made < levels.copies.size()) {
-                level = levels.copies[made].level();
-                continue;
-            }
-            if (level.width <= 1 && level.height <= 1) break;
-            const double pixels = double((level.width + 1) / 2) * double((level.height + 1) / 2);
-            if (pixels_ + pixels > pagedraw::kMostPictureLevelPixels) break;
-            pixels_ += pixels;
-            work.pictureLevels += pixels;
-            Copy copy;
-            copy.pixels = halved(level, copy.width, copy.height);
-            levels.copies.push_back(std::move(copy));
-            level = levels.copies.back().level();
+        auto found = levels.copies.find(steps);
+        if (found != levels.copies.end()) return found->second.level();
+        if (draw != draw_) {
+            draw_ = draw;
+            read_ = 0;
         }
-        return level;
+        const double read = double(picture.width) * double(picture.height);
+        if (read_ + read > pagedraw::kMostPictureLevelPixels) return std::nullopt;
+        read_ += read;
+        work.pictureLevels += read;
+        Copy& copy = levels.copies[steps];
+        copy.pixels = reduced(picture, steps, copy.width, copy.height);
+        return copy.level();
     }
 
   private:
@@ -261,10 +282,11 @@ class PictureLevels {
     };
     struct Levels {
         std::shared_ptr<const Image> image;
-        std::vector<Copy> copies;
+        std::map<int, Copy> copies;
     };
     std::unordered_map<const Image*, Levels> levels_;
-    double pixels_ = 0;
+    uint64_t draw_ = 0;
+    double read_ = 0;
 };
 
 }  // namespace
@@ -446,10 +468,13 @@ void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const R
     const double across = tile.width() * std::hypot(ctm.xx, ctm.yx);
     const double down = tile.height() * std::hypot(ctm.xy, ctm.yy);
     if (!(across > 0) || !(down > 0)) return;
+    const double shrink = std::min(image->pixelWidth() / across, image->pixelHeight() / down);
+    // A picture whose copy this draw cannot make shows as one not come yet; a later draw makes it.
+    const auto made = d.levels.levelOf(image, shrink, d.draw, d.work);
+    if (!made) return;
+    const Level level = *made;
     d.work.pictures += 1;
     d.work.pictureArea += areaOf(region);
-    const double shrink = std::min(image->pixelWidth() / across, image->pixelHeight() / down);
-    const Level level = d.levels.levelOf(image, shrink, d.work);
     const bool magnified = std::max(across / level.width, down / level.height) > PagePainter::kMostMagnification;
     if (magnified || std::min(level.width / across, level.height / down) > kMostShrink) {
         double u = (region.midX() - tile.x()) / tile.width(), v = (region.midY() - tile.y()) / tile.height();

@@ -22,18 +22,21 @@ class Image;
 //   cairo only where it meets the rectangle (widened by the border), a dashed or dotted one
 //   starting at its phase there; backgrounds, their pictures, decorations and markers are
 //   filled from the rectangle; a repeated picture is painted as one pattern, however small
-//   its tile; a picture shown smaller than half its size is drawn from a reduced copy (kept
-//   with the painter, pagedraw::kMostPictureLevelPixels in all);
+//   its tile;
+// - a picture shown at less than half its size is drawn from a copy reduced by the largest power
+//   of two that fits, made once from the picture (a draw reads at most
+//   pagedraw::kMostPictureLevelPixels for them; a picture left for a later draw shows as one not
+//   come yet); the copies of a picture hold a third of its pixels at most;
 // - sizes below pageoutline::kSmallest (a radius, a tile, a width, a box) draw nothing or a
 //   square corner, and a picture shown at more than kMostMagnification times its pixels is
 //   filled with its colour there: nothing hands cairo a size it cannot take;
-// - a run is laid out by Pango at one size for its font's family, weight and style and scaled
-//   to its own, so the fonts a page may ask for are few.
-// What a draw does is counted (lastDraw); the reader refuses a page whose screens could cost
-// more than pagedraw::kBudget (PageDrawCost.h), about 40 ms for a draw of a 375 x 667 screen
-// at scale 2 in a Release build. The Pango layouts of the runs drawn are kept for the next draws
-// (kMaxKeptLayouts, more than a screen within the budget holds: a screen's layouts stay). A
-// painter belongs to one thread, the main thread in the app.
+// - a run is laid out by Pango at one size in its font's bucket (family, weight to the hundred,
+//   style) and scaled to its own, so the fonts a page may ask for are few.
+// What a draw does is counted (lastDraw). The reader refuses a page whose screens could cost
+// more than pagedraw::kBudget (PageDrawCost.h): a draw of a 375 x 667 screen at scale 2 then
+// stays within about 50 ms in a Release build. The Pango layouts of the runs drawn are kept for
+// the next draws (kMaxKeptLayouts: more than a screen within the budget holds, so a screen's
+// layouts stay). A painter belongs to one thread, the main thread in the app.
 class PagePainter {
   public:
     // The picture shown for an address, or null while it has not arrived.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDrawCost.h"
 #include "platform/ui/Render.h"
@@ -384,19 +385,28 @@ TEST(PagePainter, AScreenLooksOnlyAtTheTallItemsNearIt) {
     EXPECT_LT(screens.work().examined, 20'000);
 }
 
-// A screen whose runs are many more than the painter kept before keeps them all from one draw
-// to the next: the next draw lays none out again.
+// Screen after screen of runs, many more than the painter keeps layouts of in all: each screen
+// keeps its own from one draw to the next, whatever came before (the layouts of the screens
+// drawn earlier make room).
 TEST(PagePainter, AScreensLayoutsAreKeptAcrossItsDraws) {
-    PageDisplayList page = pageOf(kScreenHeight);
-    for (int i = 0; i < 3'000; ++i) addRun(page, runIn("a", 1, Rect::make((i % 60) * 6, (i / 60) * 13.0, 1, 2)));
+    constexpr int kScreens = 5, kRunsOnAScreen = 2'000;
+    PageDisplayList page = pageOf(kScreens * kScreenHeight);
+    for (int i = 0; i < kScreens * kRunsOnAScreen; ++i) {
+        const int screen = i / kRunsOnAScreen, at = i % kRunsOnAScreen;
+        addRun(page, runIn("a", 1, Rect::make((at % 50) * 7, screen * kScreenHeight + (at / 50) * 13.0, 1, 2)));
+    }
+    ASSERT_GT(kScreens * kRunsOnAScreen, int(PagePainter::kMaxKeptLayouts));
     ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
     PageScreens screens(page);
-    static_cast<void>(screens.at(0));
-    EXPECT_EQ(screens.work().runs, 3'000);
-    EXPECT_EQ(screens.work().runsLaidOut, 3'000);
-    static_cast<void>(screens.at(0));
-    EXPECT_EQ(screens.work().runs, 3'000);
-    EXPECT_EQ(screens.work().runsLaidOut, 0);
+    for (int screen = 0; screen < kScreens; ++screen) {
+        SCOPED_TRACE(screen);
+        static_cast<void>(screens.at(screen * kScreenHeight));
+        EXPECT_EQ(screens.work().runs, kRunsOnAScreen);
+        EXPECT_EQ(screens.work().runsLaidOut, kRunsOnAScreen);
+        static_cast<void>(screens.at(screen * kScreenHeight));
+        EXPECT_EQ(screens.work().runs, kRunsOnAScreen);
+        EXPECT_EQ(screens.work().runsLaidOut, 0);
+    }
 }
 
 // Answers a renderer that has been taken over could send: each is within the reader's other
@@ -457,9 +467,8 @@ TEST(PagePainter, AnswersPastTheDrawBudgetAreRefusedWhenRead) {
          [] {
              PageDisplayList page = pageOf(kScreenHeight);
              for (int i = 0; i < 300; ++i) {
-                 const uint32_t c = 0x4E00 + uint32_t(i);
-                 auto run = runIn({char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))},
-                                  1 + i, Rect::make(0, i * 2.0, 10, 2));
+                 auto run = runIn(base::text::fromUtf16(std::u16string(1, char16_t(0x4E00 + i))), 1 + i,
+                                  Rect::make(0, i * 2.0, 10, 2));
                  run.weight = 100 + (i % 10) * 100;
                  addRun(page, run);
              }
