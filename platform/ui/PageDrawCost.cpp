@@ -26,8 +26,20 @@ Rect boxOf(const PageDisplayList& page, const PageItem& item) {
     return {};
 }
 
+// How many bands of the lowest level one band of a level spans.
+constexpr double bandsOfLevel(size_t level) {
+    double bands = 1;
+    for (size_t i = 0; i < level; ++i) bands *= double(kLevelFactor);
+    return bands;
+}
+
 double bandHeightOf(size_t level) {
-    return kBandHeight * std::pow(double(kLevelFactor), double(level));
+    static_assert(kLevels == 8);
+    static constexpr double kHeights[kLevels] = {
+        kBandHeight * bandsOfLevel(0), kBandHeight * bandsOfLevel(1), kBandHeight * bandsOfLevel(2),
+        kBandHeight * bandsOfLevel(3), kBandHeight * bandsOfLevel(4), kBandHeight * bandsOfLevel(5),
+        kBandHeight * bandsOfLevel(6), kBandHeight * bandsOfLevel(7)};
+    return kHeights[std::min(level, kLevels - 1)];
 }
 
 constexpr double kScreenSlabHeight = double(kScreenBands) * kBandHeight;
@@ -422,7 +434,7 @@ WorstScreen worstScreen(const PageDisplayList& page) {
         if (bounds.isEmpty()) continue;
         // The screens whose bands of the item's level hold it look at it.
         const Place place = placeOf(bounds);
-        const double scale = std::pow(double(kLevelFactor), double(place.level));
+        const double scale = bandHeightOf(place.level) / kBandHeight;
         screens.chargeBands(examined.cost(), size_t(double(place.first) * scale),
                             size_t(double(place.last + 1) * scale) - 1);
         chargeItem(screens, page, item, bounds);

@@ -349,8 +349,10 @@ void clampedPath(Drawing& d, const outline::Outline& o, const Rect& reach) {
     bool started = false;
     for (size_t i = 0; i < o.count; ++i) {
         const outline::Piece& piece = o.pieces[i];
+        double inner[4] = {0};
+        const size_t splits = outline::crossings(piece, reach, inner);
         double at[6] = {0};
-        const size_t splits = outline::crossings(piece, reach, reinterpret_cast<double(&)[4]>(at[1]));
+        std::copy(inner, inner + splits, at + 1);
         at[splits + 1] = 1;
         for (size_t s = 0; s <= splits; ++s) {
             if (at[s + 1] <= at[s]) continue;

@@ -79,7 +79,9 @@ using ScriptArgument = std::variant<double, std::string>;
 //   characters and the fonts and glyphs they may need, areas filled and painted, clipped
 //   stroke lengths, dashes, curves), and refuses a page past pagedraw::kBudget (PageDrawCost.h):
 //   such a page shows as text. One draw of a 375 x 667 screen at scale 2 then stays within
-//   about 50 ms in a Release build, whatever the answer holds.
+//   about 50 ms in a Release build, whatever the answer holds. The painter keeps the layouts of
+//   PagePainter::kMaxKeptLayouts runs at most, and reduced copies of the pictures it draws
+//   small (a third of their pixels at most).
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
 //   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
