@@ -60,7 +60,7 @@ std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& hei
     width = (from.width + block - 1) / block;
     height = (from.height + block - 1) / block;
     std::vector<uint32_t> out(size_t(width) * size_t(height));
-    std::vector<uint32_t> sums(size_t(width) * 4);
+    std::vector<uint64_t> sums(size_t(width) * 4);
     for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         const int rows = std::min(block, from.height - y * block);
@@ -68,7 +68,7 @@ std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& hei
             const uint32_t* row = from.pixels + size_t(y * block + r) * size_t(from.width);
             for (int x = 0; x < from.width; ++x) {
                 const uint32_t pixel = row[x];
-                uint32_t* sum = &sums[size_t(x >> steps) * 4];
+                uint64_t* sum = &sums[size_t(x >> steps) * 4];
                 sum[0] += pixel & 0xff;
                 sum[1] += (pixel >> 8) & 0xff;
                 sum[2] += (pixel >> 16) & 0xff;
@@ -76,11 +76,11 @@ std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& hei
             }
         }
         for (int x = 0; x < width; ++x) {
-            const uint32_t count = uint32_t(rows * std::min(block, from.width - x * block));
-            const uint32_t* sum = &sums[size_t(x) * 4];
+            const uint64_t count = uint64_t(rows) * uint64_t(std::min(block, from.width - x * block));
+            const uint64_t* sum = &sums[size_t(x) * 4];
             uint32_t pixel = 0;
             for (int channel = 0; channel < 4; ++channel)
-                pixel |= ((sum[channel] + count / 2) / count) << (8 * channel);
+                pixel |= uint32_t((sum[channel] + count / 2) / count) << (8 * channel);
             out[size_t(y) * size_t(width) + size_t(x)] = pixel;
         }
     }

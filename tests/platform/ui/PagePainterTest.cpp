@@ -288,6 +288,40 @@ TEST(PagePainter, TheTilesOfATallBoxAreDrawnFarDownIt) {
     }
 }
 
+// Large pictures shown small are drawn from reduced copies, made a bounded amount a draw: those
+// left over show at the next draws, in their colours.
+TEST(PagePainter, PicturesShownSmallAreReducedABoundedAmountADraw) {
+    constexpr int kPictures = 8, kPixels = 1000;
+    std::vector<std::shared_ptr<const ui::Image>> pictures;
+    PageDisplayList page = pageOf(kScreenHeight);
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(ui::Image::withColor(Color::rgb(i % 2, 0.5, (i / 2) % 2 ? 1 : 0), {kPixels, kPixels}));
+        const std::string address = "http://e.com/" + std::to_string(i) + ".png";
+        page.pictures.push_back({address, true});
+        addMarker(page, {Rect::make(10 + i * 45.0, 100, 40, 40), ui::PageListMarker::Kind::kNone, {}, address});
+    }
+    ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
+    PageScreens screens(page, [&](const std::string& address) {
+        return pictures[size_t(std::stoi(address.substr(address.rfind('/') + 1)))];
+    });
+    std::shared_ptr<const ui::Image> screen;
+    int draws = 0;
+    for (double shown = 0; shown < kPictures && draws < kPictures; ++draws) {
+        screen = screens.at(0);
+        EXPECT_LE(screens.work().pictureLevels, ui::pagedraw::kMostPictureLevelPixels);
+        EXPECT_GT(screens.work().pictures, shown) << "each draw shows more";
+        shown = screens.work().pictures;
+    }
+    EXPECT_EQ(draws, int(double(kPictures) * kPixels * kPixels / ui::pagedraw::kMostPictureLevelPixels));
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        const Color c = colourAt(*screen, {30 + i * 45.0, 120});
+        EXPECT_NEAR(c.red, i % 2, 0.02);
+        EXPECT_NEAR(c.green, 0.5, 0.02);
+        EXPECT_NEAR(c.blue, (i / 2) % 2 ? 1 : 0, 0.02);
+    }
+}
+
 // Sizes cairo cannot take (a tile, a radius, a marker or a border of 1e-310 points) draw nothing
 // or a square corner, and everything drawn after them in the frame still shows.
 TEST(PagePainter, ADegenerateSizeLeavesTheRestOfTheFrameDrawn) {
