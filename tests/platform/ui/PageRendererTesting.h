@@ -62,6 +62,14 @@ struct MisbehavingRenderers {
     }
 };
 
+// text written times times over, for pages of many like elements.
+inline std::string repeatedText(const std::string& text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // Generated content makes an element of each word it holds, none of which the layout's budget
 // charges: 500 paragraphs of 20,000 words each took 2.7 GB in 85 s.
 inline std::string generatedWordsPage() {

@@ -26,15 +26,9 @@
 
 namespace {
 
+using kqx::testing::repeatedText;
 using kqx::testing::waitFor;
 using ui::WebView;
-
-std::string repeatedText(const std::string& text, size_t times) {
-    std::string out;
-    out.reserve(text.size() * times);
-    for (size_t i = 0; i < times; ++i) out += text;
-    return out;
-}
 
 std::string demoFile(const std::string& path) {
     std::ifstream in(kqx::testing::demoDataFolder() + "/web/" + path, std::ios::binary);
