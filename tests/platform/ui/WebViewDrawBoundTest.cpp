@@ -112,7 +112,7 @@ TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAs
         std::string page;
         Shows shows;
     } cases[] = {
-        // Those of the issue that measured them.
+        // Those that took seconds a draw when drawing was unbounded.
         {"240 nested boxes 4,000,000 pixels tall with dotted borders",
          "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深", Shows::kText},
         {"300 boxes placed one over another, 3,000,000 pixels tall, with dashed borders",
