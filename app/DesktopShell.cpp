@@ -19,7 +19,6 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ScreenTreeWriter.h"
@@ -53,17 +52,10 @@ constexpr int kPinchTouchIds[2] = {1'000'001, 1'000'002};
 constexpr double kWheelPinch = 1.25;
 constexpr double kFrameSeconds = 1.0 / 30;
 
-ui::KeyInput* keyInput() {
-    for (auto* window : ui::testing::Driver::screenWindows()) {
-        if (auto* input = dynamic_cast<ui::KeyInput*>(window->firstResponder())) return input;
-    }
-    return nullptr;
-}
-
 // The editing keys a person expects at a desktop keyboard, as the phone's text inputs and
 // navigation take them; nullopt for keys that only type.
-std::optional<ui::testing::Key> editingKey(const SDL_Keysym& key) {
-    using ui::testing::Key;
+std::optional<ui::Key> editingKey(const SDL_Keysym& key) {
+    using ui::Key;
     if (key.mod & KMOD_CTRL) {
         switch (key.sym) {
             case SDLK_a:
@@ -108,8 +100,7 @@ std::optional<ui::testing::Key> editingKey(const SDL_Keysym& key) {
 }
 
 unsigned keyModifiers(const SDL_Keysym& key) {
-    return (key.mod & KMOD_SHIFT ? ui::testing::KeyShift : 0u) |
-           (key.mod & KMOD_CTRL ? ui::testing::KeyControl : 0u);
+    return (key.mod & KMOD_SHIFT ? ui::KeyShift : 0u) | (key.mod & KMOD_CTRL ? ui::KeyControl : 0u);
 }
 
 // In the window the app's pasteboard is the desktop's clipboard.
@@ -207,60 +198,65 @@ class Shell {
     }
 
   private:
+    // The person's input goes to the application as the phone's system hands it over: the
+    // application finds the window (the keyboard's inside it), the window the view.
     void handle(const SDL_Event& event) {
-        auto* front = ui::testing::Driver::frontWindow();
+        auto& application = ui::Application::shared();
         switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && front) {
-                    touchWindow_ = front;
-                    front->touchBegan(kMouseTouchId, {double(event.button.x), double(event.button.y)});
-                }
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    pressing_ = application.sendTouch(kMouseTouchId, ui::TouchPhase::Began,
+                                                      {double(event.button.x), double(event.button.y)});
                 break;
             case SDL_MOUSEMOTION:
-                if (touchWindow_ && (event.motion.state & SDL_BUTTON_LMASK)) {
-                    touchWindow_->touchMoved(kMouseTouchId, {double(event.motion.x), double(event.motion.y)});
-                }
+                if (pressing_ && (event.motion.state & SDL_BUTTON_LMASK))
+                    application.sendTouch(kMouseTouchId, ui::TouchPhase::Moved,
+                                          {double(event.motion.x), double(event.motion.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && touchWindow_) {
-                    touchWindow_->touchEnded(kMouseTouchId, {double(event.button.x), double(event.button.y)});
-                    touchWindow_ = nullptr;
+                if (event.button.button == SDL_BUTTON_LEFT && pressing_) {
+                    application.sendTouch(kMouseTouchId, ui::TouchPhase::Ended,
+                                          {double(event.button.x), double(event.button.y)});
+                    pressing_ = false;
                 }
                 break;
             case SDL_MOUSEWHEEL:
                 // Ctrl and the wheel pinch around the pointer: each notch is one short pinch
                 // of two fingers either side of it, apart (away from the person) or together.
                 // The wheel alone turns the picker or scrolls the list under the pointer.
-                if (front && !touchWindow_ && event.wheel.y != 0) {
+                if (!pressing_ && event.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
                     if (SDL_GetModState() & KMOD_CTRL)
-                        pinchAt(*front, {double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
+                        pinchAt({double(x), double(y)}, event.wheel.y > 0 ? kWheelPinch : 1 / kWheelPinch);
                     else
-                        driver_.turnWheel({double(x), double(y)}, event.wheel.y);
+                        application.sendWheel({double(x), double(y)}, event.wheel.y);
                 }
                 break;
             case SDL_TEXTINPUT:
-                if (auto* input = keyInput()) input->insertText(event.text.text);
+                application.sendText(event.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (auto key = editingKey(event.key.keysym))
-                    driver_.pressKey(*key, keyModifiers(event.key.keysym));
+                if (auto key = editingKey(event.key.keysym)) application.sendKey(*key, keyModifiers(event.key.keysym));
                 break;
             default:
                 break;
         }
     }
 
-    static void pinchAt(ui::Window& window, ui::Point at, double scale) {
+    static void pinchAt(ui::Point at, double scale) {
         constexpr double kHalf = 40;  // half the fingers' distance before the pinch
         const double to = kHalf * scale;
-        window.touchBegan(kPinchTouchIds[0], {at.x - kHalf, at.y});
-        window.touchBegan(kPinchTouchIds[1], {at.x + kHalf, at.y});
-        window.touchMoved(kPinchTouchIds[0], {at.x - to, at.y});
-        window.touchMoved(kPinchTouchIds[1], {at.x + to, at.y});
-        window.touchEnded(kPinchTouchIds[0], {at.x - to, at.y});
-        window.touchEnded(kPinchTouchIds[1], {at.x + to, at.y});
+        auto& application = ui::Application::shared();
+        const auto finger = [&](int i, ui::TouchPhase phase, double half) {
+            application.sendTouch(kPinchTouchIds[i], phase, {i == 0 ? at.x - half : at.x + half, at.y});
+        };
+        finger(0, ui::TouchPhase::Began, kHalf);
+        finger(1, ui::TouchPhase::Began, kHalf);
+        finger(0, ui::TouchPhase::Moved, to);
+        finger(1, ui::TouchPhase::Moved, to);
+        finger(0, ui::TouchPhase::Ended, to);
+        finger(1, ui::TouchPhase::Ended, to);
     }
 
     void present() {
@@ -283,7 +279,8 @@ class Shell {
     SDL_Texture* texture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    ui::Window* touchWindow_ = nullptr;
+    // The mouse's left button went down where a window took it, and is still down.
+    bool pressing_ = false;
     ui::testing::Driver driver_;
     std::unique_ptr<ui::testing::ScreenTreeWriter> treeWriter_ = ui::testing::ScreenTreeWriter::fromEnvironment();
 };

@@ -424,6 +424,8 @@ bool Tour::selectTab(size_t index, double settle) {
     auto tabs =
         std::dynamic_pointer_cast<KQCustormTabBarController>(window ? window->rootViewController() : nullptr);
     if (!tabs) return false;
+    // A person already there touches nothing (while typing, the keyboard covers the tab bar).
+    if (tabs->selectedIndex() == index) return true;
     // A touch on the tab's own button, as a person would; the buttons stand left to right.
     auto buttons = driver_.findAllByClassName("KQTabbarButton", true);
     std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {

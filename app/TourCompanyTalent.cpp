@@ -154,7 +154,11 @@ void Tour::companyTalentSteps() {
         auto page = listPage.lock();
         auto form = std::dynamic_pointer_cast<KQEditInterviewEvaluationView>(
             driver_.findByClassName("KQEditInterviewEvaluationView", true));
-        if (!page || !form || !driver_.tap(form->okButton())) return false;
+        if (!page || !form) return false;
+        // The keyboard covers the overlay's buttons: it goes first.
+        form->endEditing(true);
+        driver_.settle(0.5);
+        if (!driver_.tap(form->okButton())) return false;
         std::shared_ptr<KQInterviewEvaluation> block;
         if (!waitFor([&] {
                 block = std::dynamic_pointer_cast<KQInterviewEvaluation>(

@@ -4,6 +4,9 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Reset.h"
+#include "platform/ui/AlertWindow.h"
+#include "platform/ui/KeyboardWindow.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -30,6 +33,7 @@ void Application::reset() {
     terminateRequested_ = false;
     backgroundTasks_.clear();
     nextBackgroundTask_ = 1;
+    touchWindows_.clear();
     onTerminate = nullptr;
     idleTimerDisabled = false;
     statusBarStyle = StatusBarStyle::Default;
@@ -58,6 +62,86 @@ Window* Application::lastWindow() const {
         if (!(*it)->isHidden() && (*it)->frame() == screen) return *it;
     }
     return keyWindow_;
+}
+
+std::vector<Window*> Application::screenWindows(bool withKeyboards) const {
+    std::vector<Window*> shown;
+    const auto add = [&](Window* window) {
+        shown.push_back(window);
+        if (auto* keyboard = window->keyboardWindow(); keyboard && withKeyboards) shown.push_back(keyboard);
+    };
+    if (keyWindow_ && !keyWindow_->isHidden()) add(keyWindow_);
+    if (auto alerts = AlertWindow::showing()) add(alerts.get());
+    return shown;
+}
+
+Window* Application::windowForTouchAt(Point point) const {
+    const auto windows = screenWindows(true);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->hitTest(point)) return *it;
+    return nullptr;
+}
+
+Window* Application::focusWindow() const {
+    const auto windows = screenWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->firstResponder()) return *it;
+    return windows.empty() ? nullptr : windows.back();
+}
+
+bool Application::sendTouch(int id, TouchPhase phase, Point point) {
+    std::shared_ptr<View> window;  // kept while it handles the touch
+    if (phase == TouchPhase::Began) {
+        Window* found = windowForTouchAt(point);
+        if (!found) return false;
+        window = found->shared_from_this();
+        touchWindows_[id] = window;
+    } else {
+        auto it = touchWindows_.find(id);
+        if (it == touchWindows_.end()) return false;
+        window = it->second.lock();
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchWindows_.erase(it);
+        if (!window) return false;
+    }
+    auto& target = static_cast<Window&>(*window);
+    switch (phase) {
+        case TouchPhase::Began:
+            target.touchBegan(id, point);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            target.touchMoved(id, point);
+            break;
+        case TouchPhase::Ended:
+            target.touchEnded(id, point);
+            break;
+        case TouchPhase::Cancelled:
+            target.touchCancelled(id);
+            break;
+    }
+    return true;
+}
+
+bool Application::sendWheel(Point point, int notches) {
+    Window* window = windowForTouchAt(point);
+    if (!window || notches == 0) return false;
+    std::shared_ptr<View> keep = window->shared_from_this();
+    return window->turnWheel(point, notches);
+}
+
+bool Application::sendText(const std::string& text) {
+    Window* window = focusWindow();
+    auto* input = window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
+    if (!input) return false;
+    input->insertText(text);
+    return true;
+}
+
+bool Application::sendKey(Key key, unsigned modifiers) {
+    Window* window = focusWindow();
+    if (!window) return false;
+    std::shared_ptr<View> keep = window->shared_from_this();
+    return dispatchKey(*window, key, modifiers);
 }
 
 void Application::registerWindow(Window* window) {

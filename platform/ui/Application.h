@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/KeyDispatch.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -75,6 +77,32 @@ public:
     void registerWindow(Window* window);
     void unregisterWindow(Window* window);
     void setKeyWindow(Window* window);
+
+    // --- Input, as the system hands it to the app (the desktop shell, the test driver): the
+    // application hands each touch, wheel turn and key to a window, the window hit-tests it and
+    // the first responder edits. Points are window points: every window fills the screen.
+    // The windows on screen, back to front: the key window (unless hidden), then the alert
+    // window while something is up in it; withKeyboards, each followed by its keyboard's window
+    // while that shows (Window::keyboardWindow).
+    std::vector<Window*> screenWindows(bool withKeyboards = false) const;
+    // The window a touch at a point goes to: the front-most on screen whose hit test finds a view
+    // there (the alert window, while up, takes every touch; a keyboard the ones inside it).
+    Window* windowForTouchAt(Point point) const;
+    // The window keys and text go to: the front-most on screen with a first responder, else the
+    // front-most on screen.
+    Window* focusWindow() const;
+    // A finger's phase at a point. A touch goes to the window found for it when it began, until
+    // it ends or is cancelled. False when it began where no window takes it, or for a later
+    // phase of a touch that is not down.
+    bool sendTouch(int id, TouchPhase phase, Point point);
+    // The mouse wheel turned by notches at a point (Window::turnWheel) in the window a touch
+    // there would go to; inside the keyboard it moves nothing. False when nothing took the turn.
+    bool sendWheel(Point point, int notches);
+    // One keystroke's text ("\n": the return key) for the focus window's first responder. False
+    // when that is no text input.
+    bool sendText(const std::string& text);
+    // A key with modifiers in the focus window (dispatchKey).
+    bool sendKey(Key key, unsigned modifiers = 0);
 
     int64_t applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int64_t badge) { badge_ = badge < 0 ? 0 : badge; }
@@ -147,6 +175,8 @@ private:
     bool remoteRegistered_ = false;
     bool terminateRequested_ = false;
     std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
+    // The window each touch that is down went to.
+    std::map<int, std::weak_ptr<View>> touchWindows_;
     BackgroundTaskIdentifier nextBackgroundTask_ = 1;
 };
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "platform/base/Queue.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 namespace {
@@ -305,6 +307,35 @@ void NavigationController::viewWillDisappear(bool animated) {
 
 void NavigationController::viewDidDisappear(bool animated) {
     if (auto top = topViewController()) top->endAppearance(animated);
+}
+
+namespace {
+
+std::shared_ptr<NavigationController> frontNavigationIn(const std::shared_ptr<ViewController>& controller) {
+    if (!controller) return nullptr;
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(controller)) return nav;
+    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller))
+        return frontNavigationIn(tabs->selectedViewController());
+    const auto& children = controller->childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->isViewLoaded() || (*it)->view()->shownRectInWindow().isEmpty()) continue;
+        if (auto nav = frontNavigationIn(*it)) return nav;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<NavigationController> frontNavigationController(const Window& window) {
+    // The front-most controller's view among the window's subviews (the root's view, then what
+    // is presented over it), alerts aside.
+    const auto& subs = window.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        auto controller = (*it)->viewDelegate();
+        if (!controller || (*it)->isHidden() || std::dynamic_pointer_cast<AlertController>(controller)) continue;
+        if (auto nav = frontNavigationIn(controller)) return nav;
+    }
+    return nullptr;
 }
 
 }  // namespace ui

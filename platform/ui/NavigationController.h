@@ -14,6 +14,7 @@ namespace ui {
 
 class NavigationBar;
 class NavigationController;
+class Window;
 class PanGestureRecognizer;
 
 class NavigationControllerDelegate {
@@ -117,5 +118,10 @@ class NavigationController : public ViewController {
     std::shared_ptr<PanGestureRecognizer> popRecognizer_;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
 };
+
+// The navigation controller a person sees in front in the window: through the screens shown
+// over its root (alert controllers aside), the selected tab and the child screens that show;
+// nullptr when none.
+std::shared_ptr<NavigationController> frontNavigationController(const Window& window);
 
 }  // namespace ui

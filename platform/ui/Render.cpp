@@ -10,6 +10,7 @@
 #include "platform/base/Files.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
@@ -127,11 +128,9 @@ std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views
         const Rect vb = view->bounds();
         cairo_translate(cr, -view->center().x + vb.width() / 2, -view->center().y + vb.height() / 2);
         drawView(cr, *view, overlayOf(*view, caret));
-        // The keyboard covers its window's views; a window above it (an alert) covers it.
-        if (const auto* window = dynamic_cast<const Window*>(view);
-            window && !window->shownKeyboardFrame().isEmpty()) {
-            Canvas canvas(cr);
-            canvas.fillRect(window->shownKeyboardFrame(), Window::keyboardColor());
+        // The keyboard's window covers its window's views; a window above it (an alert) covers it.
+        if (const auto* window = dynamic_cast<const Window*>(view)) {
+            if (const auto* keyboard = window->keyboardWindow()) drawView(cr, *keyboard, Overlay{});
         }
         cairo_restore(cr);
     }

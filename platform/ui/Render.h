@@ -17,7 +17,7 @@ enum class CaretBlink { Steady, OnTheClock };
 // screen's): backgrounds, alpha, clipping, corner radii, borders, shadows, transforms and
 // every view's own drawing, subviews in order. A window also shows what the phone draws over
 // it: the caret (or the selection) of the text input being edited, in the tint colour, and the
-// keyboard, a plain panel where the screens were told it is (Window::shownKeyboardFrame).
+// keyboard's window, a plain panel where the screens were told it is (Window::keyboardWindow).
 std::shared_ptr<const Image> renderToImage(const View& view, double scale = 0,
                                            CaretBlink caret = CaretBlink::Steady);
 // The same, written as a PNG file. Returns false when the file cannot be written.

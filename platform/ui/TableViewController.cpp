@@ -1,12 +1,66 @@
 #include "platform/ui/TableViewController.h"
 
+#include <algorithm>
+
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
-TableViewController::TableViewController(TableViewStyle style) : style_(style) {}
+TableViewController::TableViewController(TableViewStyle style) : style_(style) {
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(this, kKeyboardWillChangeFrameNotification, [this](const base::Notification& notification) {
+        keyboardWillChangeFrame(notification.value<Rect>("endFrame"));
+    });
+    // Another input of the form taking over while the keyboard stays up.
+    for (const char* began : {kTextFieldTextDidBeginEditingNotification, kTextViewTextDidBeginEditingNotification})
+        center.addObserver(this, began, [this](const base::Notification&) { scrollFirstResponderAboveKeyboard(); });
+}
 
-TableViewController::~TableViewController() = default;
+TableViewController::~TableViewController() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void TableViewController::keyboardWillChangeFrame(const Rect& endFrame) {
+    auto table = isViewLoaded() ? tableView() : nullptr;
+    if (!table) return;
+    const Window* window = table->window();
+    double covered = 0;
+    if (window && !endFrame.isEmpty() && endFrame.minY() < window->bounds().height()) {
+        const Rect shown = table->convertRectToView(table->bounds(), nullptr);
+        covered = std::clamp(shown.maxY() - endFrame.minY(), 0.0, shown.height());
+    }
+    if (covered != keyboardInset_) {
+        EdgeInsets inset = table->contentInset();
+        inset.bottom = std::max(0.0, inset.bottom + covered - keyboardInset_);
+        table->scrollIndicatorInsets.bottom = std::max(0.0, table->scrollIndicatorInsets.bottom + covered - keyboardInset_);
+        keyboardInset_ = covered;
+        table->setContentInset(inset);
+        // Scrolled further than the table now goes: back to its end.
+        const Point offset = table->contentOffset();
+        const double end = table->maxContentOffset().y;
+        if (offset.y > end) table->setContentOffset({offset.x, end});
+    }
+    scrollFirstResponderAboveKeyboard();
+}
+
+void TableViewController::scrollFirstResponderAboveKeyboard() {
+    auto table = isViewLoaded() ? tableView() : nullptr;
+    if (!table || keyboardInset_ <= 0) return;
+    const Window* window = table->window();
+    const auto* responder = window ? dynamic_cast<const View*>(window->firstResponder()) : nullptr;
+    for (const View* v = responder; v && v != table.get(); v = v->superviewPtr()) {
+        const auto* cell = dynamic_cast<const TableViewCell*>(v);
+        if (!cell || cell->superviewPtr() != table.get()) continue;
+        if (auto path = table->indexPathForCell(cell))
+            table->scrollToRowAtIndexPath(*path, TableViewScrollPosition::None, false);
+        return;
+    }
+}
 
 std::shared_ptr<TableView> TableViewController::tableView() {
     return std::dynamic_pointer_cast<TableView>(view());

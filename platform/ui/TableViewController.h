@@ -32,6 +32,12 @@ namespace ui {
 //
 // A screen with dynamic rows declares no static cells and overrides the data-source methods
 // as any data source does. Static cells are never reused: each one is its row.
+//
+// It does what the phone's does with the keyboard notifications the window posts: while the
+// keyboard covers part of the table, the table is inset at its bottom by that part (its scroll
+// indicators too), so that it scrolls to its end above the keyboard; the row of the first
+// responder is scrolled above the keyboard when the keyboard comes up and when another text input
+// of the table starts editing while it is up; the inset is taken back when the keyboard hides.
 class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
   public:
     explicit TableViewController(TableViewStyle style = TableViewStyle::Plain);
@@ -81,6 +87,8 @@ class TableViewController : public ViewController, public TableViewDataSource, p
     bool tableViewCanEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
 
   private:
+    void keyboardWillChangeFrame(const Rect& endFrame);
+    void scrollFirstResponderAboveKeyboard();
     void appendStaticCell(std::shared_ptr<TableViewCell> cell, std::optional<double> height);
 
     struct StaticRow {
@@ -97,6 +105,8 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 
     TableViewStyle style_;
     std::vector<StaticSection> staticSections_;
+    // What the keyboard added to the table's bottom inset.
+    double keyboardInset_ = 0;
 };
 
 }  // namespace ui

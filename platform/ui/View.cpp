@@ -292,6 +292,17 @@ Rect View::convertRectFromView(const Rect& rect, const View* view) const {
     return Rect::make(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
+Rect View::shownRectInWindow() const {
+    const Window* w = window();
+    if (!w) return {};
+    Rect shown = convertRectToView(bounds(), nullptr);
+    for (const View* v = this; v; v = v->superviewPtr()) {
+        if (v->isHidden() || v->alpha() < 0.01) return {};
+        if (v != this && v->clipsToBounds()) shown = shown.intersection(v->convertRectToView(v->bounds(), nullptr));
+    }
+    return shown.intersection(w->bounds());
+}
+
 // --- Touches
 
 bool View::pointInside(Point point) const { return bounds_.contains(point); }

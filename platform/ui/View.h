@@ -177,6 +177,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     Point convertPointFromView(Point point, const View* view) const;
     Rect convertRectToView(const Rect& rect, const View* view) const;
     Rect convertRectFromView(const Rect& rect, const View* view) const;
+    // The part of the view a person could see, in window coordinates: not hidden or
+    // transparent (itself or an ancestor), not clipped away by an ancestor, within the window;
+    // empty when none or when the view is in no window.
+    Rect shownRectInWindow() const;
 
     // --- Touches
     // The deepest visible, interactive descendant containing point (in this view's bounds

@@ -7,7 +7,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/KeyboardWindow.h"
+#include "platform/ui/PickerWheels.h"
+#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -62,6 +66,10 @@ Rect Window::keyboardFrame() const {
     return Rect::make(0, b.height() - kKeyboardHeight, b.width(), kKeyboardHeight);
 }
 
+KeyboardWindow* Window::keyboardWindow() const {
+    return keyboardWindow_.get();
+}
+
 void Window::setFirstResponder(Responder* responder) {
     Responder* old = firstResponder_;
     if (old == responder) return;
@@ -86,6 +94,12 @@ void Window::postKeyboard(bool show) {
 void Window::postKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration) {
     const bool showing = endFrame.minY() < bounds().height();
     shownKeyboardFrame_ = showing ? endFrame.intersection(bounds()) : Rect{};
+    if (shownKeyboardFrame_.isEmpty()) {
+        keyboardWindow_.reset();
+    } else {
+        if (!keyboardWindow_) keyboardWindow_ = std::make_shared<KeyboardWindow>(frame());
+        keyboardWindow_->setPanelFrame(shownKeyboardFrame_);
+    }
     base::UserInfo info{
         {"beginFrame", beginFrame}, {"endFrame", endFrame}, {"duration", duration}, {"curve", 7}};
     auto& center = base::NotificationCenter::defaultCenter();
@@ -131,6 +145,31 @@ void Window::touchCancelled(int id) {
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     deliver(id, TouchPhase::Cancelled, it->second->touch.windowLocation);
+}
+
+bool Window::turnWheel(Point windowPoint, int notches) {
+    if (notches == 0) return false;
+    for (auto view = hitTest(windowPoint); view; view = view->superview()) {
+        if (auto* wheels = dynamic_cast<PickerWheels*>(view.get())) {
+            if (wheels->turnWheelAt(view->convertPointFromView(windowPoint, nullptr), -notches)) return true;
+            continue;
+        }
+        auto* scroll = dynamic_cast<ScrollView*>(view.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        auto footer = scroll->refreshFooter();
+        const Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
+        if (hi.y <= lo.y && !footer) continue;
+        Point offset = scroll->contentOffset();
+        const double to = std::clamp(offset.y - notches * kWheelPoints, lo.y, hi.y);
+        if (to != offset.y) {
+            offset.y = to;
+            scroll->setContentOffset(offset);
+        } else if (notches < 0 && footer) {
+            footer->pullPastEnd();
+        }
+        return true;
+    }
+    return false;
 }
 
 void Window::deliver(int id, TouchPhase phase, Point windowPoint) {

@@ -7,6 +7,7 @@
 
 namespace ui {
 
+class KeyboardWindow;
 class ViewController;
 
 // Names of the keyboard notifications, posted through base::NotificationCenter when a text
@@ -51,16 +52,28 @@ public:
     // screens now believe the keyboard covers.
     void postKeyboardFrame(const Rect& beginFrame, const Rect& endFrame, double duration);
     // The part of the window the screens were last told the keyboard covers; empty while it is
-    // down. The renderer draws the keyboard there, a plain panel of the keyboard's colour.
+    // down. The keyboard's window covers it (keyboardWindow()), a plain panel of the keyboard's
+    // colour, drawn over this window's views.
     Rect shownKeyboardFrame() const { return shownKeyboardFrame_; }
     static Color keyboardColor() { return Color::rgb255(209, 213, 219); }
+    // The keyboard's own window while it shows over this one, else nullptr.
+    KeyboardWindow* keyboardWindow() const;
 
-    // --- Touch delivery (the test driver and the desktop shell call these).
+    // --- Input, as the application hands it on (Application::sendTouch, sendWheel): this
+    // window's own views, the keyboard aside.
     // Starts touch id at a window point: hit testing, gesture recognisers, responder.
     void touchBegan(int id, Point windowPoint);
     void touchMoved(int id, Point windowPoint);
     void touchEnded(int id, Point windowPoint);
     void touchCancelled(int id);
+    // The mouse wheel turned by notches at a window point (positive: away from the person). A
+    // picker's wheel under the point turns a row a notch (away: its earlier rows); else the
+    // innermost scroll view under it that scrolls vertically (and is enabled) moves kWheelPoints
+    // a notch within its content, without momentum, and one that offers more at its end (a
+    // load-more footer) takes a turn on past its end as the pull that loads it. False when
+    // nothing took the turn.
+    bool turnWheel(Point windowPoint, int notches);
+    static constexpr double kWheelPoints = 40;
 
     // A responder that is going away must not stay first responder.
     void forgetResponder(const Responder* responder);
@@ -74,6 +87,7 @@ private:
     Responder* firstResponder_ = nullptr;
     bool keyboardVisible_ = false;
     Rect shownKeyboardFrame_;
+    std::shared_ptr<KeyboardWindow> keyboardWindow_;
     double windowLevel_ = 0;
     std::map<int, std::shared_ptr<ActiveTouch>> touches_;
 };

@@ -19,13 +19,12 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/CustomAlertView.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/PickerWheels.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
@@ -46,29 +45,14 @@ void collect(View& view, std::vector<View*>& out) {
     for (auto& sub : view.subviews()) collect(*sub, out);
 }
 
-Rect windowRect(const View& view) {
-    return view.convertRectToView(view.bounds(), nullptr);
-}
-
 const View* rootOf(const View& view) {
     const View* v = &view;
     while (auto* sup = v->superviewPtr()) v = sup;
     return v;
 }
 
-// The part of the view that is not hidden, transparent or clipped away, in window
-// coordinates; empty when none.
 Rect shownRect(const View& view) {
-    const View* root = rootOf(view);
-    const auto* window = dynamic_cast<const Window*>(root);
-    if (!window) return {};
-    Rect r = windowRect(view);
-    for (const View* v = &view; v; v = v->superviewPtr()) {
-        if (v->isHidden() || v->alpha() < 0.01) return {};
-        if (v != &view && v->clipsToBounds()) r = r.intersection(windowRect(*v));
-    }
-    r = r.intersection(window->bounds());
-    return r;
+    return view.shownRectInWindow();
 }
 
 bool isOpaqueCover(const View& view) {
@@ -103,19 +87,6 @@ std::string safeFileName(const std::string& name) {
     for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
     while (!out.empty() && out.front() == '.') out.erase(out.begin());
     return out.empty() ? std::string("snapshot") : out;
-}
-
-std::shared_ptr<NavigationController> frontNavigation(const std::shared_ptr<ViewController>& controller) {
-    if (!controller) return nullptr;
-    if (auto nav = std::dynamic_pointer_cast<NavigationController>(controller)) return nav;
-    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller))
-        return frontNavigation(tabs->selectedViewController());
-    const auto& children = controller->childViewControllers();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!(*it)->isViewLoaded() || shownRect(*(*it)->view()).isEmpty()) continue;
-        if (auto nav = frontNavigation(*it)) return nav;
-    }
-    return nullptr;
 }
 
 std::shared_ptr<TabBarController> findTabs(const std::shared_ptr<ViewController>& controller) {
@@ -200,15 +171,12 @@ Window* Driver::keyWindow() {
 }
 
 std::vector<Window*> Driver::screenWindows() {
-    std::vector<Window*> windows;
-    if (auto* key = keyWindow(); key && !key->isHidden()) windows.push_back(key);
-    if (auto alerts = AlertWindow::showing()) windows.push_back(alerts.get());
-    return windows;
+    return Application::shared().screenWindows();
 }
 
 Window* Driver::frontWindow() {
-    if (auto alerts = AlertWindow::showing()) return alerts.get();
-    return keyWindow();
+    const auto windows = screenWindows();
+    return windows.empty() ? nullptr : windows.back();
 }
 
 bool Driver::isVisible(const View& view) {
@@ -229,12 +197,6 @@ bool Driver::isVisible(const View& view) {
         if (!cover.isEmpty() && contains(cover, shown)) return false;
     }
     return true;
-}
-
-Window* Driver::windowForTouch(const View& view) const {
-    // Nothing under an alert takes touches while it is up.
-    if (auto alerts = AlertWindow::showing()) return alerts.get();
-    return view.window();
 }
 
 // --- Finding
@@ -310,18 +272,46 @@ std::shared_ptr<View> Driver::findByTag(int tag, bool visibleOnly) const {
 
 // --- Acting
 
-void Driver::touch(Window& window, Point from, Point to, int steps, double holdSeconds) {
+namespace {
+
+// The window a finger put down at a window point would touch; nullptr where nothing takes it or
+// the keyboard covers the point (a person cannot reach what it covers).
+Window* reachableWindowAt(Point at) {
+    Window* window = Application::shared().windowForTouchAt(at);
+    return dynamic_cast<KeyboardWindow*>(window) ? nullptr : window;
+}
+
+// The part of the view's shown part a finger can reach: above the keyboard while it shows.
+Rect reachableRect(const View& view) {
+    const Rect shown = shownRect(view);
+    const Window* window = view.window();
+    if (shown.isEmpty() || !window || !window->keyboardWindow()) return shown;
+    const double keyboardTop = window->shownKeyboardFrame().minY();
+    if (keyboardTop >= shown.maxY()) return shown;
+    if (keyboardTop <= shown.minY()) return {};
+    return Rect::make(shown.x(), shown.y(), shown.width(), keyboardTop - shown.minY());
+}
+
+bool lands(const std::shared_ptr<View>& hit, const View& view) {
+    return hit && (isDescendantOrSelf(hit.get(), &view) || isDescendantOrSelf(&view, hit.get()));
+}
+
+}  // namespace
+
+bool Driver::touch(Point from, Point to, int steps, double holdSeconds) {
+    if (!reachableWindowAt(from)) return false;
+    auto& application = Application::shared();
     const int id = nextTouchId_++;
-    std::shared_ptr<View> keep = window.shared_from_this();
-    window.touchBegan(id, from);
+    application.sendTouch(id, TouchPhase::Began, from);
     if (holdSeconds > 0) base::Clock::advance(holdSeconds);
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps;
         base::Clock::advance(0.01);
-        window.touchMoved(id, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        application.sendTouch(id, TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
-    window.touchEnded(id, to);
+    application.sendTouch(id, TouchPhase::Ended, to);
     base::RunLoop::main().runUntilIdle();
+    return true;
 }
 
 bool Driver::tap(const std::shared_ptr<View>& view) {
@@ -329,21 +319,17 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     // A bar item set since the last frame stands in its bar only after the next layout pass.
     syncBars();
     const Rect shown = shownRect(*view);
-    Window* window = windowForTouch(*view);
-    if (shown.isEmpty() || !window) return false;
+    if (shown.isEmpty()) return false;
     const Point p{shown.midX(), shown.midY()};
-    auto hit = window->hitTest(p);
-    const bool landed =
-        hit && (isDescendantOrSelf(hit.get(), view.get()) || isDescendantOrSelf(view.get(), hit.get()));
-    touch(*window, p, p, 0, 0);
+    Window* window = reachableWindowAt(p);
+    if (!window) return false;
+    const bool landed = lands(window->hitTest(p), *view);
+    touch(p, p, 0, 0);
     return landed;
 }
 
 bool Driver::tapAt(Point windowPoint) {
-    Window* window = frontWindow();
-    if (!window || !window->hitTest(windowPoint)) return false;
-    touch(*window, windowPoint, windowPoint, 0, 0);
-    return true;
+    return touch(windowPoint, windowPoint, 0, 0);
 }
 
 bool Driver::tapMenuItem(const std::string& title) {
@@ -367,12 +353,11 @@ bool Driver::tapText(const std::string& text) {
     // A title and a button may say the same; a person taps the one that answers.
     auto matches = findAllByText(text);
     for (auto& v : matches) {
-        Window* window = windowForTouch(*v);
         const Rect shown = shownRect(*v);
-        if (!window || shown.isEmpty()) continue;
+        Window* window = shown.isEmpty() ? nullptr : reachableWindowAt({shown.midX(), shown.midY()});
+        if (!window) continue;
         auto hit = window->hitTest({shown.midX(), shown.midY()});
-        if (!hit || !(isDescendantOrSelf(hit.get(), v.get()) || isDescendantOrSelf(v.get(), hit.get())))
-            continue;
+        if (!lands(hit, *v)) continue;
         for (View* h = hit.get(); h; h = h->superviewPtr()) {
             if (dynamic_cast<Control*>(h)) return tap(v);
             for (auto& r : h->gestureRecognizers())
@@ -387,31 +372,25 @@ bool Driver::tapText(const std::string& text) {
 bool Driver::longPress(const std::shared_ptr<View>& view, double seconds) {
     if (!view) return false;
     const Rect shown = shownRect(*view);
-    Window* window = windowForTouch(*view);
-    if (shown.isEmpty() || !window) return false;
+    if (shown.isEmpty()) return false;
     const Point p{shown.midX(), shown.midY()};
-    touch(*window, p, p, 0, seconds);
-    return true;
+    return touch(p, p, 0, seconds);
 }
 
 namespace {
-KeyInput* firstKeyInput() {
-    auto windows = Driver::screenWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (auto* input = dynamic_cast<KeyInput*>((*it)->firstResponder())) return input;
-    return nullptr;
+KeyInput* focusedKeyInput() {
+    Window* window = Application::shared().focusWindow();
+    return window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
 }
 }  // namespace
 
 bool Driver::typeText(const std::string& text) {
-    KeyInput* input = firstKeyInput();
-    if (!input) return false;
+    if (!focusedKeyInput()) return false;
+    auto& application = Application::shared();
     for (size_t i = 0; i < text.size();) {
         const size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-        // The keystroke may move the focus (return moving to the next field).
-        KeyInput* now = firstKeyInput();
-        if (!now) break;
-        now->insertText(text.substr(i, n));
+        // The keystroke may move the focus (return moving to the next field) or end it.
+        if (!application.sendText(text.substr(i, n))) break;
         i += n;
     }
     base::RunLoop::main().runUntilIdle();
@@ -419,139 +398,25 @@ bool Driver::typeText(const std::string& text) {
 }
 
 bool Driver::clearText() {
-    KeyInput* input = firstKeyInput();
+    KeyInput* input = focusedKeyInput();
     if (!input) return false;
-    input->moveCaret(CaretMove::TextEnd, false);
+    auto& application = Application::shared();
+    application.sendKey(Key::End, KeyControl);
     // Bounded, so that a delegate refusing deletions cannot hang the test.
-    for (int i = 0; i < 100000 && input->hasText(); ++i) input->deleteBackward();
+    for (int i = 0; i < 100000 && input->hasText() && focusedKeyInput() == input; ++i)
+        application.sendKey(Key::Backspace);
     base::RunLoop::main().runUntilIdle();
     return !input->hasText();
 }
 
 bool Driver::pressKey(Key key, unsigned modifiers) {
-    const bool shift = modifiers & KeyShift, control = modifiers & KeyControl;
-    bool acted = true;
-    if (key == Key::Escape) {
-        acted = goBack();
-    } else if (key == Key::Tab) {
-        acted = focusNextTextInput(shift);
-    } else if (KeyInput* input = firstKeyInput()) {
-        switch (key) {
-            case Key::Left:
-                input->moveCaret(CaretMove::Left, shift);
-                break;
-            case Key::Right:
-                input->moveCaret(CaretMove::Right, shift);
-                break;
-            case Key::Up:
-                input->moveCaret(CaretMove::Up, shift);
-                break;
-            case Key::Down:
-                input->moveCaret(CaretMove::Down, shift);
-                break;
-            case Key::Home:
-                input->moveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift);
-                break;
-            case Key::End:
-                input->moveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift);
-                break;
-            case Key::Backspace:
-                input->deleteBackward();
-                break;
-            case Key::Delete:
-                input->deleteForward();
-                break;
-            case Key::Return:
-                input->insertText("\n");
-                break;
-            case Key::SelectAll:
-                input->selectAll();
-                break;
-            case Key::Copy:
-                acted = input->copy();
-                break;
-            case Key::Cut:
-                acted = input->cut();
-                break;
-            case Key::Paste:
-                acted = input->paste();
-                break;
-            case Key::Tab:
-            case Key::Escape:
-                break;
-        }
-    } else {
-        acted = false;
-    }
+    const bool acted = Application::shared().sendKey(key, modifiers);
     base::RunLoop::main().runUntilIdle();
     return acted;
 }
 
-bool Driver::focusNextTextInput(bool backwards) {
-    Window* window = frontWindow();
-    for (Window* w : screenWindows())
-        if (w->firstResponder()) window = w;
-    if (!window) return false;
-    std::vector<View*> all, inputs;
-    collect(*window, all);
-    for (View* v : all)
-        if (v->isTextInput() && v->canBecomeFirstResponder() && takesTouches(*v) && isVisible(*v))
-            inputs.push_back(v);
-    if (inputs.empty()) return false;
-    // Reading order: top to bottom, then left to right.
-    std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {
-        const Rect ra = windowRect(*a), rb = windowRect(*b);
-        return std::lround(ra.y()) != std::lround(rb.y()) ? ra.y() < rb.y() : ra.x() < rb.x();
-    });
-    const auto current =
-        std::find(inputs.begin(), inputs.end(), dynamic_cast<View*>(window->firstResponder()));
-    const long n = long(inputs.size());
-    long next =
-        current == inputs.end() ? (backwards ? n - 1 : 0) : (current - inputs.begin()) + (backwards ? -1 : 1);
-    next = (next % n + n) % n;
-    auto keep = inputs[size_t(next)]->shared_from_this();
-    return keep->becomeFirstResponder();
-}
-
-bool Driver::goBack() {
-    // An alert up takes every touch: its own buttons answer it.
-    if (AlertWindow::showing()) return false;
-    auto nav = navigationController();
-    if (!nav || !nav->isViewLoaded() || nav->isNavigationBarHidden()) return false;
-    auto bar = nav->navigationBar();
-    bar->layoutIfNeeded();
-    if (!isVisible(*bar)) return false;
-    if (auto back = bar->backButton()) return tap(back);
-    // The app's own back items stand left where the bar would show its back button.
-    const bool backward = nav->viewControllers().size() > 1 || nav->presentingViewController();
-    auto left = bar->leftItemViews();
-    return backward && !left.empty() && tap(left.front());
-}
-
 bool Driver::turnWheel(Point windowPoint, int notches) {
-    Window* window = frontWindow();
-    if (!window || notches == 0) return false;
-    bool took = false;
-    for (auto view = window->hitTest(windowPoint); view && !took; view = view->superview()) {
-        if (auto* wheels = dynamic_cast<PickerWheels*>(view.get())) {
-            took = wheels->turnWheelAt(view->convertPointFromView(windowPoint, nullptr), -notches);
-            continue;
-        }
-        auto* scroll = dynamic_cast<ScrollView*>(view.get());
-        if (!scroll || !scroll->isScrollEnabled()) continue;
-        auto footer = scroll->refreshFooter();
-        const Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
-        if (hi.y <= lo.y && !footer) continue;
-        Point offset = scroll->contentOffset();
-        const double to = std::clamp(offset.y - notches * kWheelPoints, lo.y, hi.y);
-        if (to != offset.y) {
-            offset.y = to;
-            scroll->setContentOffset(offset);
-        } else if (notches < 0 && footer) {
-            footer->pullPastEnd();
-        }
-        took = true;
-    }
+    const bool took = Application::shared().sendWheel(windowPoint, notches);
     base::RunLoop::main().runUntilIdle();
     return took;
 }
@@ -559,37 +424,36 @@ bool Driver::turnWheel(Point windowPoint, int notches) {
 bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
     if (!view || !(scale > 0) || !std::isfinite(scale)) return false;
     const Rect shown = shownRect(*view);
-    Window* window = windowForTouch(*view);
-    if (shown.isEmpty() || !window) return false;
+    if (shown.isEmpty()) return false;
     const Point c{shown.midX(), shown.midY()};
     // Half the fingers' distance: at least 15 points apart at the narrow end.
     constexpr double kNear = 15;
     const double from = scale >= 1 ? kNear : kNear / scale;
     const double to = from * scale;
+    if (!reachableWindowAt({c.x - from, c.y}) || !reachableWindowAt({c.x + from, c.y})) return false;
     steps = std::max(steps, 1);
     const int a = nextTouchId_++, b = nextTouchId_++;
-    std::shared_ptr<View> keep = window->shared_from_this();
-    window->touchBegan(a, {c.x - from, c.y});
-    window->touchBegan(b, {c.x + from, c.y});
+    auto& application = Application::shared();
+    application.sendTouch(a, TouchPhase::Began, {c.x - from, c.y});
+    application.sendTouch(b, TouchPhase::Began, {c.x + from, c.y});
     for (int i = 1; i <= steps; ++i) {
         const double half = from + (to - from) * double(i) / steps;
         base::Clock::advance(0.01);
-        window->touchMoved(a, {c.x - half, c.y});
-        window->touchMoved(b, {c.x + half, c.y});
+        application.sendTouch(a, TouchPhase::Moved, {c.x - half, c.y});
+        application.sendTouch(b, TouchPhase::Moved, {c.x + half, c.y});
     }
     base::Clock::advance(0.01);
-    window->touchEnded(a, {c.x - to, c.y});
-    window->touchEnded(b, {c.x + to, c.y});
+    application.sendTouch(a, TouchPhase::Ended, {c.x - to, c.y});
+    application.sendTouch(b, TouchPhase::Ended, {c.x + to, c.y});
     base::RunLoop::main().runUntilIdle();
     return true;
 }
 
 std::optional<int> Driver::pressAt(Point windowPoint, double holdSeconds) {
-    Window* window = frontWindow();
-    if (!window || !window->hitTest(windowPoint)) return std::nullopt;
+    if (!reachableWindowAt(windowPoint)) return std::nullopt;
     const int id = nextTouchId_++;
-    held_[id] = {window->weak_from_this(), windowPoint};
-    window->touchBegan(id, windowPoint);
+    held_[id] = windowPoint;
+    Application::shared().sendTouch(id, TouchPhase::Began, windowPoint);
     base::RunLoop::main().runUntilIdle();
     if (holdSeconds > 0) {
         base::Clock::advance(holdSeconds);
@@ -601,30 +465,28 @@ std::optional<int> Driver::pressAt(Point windowPoint, double holdSeconds) {
 bool Driver::slideTo(int touchId, Point windowPoint, int steps) {
     auto it = held_.find(touchId);
     if (it == held_.end()) return false;
-    auto window = std::dynamic_pointer_cast<Window>(it->second.window.lock());
-    if (!window) return false;
-    const Point from = it->second.at;
+    const Point from = it->second;
     steps = std::max(steps, 1);
-    for (int i = 1; i <= steps; ++i) {
+    bool moved = true;
+    for (int i = 1; i <= steps && moved; ++i) {
         const double t = double(i) / steps;
         base::Clock::advance(0.01);
-        window->touchMoved(touchId, {from.x + (windowPoint.x - from.x) * t, from.y + (windowPoint.y - from.y) * t});
+        moved = Application::shared().sendTouch(
+            touchId, TouchPhase::Moved, {from.x + (windowPoint.x - from.x) * t, from.y + (windowPoint.y - from.y) * t});
         base::RunLoop::main().runUntilIdle();
     }
-    it->second.at = windowPoint;
-    return true;
+    it->second = windowPoint;
+    return moved;
 }
 
 bool Driver::lift(int touchId) {
     auto it = held_.find(touchId);
     if (it == held_.end()) return false;
-    auto window = std::dynamic_pointer_cast<Window>(it->second.window.lock());
-    const Point at = it->second.at;
+    const Point at = it->second;
     held_.erase(it);
-    if (!window) return false;
-    window->touchEnded(touchId, at);
+    const bool lifted = Application::shared().sendTouch(touchId, TouchPhase::Ended, at);
     base::RunLoop::main().runUntilIdle();
-    return true;
+    return lifted;
 }
 
 bool Driver::pressAndSlide(const std::shared_ptr<View>& view, Point toWindowPoint, double holdSeconds, int steps) {
@@ -639,31 +501,72 @@ bool Driver::pressAndSlide(const std::shared_ptr<View>& view, Point toWindowPoin
 
 bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
     if (!scrollView) return false;
-    const Rect shown = shownRect(*scrollView);
-    Window* window = windowForTouch(*scrollView);
-    if (shown.isEmpty() || !window) return false;
-    const Point from{shown.midX(), dy >= 0 ? shown.maxY() - 1 : shown.minY() + 1};
+    const Rect shown = reachableRect(*scrollView);
+    if (shown.isEmpty()) return false;
+    // From the end of the part a finger reaches that the drag goes away from, passing over what
+    // stands over the list there (a bar riding on the keyboard), as a person puts the finger on
+    // the list itself; where nothing of the list shows, at that end all the same.
+    Point from{shown.midX(), dy >= 0 ? shown.maxY() - 1 : shown.minY() + 1};
+    for (double inset = 1; inset < shown.height(); inset += 4) {
+        const Point at{shown.midX(), dy >= 0 ? shown.maxY() - inset : shown.minY() + inset};
+        Window* window = reachableWindowAt(at);
+        auto hit = window ? window->hitTest(at) : nullptr;
+        if (hit && isDescendantOrSelf(hit.get(), scrollView.get())) {
+            from = at;
+            break;
+        }
+    }
     const Point to{from.x, from.y - dy};
+    if (!reachableWindowAt(from)) return false;
+    auto& application = Application::shared();
     const int id = nextTouchId_++;
-    window->touchBegan(id, from);
+    application.sendTouch(id, TouchPhase::Began, from);
     const int steps = std::max(2, int(std::ceil(std::abs(dy) / 10)));
     for (int i = 1; i <= steps; ++i) {
         base::Clock::advance(0.01);
-        window->touchMoved(id, {from.x, from.y - dy * double(i) / steps});
+        application.sendTouch(id, TouchPhase::Moved, {from.x, from.y - dy * double(i) / steps});
     }
     // Held still before lifting: no flick.
     base::Clock::advance(0.1);
-    window->touchMoved(id, to);
-    window->touchEnded(id, to);
+    application.sendTouch(id, TouchPhase::Moved, to);
+    application.sendTouch(id, TouchPhase::Ended, to);
     base::RunLoop::main().runUntilIdle();
     return true;
 }
 
+bool Driver::scrollIntoReach(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    // Bounded: a notch moves the list kWheelPoints, and a list that no longer moves ends it.
+    for (int notch = 0; notch < 200; ++notch) {
+        syncBars();
+        const Rect shown = shownRect(*view);
+        if (!shown.isEmpty()) {
+            const Point centre{shown.midX(), shown.midY()};
+            Window* window = reachableWindowAt(centre);
+            if (window && lands(window->hitTest(centre), *view)) return true;
+        }
+        std::shared_ptr<ScrollView> scroll;
+        for (View* v = view->superviewPtr(); v && !scroll; v = v->superviewPtr())
+            if (auto* s = dynamic_cast<ScrollView*>(v); s && s->isScrollEnabled())
+                scroll = std::static_pointer_cast<ScrollView>(s->shared_from_this());
+        if (!scroll) return false;
+        const Rect reach = reachableRect(*scroll);
+        if (reach.isEmpty()) return false;
+        const Rect target = view->convertRectToView(view->bounds(), nullptr);
+        if (std::abs(target.midY() - reach.midY()) < kWheelPoints / 2) return false;
+        const Point before = scroll->contentOffset();
+        // Towards the end of the list (a notch towards the person) while the view lies below the
+        // middle of what a finger reaches.
+        if (!turnWheel({reach.midX(), reach.midY()}, target.midY() > reach.midY() ? -1 : 1)) return false;
+        if (scroll->contentOffset() == before) return false;
+    }
+    return false;
+}
+
 bool Driver::swipe(const std::shared_ptr<View>& view, Direction direction) {
     if (!view) return false;
-    const Rect shown = shownRect(*view);
-    Window* window = windowForTouch(*view);
-    if (shown.isEmpty() || !window) return false;
+    const Rect shown = reachableRect(*view);
+    if (shown.isEmpty()) return false;
     const double d = 100;
     Point from{shown.midX(), shown.midY()};
     Point to = from;
@@ -685,8 +588,7 @@ bool Driver::swipe(const std::shared_ptr<View>& view, Direction direction) {
             to.y = from.y + d;
             break;
     }
-    touch(*window, from, to, 5, 0);
-    return true;
+    return touch(from, to, 5, 0);
 }
 
 namespace {
@@ -805,17 +707,7 @@ bool Driver::pressAlertButtonAtIndex(int index) {
 
 std::shared_ptr<NavigationController> Driver::navigationController() const {
     Window* key = keyWindow();
-    if (!key) return nullptr;
-    // The front-most controller's view among the window's subviews (the root's view, then
-    // what is presented over it), alerts aside.
-    const auto& subs = key->subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-        auto controller = (*it)->viewDelegate();
-        if (!controller || (*it)->isHidden() || std::dynamic_pointer_cast<AlertController>(controller))
-            continue;
-        if (auto nav = frontNavigation(controller)) return nav;
-    }
-    return nullptr;
+    return key ? frontNavigationController(*key) : nullptr;
 }
 
 std::shared_ptr<TabBarController> Driver::tabBarController() const {
@@ -876,10 +768,16 @@ std::string Driver::dump() const {
 std::string Driver::screenTree() const {
     syncBars();
     std::string out = "# label\tclass\tx\ty\twidth\theight\ttouches\ttext\n";
+    // Each window, then the keyboard over it while it shows: its panel, the one view of its own.
+    std::vector<View*> roots;
     for (Window* w : screenWindows()) {
+        roots.push_back(w);
+        if (auto* keyboard = w->keyboardWindow()) roots.push_back(keyboard->panel().get());
+    }
+    for (View* root : roots) {
         std::vector<View*> all;
         std::vector<size_t> ends;
-        collectWithSubtreeEnds(*w, all, ends);
+        collectWithSubtreeEnds(*root, all, ends);
         // The same rule as isVisible(), in one pass over the window: every view is checked
         // against the opaque views drawn after its subtree, not each view against the whole
         // tree, which a window trial would pay for on every frame.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/KeyDispatch.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 class CollectionView;
@@ -24,39 +26,26 @@ namespace ui::testing {
 
 enum class Direction { Left, Right, Up, Down };
 
-// The keys of a desktop keyboard that act on their own, as the desktop shell passes them on
-// (typed text goes through typeText). SelectAll, Copy, Cut and Paste are Ctrl with A, C, X, V.
-enum class Key {
-    Left,
-    Right,
-    Up,
-    Down,
-    Home,
-    End,
-    Backspace,
-    Delete,
-    Return,
-    Tab,
-    Escape,
-    SelectAll,
-    Copy,
-    Cut,
-    Paste
-};
-enum KeyModifiers : unsigned { KeyShift = 1 << 0, KeyControl = 1 << 1 };
+// The keys, as the application takes them (platform/ui/KeyDispatch.h).
+using ui::Key;
+using ui::KeyControl;
+using ui::KeyModifiers;
+using ui::KeyShift;
 
 // Drives the app's screens as a person would: it finds what is on screen by its text,
-// class name, accessibility label or tag, taps through the real touch path (hit testing,
-// gesture recognisers, control events), types into the first responder keystroke by
-// keystroke, and reads what the screen shows. It works on the key window, with alert views
-// and action sheets above it. Main thread only.
+// class name, accessibility label or tag, touches, turns the wheel and types through the
+// application's one input path (Application::sendTouch, sendWheel, sendText, sendKey: hit
+// testing, gesture recognisers, control events, the first responder), and reads what the screen
+// shows. It works on the key window, with alert views and action sheets above it. Where the
+// keyboard shows, a touch that would start under it is refused, as a person cannot reach what it
+// covers. Main thread only.
 class Driver {
   public:
-    // --- Windows: the key window, then the alert window while something is up in it.
+    // --- Windows: the key window, then the alert window while something is up in it
+    // (Application::screenWindows).
     static Window* keyWindow();
     static std::vector<Window*> screenWindows();
-    // Where a touch at any point goes: the alert window while something is up in it, else
-    // the key window (the desktop shell routes its mouse here).
+    // The front-most of them.
     static Window* frontWindow();
 
     // Whether a person could see the view: in a window on screen, not hidden or
@@ -76,9 +65,11 @@ class Driver {
     bool hasText(const std::string& text) const { return findByText(text) != nullptr; }
 
     // --- Acting. Each returns whether it reached its target.
-    // A tap at the view's centre; true when the touch landed on the view or inside it.
+    // A tap at the view's centre; true when the touch landed on the view or inside it. False,
+    // and no touch, when the keyboard covers the centre.
     bool tap(const std::shared_ptr<View>& view);
-    // A tap at a point of the front window (window coordinates).
+    // A tap at a window point; false, and no touch, where nothing takes it or the keyboard
+    // covers it.
     bool tapAt(Point windowPoint);
     bool tapText(const std::string& text);
     // Taps the shown edit menu's (MenuController) item of that title.
@@ -91,22 +82,25 @@ class Driver {
     bool typeText(const std::string& text);
     // Deletes backwards until the first responder is empty.
     bool clearText();
-    // A key pressed with modifiers (KeyModifiers): the editing keys act on the first responder
-    // (KeyInput: arrows, Home and End move the caret, with Shift the selection, Ctrl with Home
-    // and End to the text's start and end); Tab focuses the next text input on screen in
-    // reading order (Shift: the one before); Escape is the front navigation bar's back, where
-    // the bar shows and has one and no alert is up. False when the key found nothing to act on.
+    // A key pressed with modifiers (KeyModifiers), as the application takes it (dispatchKey):
+    // the editing keys act on the first responder, Tab and Shift+Tab move the focus through
+    // tabOrder(), Escape is the front navigation bar's back. False when the key found nothing to
+    // act on.
     bool pressKey(Key key, unsigned modifiers = 0);
     // The mouse wheel turned by notches at a window point (positive: away from the person), as
-    // the desktop shell passes it on. A picker's wheel under the point turns a row a notch
-    // (away: its earlier rows); else the innermost scroll view under it that scrolls
-    // vertically (and is enabled) moves kWheelPoints a notch within its content, without
-    // momentum, and one that offers more at its end (a load-more footer) takes a turn on past
-    // its end as the pull that loads it. False when nothing took the turn.
+    // the application takes it (Window::turnWheel). False when nothing took the turn (the
+    // keyboard takes a turn inside it and moves nothing).
     bool turnWheel(Point windowPoint, int notches);
-    static constexpr double kWheelPoints = 40;
-    // Drags the content by dy points (positive: towards the end) and lets go still.
+    static constexpr double kWheelPoints = Window::kWheelPoints;
+    // Drags the content by dy points (positive: towards the end) and lets go still. The finger
+    // goes down on the scroll view itself, near the end of its reachable part (above the
+    // keyboard) the drag moves away from.
     bool scroll(const std::shared_ptr<ScrollView>& scrollView, double dy);
+    // Turns the wheel over the innermost scroll view holding the view, as a person at the window
+    // does before a tap, until a tap at the view's centre would reach it (above the keyboard,
+    // clear of what stands over the list); false when the list cannot bring it there. The wheel
+    // touches nothing on the way (a drag could move a control it starts on).
+    bool scrollIntoReach(const std::shared_ptr<View>& view);
     // A quick drag of 100 points across the view.
     bool swipe(const std::shared_ptr<View>& view, Direction direction);
     // Two fingers placed either side of the view's visible centre (horizontally) move apart
@@ -160,7 +154,8 @@ class Driver {
     // and height in window points, 1 when touches reach it (it and its ancestors take them,
     // and a control is enabled) else 0, and its text as the screen shows it (a secure field's
     // bullets). Tabs, line breaks and backslashes in the label and text are written as \t, \n
-    // and \\.
+    // and \\. While the keyboard shows, its panel follows its window's views: a row of class
+    // "Keyboard" labelled "keyboard", in front of every view it covers.
     std::string screenTree() const;
     static std::string dump(const View& root);
     // The texts (label, details) of the HUDs showing, oldest first.
@@ -176,16 +171,12 @@ class Driver {
     bool snapshot(const std::string& name) const;
 
   private:
-    Window* windowForTouch(const View& view) const;
-    bool focusNextTextInput(bool backwards);
-    bool goBack();
-    void touch(Window& window, Point from, Point to, int steps, double holdSeconds);
+    // A finger put down at from, moved to to in steps of the clock (after holdSeconds) and
+    // lifted; false, and no touch, where nothing takes it or the keyboard covers from.
+    bool touch(Point from, Point to, int steps, double holdSeconds);
     int nextTouchId_ = 1;
-    struct HeldTouch {
-        std::weak_ptr<View> window;
-        Point at;
-    };
-    std::map<int, HeldTouch> held_;
+    // Where each finger held down by pressAt() is.
+    std::map<int, Point> held_;
 };
 
 }  // namespace ui::testing

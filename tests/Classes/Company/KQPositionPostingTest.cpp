@@ -49,7 +49,9 @@ TEST_F(KQPositionPostingTest, AChangeSavedThroughTheFormShowsOnTheListOnReturn) 
     ASSERT_TRUE(driver.tap(form->positionName()));
     ASSERT_TRUE(driver.clearText());
     ASSERT_TRUE(driver.typeText("高级抛光工"));
-    // The demo company's numbers carry hyphens, which the form refuses.
+    // The demo company's numbers carry hyphens, which the form refuses. Its field lies under the
+    // keyboard: the form is dragged up to it first.
+    ASSERT_TRUE(driver.scrollIntoReach(form->phone()));
     ASSERT_TRUE(driver.tap(form->phone()));
     ASSERT_TRUE(driver.clearText());
     ASSERT_TRUE(driver.typeText("13900139000"));

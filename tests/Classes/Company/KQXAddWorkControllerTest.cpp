@@ -28,8 +28,10 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 #include "tests/support/InkTesting.h"
@@ -699,6 +701,52 @@ TEST_F(KQXAddWorkControllerTest, ASecondSubmitWhileTheSaveRunsSendsNothing) {
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_EQ(requestCount(kUpdate), 1u);
     EXPECT_TRUE(waitForAlert(Form::kPostedText));
+}
+
+// While a text is typed the keyboard covers the form's bottom: the form makes room for it, keeps
+// the edited row above it, lets the wheel take it to its foot, and gives the room back after.
+TEST_F(KQXAddWorkControllerTest, TheEditedRowStaysAboveTheKeyboardAndTheFormReachesItsFootWhileItShows) {
+    auto form = openNew();
+    ASSERT_NE(form, nullptr);
+    auto table = form->tableView();
+    const double bottomInset = table->contentInset().bottom;
+    const auto inWindow = [](const std::shared_ptr<ui::View>& view) {
+        return view->convertRectToView(view->bounds(), nullptr);
+    };
+    const auto rowOf = [&](const std::shared_ptr<ui::View>& input) {
+        for (ui::View* v = input.get(); v; v = v->superviewPtr())
+            if (auto* cell = dynamic_cast<ui::TableViewCell*>(v)) return inWindow(cell->shared_from_this());
+        return ui::Rect{};
+    };
+
+    // The duties, reached with the wheel and tapped.
+    ASSERT_TRUE(driver.scrollIntoReach(form->duty()));
+    ASSERT_TRUE(driver.tap(form->duty()));
+    ASSERT_TRUE(form->duty()->isFirstResponder());
+    const double keyboardTop = window->shownKeyboardFrame().minY();
+    EXPECT_LE(rowOf(form->duty()).maxY(), keyboardTop);
+
+    // Tab goes on to the requirements, under the keyboard, and brings their row above it.
+    ASSERT_TRUE(driver.pressKey(ui::Key::Tab));
+    ASSERT_TRUE(form->requestion()->isFirstResponder());
+    EXPECT_LE(rowOf(form->requestion()).maxY(), keyboardTop);
+    EXPECT_GE(rowOf(form->requestion()).minY(), inWindow(table).minY() + table->contentInset().top);
+    ASSERT_TRUE(driver.typeText("三年以上经验"));
+    EXPECT_EQ(form->requestion()->text(), "三年以上经验");
+
+    // The wheel over the form takes it to its foot: 发布职位 stands above the keyboard.
+    const ui::Point overForm{187, keyboardTop - 100};
+    for (int notch = 0; notch < 100 && table->contentOffset().y < table->maxContentOffset().y; ++notch)
+        ASSERT_TRUE(driver.turnWheel(overForm, -1));
+    EXPECT_LE(inWindow(form->submitBtn()).maxY(), keyboardTop);
+    EXPECT_TRUE(form->requestion()->isFirstResponder());
+
+    // The keyboard gone, so is its room: the form rests within its content again.
+    form->view()->endEditing(true);
+    driver.settle();
+    EXPECT_FALSE(window->isKeyboardVisible());
+    EXPECT_EQ(table->contentInset().bottom, bottomInset);
+    EXPECT_LE(table->contentOffset().y, table->maxContentOffset().y);
 }
 
 }  // namespace

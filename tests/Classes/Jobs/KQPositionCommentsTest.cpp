@@ -319,6 +319,9 @@ TEST_F(KQPositionCommentsTest, AtMost140UnitsAreSentAndTheNewCommentGoesOnTop) {
                                                 tab->view()->bounds().height());
     EXPECT_EQ(reply->frame().height(),
               tab->view()->bounds().height() + KQPositionCommentView::kWritingAreaHeight);
+    // Closed by a tap above it, so that the comment button shows again.
+    ASSERT_TRUE(driver.tap(reply->dismissBtn()));
+    driver.settle();
 
     struct Case {
         const char* name;

@@ -399,6 +399,10 @@ TEST_F(KQSearchPositionControllerTest, ClearingEmptiesTheListShowsTheNoticeAndDe
     KQSearchHistory::add(criteria("黄金", "深圳", "近两周", "兼职"), KQSearchHistory::positionHistoryPath());
     auto form = openForm();
     ASSERT_EQ(historyRows(*form).size(), 1u);
+    // The keyword is edited as the form opens and the keyboard covers the button: a tap on the
+    // form's background, between the keyword and the rows, puts it away first.
+    ASSERT_TRUE(driver.tapAt(form->headerView()->convertPointToView({100, 69}, nullptr)));
+    ASSERT_EQ(top(), form);
     ASSERT_TRUE(tap("footBtn"));
     EXPECT_TRUE(historyRows(*form).empty());
     expectFooterListing(*form, false);

@@ -323,6 +323,7 @@ TEST_F(KQInterviewDetailsControllerTest, AnEvaluationNeedsATextIsSentOnceAndStay
     evaluation->ratingBar()->displayRating(3.5f);
     ASSERT_TRUE(driver.tap(evaluation->textView()));
     ASSERT_TRUE(driver.typeText("面试官很专业"));
+    ASSERT_TRUE(driver.scrollIntoReach(evaluation->submitBtn()));
     ASSERT_TRUE(driver.tap(evaluation->submitBtn()));
     driver.settle();
     ASSERT_TRUE(allAnswersLanded());
@@ -358,6 +359,7 @@ TEST_F(KQInterviewDetailsControllerTest, ARefusedEvaluationStaysEditable) {
     auto evaluation = screen->interviewDetailsEvaluationView();
     ASSERT_TRUE(driver.tap(evaluation->textView()));
     ASSERT_TRUE(driver.typeText("好"));
+    ASSERT_TRUE(driver.scrollIntoReach(evaluation->submitBtn()));
     ASSERT_TRUE(driver.tap(evaluation->submitBtn()));
     driver.settle();
     ASSERT_TRUE(allAnswersLanded());

@@ -106,8 +106,12 @@ class KQEditInterviewEvaluationViewTest : public kqx::testing::AccountScreensTes
         return overlay;
     }
 
+    // Types the evaluation, then puts the keyboard away: it covers the overlay's buttons.
     bool write(const std::shared_ptr<KQEditInterviewEvaluationView>& overlay, const std::string& text) {
-        return driver.tap(overlay->textView()) && driver.typeText(text);
+        if (!driver.tap(overlay->textView()) || !driver.typeText(text)) return false;
+        overlay->endEditing(true);
+        driver.settle();
+        return true;
     }
 
     bool swipeBackOn() {

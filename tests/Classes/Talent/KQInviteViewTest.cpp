@@ -388,6 +388,36 @@ TEST_F(KQInviteViewTest, TheCoverEndsEditingTheKeyboardLiftsTheFormAndCancelChan
     EXPECT_EQ(requestCount("CompanyIntervie"), 0u);
 }
 
+// The time and the position are filled by their choosers only (a button lies over each field):
+// Tab and Shift+Tab go through the typed fields and pass them by.
+TEST_F(KQInviteViewTest, TabGoesThroughTheTypedFieldsAndPassesThoseOnlyAChooserFills) {
+    auto form = openInvite(candidate());
+    ASSERT_NE(form, nullptr);
+    const std::string time = form->inviteTime()->text();
+    ASSERT_TRUE(tap("contactPerson"));
+    struct Step {
+        unsigned modifiers;
+        std::shared_ptr<ui::TextField> focused;
+    };
+    const Step steps[] = {
+        {0, form->contactTel()},           {0, form->inviteAddress()},        {0, form->contactPerson()},
+        {ui::KeyShift, form->inviteAddress()}, {ui::KeyShift, form->contactTel()}, {ui::KeyShift, form->contactPerson()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.focused->accessibilityLabel());
+        EXPECT_TRUE(driver.pressKey(ui::Key::Tab, step.modifiers));
+        EXPECT_TRUE(step.focused->isFirstResponder());
+    }
+    // Digits typed after Tab from the contact go to the telephone, never into the time.
+    ASSERT_TRUE(driver.pressKey(ui::Key::Tab));
+    ASSERT_TRUE(driver.clearText());
+    ASSERT_TRUE(driver.typeText("13800138000"));
+    EXPECT_EQ(form->contactTel()->text(), "13800138000");
+    EXPECT_EQ(form->inviteTime()->text(), time);
+    EXPECT_FALSE(form->inviteTime()->isFirstResponder());
+    EXPECT_FALSE(form->invitePost()->isFirstResponder());
+}
+
 TEST_F(KQInviteViewTest, ASecondSendWhileTheFirstRunsSendsNothingAndSuccessMarksThePageAtOnce) {
     auto record = candidate();
     auto form = openInvite(record);

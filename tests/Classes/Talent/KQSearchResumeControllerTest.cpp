@@ -325,6 +325,10 @@ TEST_F(KQSearchResumeControllerTest, ClearingEmptiesTheListAndTheFileAndAnUnread
     KQSearchHistory::add(stored, KQSearchHistory::resumeHistoryPath());
     auto entry = openEntry();
     ASSERT_EQ(historyRows(*entry).size(), 1u);
+    // The keyword is edited as the form opens and the keyboard covers the button: a tap on the
+    // form's background puts it away first.
+    ASSERT_TRUE(driver.tapAt(entry->headerView()->convertPointToView({100, 69}, nullptr)));
+    ASSERT_EQ(top(), entry);
     ASSERT_TRUE(tap("footBtn"));
     EXPECT_TRUE(historyRows(*entry).empty());
     expectFooterListing(*entry, false);

@@ -1,5 +1,5 @@
-// The keys of a desktop keyboard in the app's window, through the driver the desktop shell
-// passes them to: the caret and the selection move as on a phone, text counts UTF-16 units
+// The keys of a desktop keyboard in the app's window, through the application's input path
+// (the desktop shell feeds it as the driver does): the caret and the selection move as on a phone, text counts UTF-16 units
 // and no key splits a character.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
@@ -258,6 +259,49 @@ TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) 
     EXPECT_FALSE(driver.pressKey(Key::Escape));
     // Nothing to edit: the editing keys do nothing.
     EXPECT_FALSE(driver.pressKey(Key::Left));
+}
+
+TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardIncluded) {
+    // A time field only its chooser fills (a button lies over it), one under a dimming cover,
+    // and one where the keyboard comes up.
+    struct Invite : ViewController {
+        std::shared_ptr<TextField> contact = std::make_shared<TextField>(Rect::make(20, 100, 335, 40));
+        std::shared_ptr<TextField> time = std::make_shared<TextField>(Rect::make(20, 160, 335, 40));
+        std::shared_ptr<Button> timeChooser = std::make_shared<Button>(Rect::make(20, 160, 335, 40));
+        std::shared_ptr<TextField> dimmed = std::make_shared<TextField>(Rect::make(20, 220, 335, 40));
+        std::shared_ptr<View> cover = std::make_shared<View>(Rect::make(0, 210, 375, 60));
+        std::shared_ptr<TextField> place = std::make_shared<TextField>(Rect::make(20, 500, 335, 40));
+        void viewDidLoad() override {
+            for (auto v : std::vector<std::shared_ptr<View>>{contact, time, timeChooser, dimmed, cover, place})
+                view()->addSubview(v);
+        }
+    };
+    auto invite = std::make_shared<Invite>();
+    nav->pushViewController(invite, false);
+    driver.settle();
+    ASSERT_TRUE(driver.tap(invite->contact));
+    struct Step {
+        unsigned modifiers;
+        std::shared_ptr<View> focused;
+    };
+    const Step steps[] = {
+        {0, invite->place}, {0, invite->contact}, {KeyShift, invite->place}, {KeyShift, invite->contact}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(driver.pressKey(Key::Tab, step.modifiers));
+        EXPECT_TRUE(step.focused->isFirstResponder()) << step.focused->frame().y();
+        EXPECT_TRUE(window->isKeyboardVisible());
+    }
+    // Typing after Tab goes where the focus is, never into the covered field.
+    driver.pressKey(Key::Tab);
+    driver.typeText("13800000000");
+    EXPECT_EQ(invite->place->text(), "13800000000");
+    EXPECT_EQ(invite->time->text(), "");
+
+    // Without the cover the dimmed field is in the order again.
+    invite->cover->removeFromSuperview();
+    invite->contact->becomeFirstResponder();
+    driver.pressKey(Key::Tab);
+    EXPECT_TRUE(invite->dimmed->isFirstResponder());
 }
 
 TEST_F(EditingKeysTest, ATapWhileEditingPutsTheCaretWhereItLands) {

@@ -1,5 +1,6 @@
-// The mouse wheel in the app's window, through the driver the desktop shell passes it to:
-// it turns pickers, scrolls what scrolls, and past a list's end asks for more.
+// The mouse wheel in the app's window, through the application's input path (the desktop shell
+// feeds it as the driver does): it turns pickers, scrolls what scrolls, and past a list's end
+// asks for more.
 #include <gtest/gtest.h>
 
 #include <string>

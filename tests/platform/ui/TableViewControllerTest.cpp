@@ -8,6 +8,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -72,6 +74,26 @@ struct Dynamic : TableViewController {
         auto cell = table.dequeueReusableCellWithIdentifier("name", path);
         cell->textLabel()->setText(names[size_t(path.row)]);
         return cell;
+    }
+};
+
+// A form taller than the screen: eight rows of a field each, two rows of a text view, a last row.
+struct LongForm : TableViewController {
+    std::vector<std::shared_ptr<View>> inputs;
+    std::shared_ptr<TableViewCell> last = caption("发布职位");
+    void viewDidLoad() override {
+        for (int i = 0; i < 10; ++i) {
+            auto cell = std::make_shared<TableViewCell>();
+            std::shared_ptr<View> input;
+            if (i < 8)
+                input = std::make_shared<TextField>(Rect::make(100, 10, 260, 40));
+            else
+                input = std::make_shared<TextView>(Rect::make(15, 10, 345, 80));
+            cell->contentView()->addSubview(input);
+            inputs.push_back(input);
+            addStaticCell(cell, i < 8 ? 60 : 100);
+        }
+        addStaticCell(last, 50);
     }
 };
 
@@ -249,4 +271,47 @@ TEST_F(TableViewControllerTest, AStoryboardSegueRunInTwoHalvesShowsWhatWasPrepar
 
     EXPECT_FALSE(Storyboard::prepareSegueWithIdentifier(form, "unknown"));
     EXPECT_FALSE(Storyboard::prepareSegueWithIdentifier(nullptr, "showEducation"));
+}
+
+TEST_F(TableViewControllerTest, TheKeyboardInsetsTheTableKeepsTheEditedRowAboveItAndGivesTheInsetBack) {
+    auto form = std::make_shared<LongForm>();
+    show(form);
+    auto table = form->tableView();
+    // An inset of the screen's own (a footer's) stays as it was around the keyboard's.
+    EdgeInsets own = table->contentInset();
+    own.bottom = 10;
+    table->setContentInset(own);
+    const double tableBottom = table->convertRectToView(table->bounds(), nullptr).maxY();
+    const auto rowInWindow = [&](size_t row) {
+        return table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(int(row), 0)), nullptr);
+    };
+
+    ASSERT_TRUE(driver.tap(form->inputs[0]));
+    const double keyboardTop = window->shownKeyboardFrame().minY();
+    ASSERT_LT(keyboardTop, tableBottom);
+    EXPECT_EQ(table->contentInset().bottom, 10 + tableBottom - keyboardTop);
+    EXPECT_EQ(table->scrollIndicatorInsets.bottom, tableBottom - keyboardTop);
+
+    // Tab goes on down the form into the rows under the keyboard: each is scrolled above it.
+    for (size_t row = 1; row < form->inputs.size(); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(driver.pressKey(Key::Tab));
+        ASSERT_TRUE(form->inputs[row]->isFirstResponder());
+        EXPECT_LE(rowInWindow(row).maxY(), keyboardTop);
+        EXPECT_GE(rowInWindow(row).minY(), table->convertRectToView(table->bounds(), nullptr).minY());
+    }
+    // The wheel takes the table on to its last row, above the keyboard.
+    const Point overTable{187, keyboardTop - 50};
+    while (driver.turnWheel(overTable, -1) && table->contentOffset().y < table->maxContentOffset().y) {
+    }
+    EXPECT_EQ(table->contentOffset().y, table->maxContentOffset().y);
+    EXPECT_LE(rowInWindow(10).maxY(), keyboardTop);
+    EXPECT_TRUE(driver.tap(form->last));
+
+    // The keyboard gone, so is its inset; the table rests within its content again.
+    window->endEditing(true);
+    ASSERT_FALSE(window->isKeyboardVisible());
+    EXPECT_EQ(table->contentInset().bottom, 10);
+    EXPECT_EQ(table->scrollIndicatorInsets.bottom, 0);
+    EXPECT_LE(table->contentOffset().y, table->maxContentOffset().y);
 }

@@ -112,6 +112,12 @@ class InputBarTest : public ::testing::Test {
         if (!bar_->inputTextView()->isEditing()) driver_.tap(bar_->inputTextView());
         driver_.typeText(text);
     }
+    // The keyboard put away. Here no screen lifts the bar above the keyboard, as the conversation
+    // screen does: while it shows it covers the bar, and nobody can touch the bar's buttons.
+    void endEditing() {
+        bar_->inputTextView()->resignFirstResponder();
+        driver_.settle();
+    }
     void expectHeights(double text, double barHeight) {
         EXPECT_EQ(bar_->inputTextView()->frame().height(), text);
         EXPECT_EQ(bar_->inputTextview_height(), text);
@@ -332,6 +338,7 @@ TEST_F(InputBarTest, ReturnReportsTextThatIsNotBlankAsTypedAndAlwaysEmptiesTheBa
 TEST_F(InputBarTest, VoiceModeKeepsTheTextAndTheBarComesBackToItsHeight) {
     auto bar = makeBar(0, 0);
     type(kThreeLines);
+    endEditing();
     recorder().log.clear();
     driver_.tap(bar->switchButton());
     EXPECT_TRUE(bar->inputTextView()->isHidden());
@@ -525,6 +532,7 @@ TEST_F(InputBarTest, ThePubSwitchTogglesRowsEmptiesTheTextOnTheWayBackAndClosesT
     type(kThreeLines);
     expectHeights(70, 84);
 
+    endEditing();
     recorder().log.clear();
     driver_.tap(bar->pubSwitchButton());
     EXPECT_FALSE(bar->menuContainerView()->isHidden());
@@ -651,6 +659,7 @@ TEST_F(InputBarTest, TheTextViewOffersNoEditActionWhileTheMessageMenuHasItAndATo
     const Case cases[] = {{"copy:", true}, {"cut:", true}, {"selectAll:", false}, {"undefined:", false}};
     textView->disableActionMenu = true;
     for (const Case& c : cases) EXPECT_FALSE(textView->canPerformAction(c.action)) << c.action;
+    endEditing();
     driver_.tap(textView);
     EXPECT_FALSE(textView->disableActionMenu);
     textView->setSelectedRange({0, 4});

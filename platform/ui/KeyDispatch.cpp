@@ -1,0 +1,146 @@
+#include "platform/ui/KeyDispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/ui/AlertWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+namespace {
+
+// The touch the keyboard's own taps (Escape's back) are made with.
+constexpr int kKeyTapTouchId = -1;
+
+void collectViews(View& view, std::vector<View*>& out) {
+    out.push_back(&view);
+    for (auto& sub : view.subviews()) collectViews(*sub, out);
+}
+
+bool isInside(const View* view, const View* ancestor) {
+    for (const View* v = view; v; v = v->superviewPtr())
+        if (v == ancestor) return true;
+    return false;
+}
+
+bool tapWouldReach(Window& window, const View& view) {
+    const Rect shown = view.shownRectInWindow();
+    if (shown.isEmpty()) return false;
+    auto hit = window.hitTest({shown.midX(), shown.midY()});
+    return hit && isInside(hit.get(), &view);
+}
+
+bool focusNext(Window& window, bool backwards) {
+    const auto inputs = tabOrder(window);
+    if (inputs.empty()) return false;
+    const auto current = std::find(inputs.begin(), inputs.end(), dynamic_cast<View*>(window.firstResponder()));
+    const long n = long(inputs.size());
+    long next =
+        current == inputs.end() ? (backwards ? n - 1 : 0) : (current - inputs.begin()) + (backwards ? -1 : 1);
+    next = (next % n + n) % n;
+    auto keep = inputs[size_t(next)]->shared_from_this();
+    return keep->becomeFirstResponder();
+}
+
+// A tap at the view's centre, through the application as a finger's would be; whether it
+// landed in the view.
+bool tapCentre(const View& view) {
+    const Rect shown = view.shownRectInWindow();
+    if (shown.isEmpty()) return false;
+    const Point at{shown.midX(), shown.midY()};
+    auto& application = Application::shared();
+    Window* window = application.windowForTouchAt(at);
+    auto hit = window ? window->hitTest(at) : nullptr;
+    if (!application.sendTouch(kKeyTapTouchId, TouchPhase::Began, at)) return false;
+    application.sendTouch(kKeyTapTouchId, TouchPhase::Ended, at);
+    return hit && isInside(hit.get(), &view);
+}
+
+bool goBack(Window& window) {
+    // An alert up takes every touch: its own buttons answer it.
+    if (AlertWindow::showing()) return false;
+    auto nav = frontNavigationController(window);
+    if (!nav || !nav->isViewLoaded() || nav->isNavigationBarHidden()) return false;
+    auto bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+    if (auto back = bar->backButton()) return tapCentre(*back);
+    // The app's own back items stand left where the bar would show its back button.
+    const bool backward = nav->viewControllers().size() > 1 || nav->presentingViewController();
+    auto left = bar->leftItemViews();
+    return backward && !left.empty() && tapCentre(*left.front());
+}
+
+bool edit(KeyInput& input, Key key, bool shift, bool control) {
+    switch (key) {
+        case Key::Left:
+            input.moveCaret(CaretMove::Left, shift);
+            return true;
+        case Key::Right:
+            input.moveCaret(CaretMove::Right, shift);
+            return true;
+        case Key::Up:
+            input.moveCaret(CaretMove::Up, shift);
+            return true;
+        case Key::Down:
+            input.moveCaret(CaretMove::Down, shift);
+            return true;
+        case Key::Home:
+            input.moveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift);
+            return true;
+        case Key::End:
+            input.moveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift);
+            return true;
+        case Key::Backspace:
+            input.deleteBackward();
+            return true;
+        case Key::Delete:
+            input.deleteForward();
+            return true;
+        case Key::Return:
+            input.insertText("\n");
+            return true;
+        case Key::SelectAll:
+            input.selectAll();
+            return true;
+        case Key::Copy:
+            return input.copy();
+        case Key::Cut:
+            return input.cut();
+        case Key::Paste:
+            return input.paste();
+        case Key::Tab:
+        case Key::Escape:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<View*> tabOrder(Window& window) {
+    std::vector<View*> all, inputs;
+    collectViews(window, all);
+    for (View* v : all)
+        if (v->isTextInput() && v->canBecomeFirstResponder() && tapWouldReach(window, *v)) inputs.push_back(v);
+    std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {
+        const Rect ra = a->convertRectToView(a->bounds(), nullptr), rb = b->convertRectToView(b->bounds(), nullptr);
+        return std::lround(ra.y()) != std::lround(rb.y()) ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    return inputs;
+}
+
+bool dispatchKey(Window& window, Key key, unsigned modifiers) {
+    const bool shift = modifiers & KeyShift, control = modifiers & KeyControl;
+    if (key == Key::Escape) return goBack(window);
+    if (key == Key::Tab) return focusNext(window, shift);
+    auto* input = dynamic_cast<KeyInput*>(window.firstResponder());
+    return input && edit(*input, key, shift, control);
+}
+
+}  // namespace ui

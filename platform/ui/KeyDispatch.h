@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+namespace ui {
+
+class View;
+class Window;
+
+// The keys of a desktop keyboard that act on their own (typed text comes as text:
+// Application::sendText). SelectAll, Copy, Cut and Paste are Ctrl with A, C, X, V.
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Backspace,
+    Delete,
+    Return,
+    Tab,
+    Escape,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste
+};
+enum KeyModifiers : unsigned { KeyShift = 1 << 0, KeyControl = 1 << 1 };
+
+// A key pressed with modifiers in the window that has the focus (Application::sendKey finds it).
+// The editing keys act on its first responder (KeyInput: arrows, Home and End move the caret,
+// with Shift the selection, Ctrl with Home and End to the text's start and end); Tab moves the
+// focus to the next text input of tabOrder() (Shift: the one before); Escape is the front
+// navigation bar's back, tapped where the bar shows and has one and no alert is up. False when
+// the key found nothing to act on.
+bool dispatchKey(Window& window, Key key, unsigned modifiers);
+
+// The window's text inputs that Tab goes through, in reading order (top to bottom, then left to
+// right): those that can become first responder and that a tap at the centre of their shown part
+// would reach among the window's own views (its hit test lands in the input or in a view inside
+// it). A field that a button or an overlay covers (filled by its chooser only) is left out; one
+// under the keyboard is in, the keyboard being a window of its own.
+std::vector<View*> tabOrder(Window& window);
+
+}  // namespace ui
