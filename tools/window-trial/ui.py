@@ -24,7 +24,9 @@ keeps to the matches on that half of the window ("voiceBubble@right#-1", the las
                                start until NAME shows, then towards its end
 
 Every wait ends after KQX_TRIAL_WAIT seconds (default 60); then it fails with the name it waited
-for and the controls it saw last.
+for and the controls it saw last. A tap or a press whose point lies under the keyboard (its row,
+class "Keyboard", in front of the control) fails at once: a person cannot reach what the keyboard
+covers, and the app gives such a touch to the keyboard.
 """
 import os
 import subprocess
@@ -67,7 +69,9 @@ def unescape(field):
 
 
 class Row:
-    def __init__(self, fields):
+    def __init__(self, fields, tree, index):
+        # The rows of the same read, back to front, and this row's place among them.
+        self.tree, self.index = tree, index
         self.label = unescape(fields[0])
         self.cls = fields[1]
         self.x, self.y, self.w, self.h = (float(v) for v in fields[2:6])
@@ -76,6 +80,9 @@ class Row:
 
     def centre(self):
         return self.x + self.w / 2, self.y + self.h / 2
+
+    def contains(self, x, y):
+        return self.x <= x < self.x + self.w and self.y <= y < self.y + self.h
 
     def frame(self):
         return (round(self.x, 1), round(self.y, 1), round(self.w, 1), round(self.h, 1))
@@ -104,7 +111,7 @@ def read_tree():
             continue
         fields = line.split("\t")
         if len(fields) == 8:
-            rows.append(Row(fields))
+            rows.append(Row(fields, rows, len(rows)))
     return rows
 
 
@@ -175,8 +182,19 @@ def window():
     return wid
 
 
-def move_to(row, at=None):
+def reach(name, row, at=None):
+    """The window point a tap on row goes to (its centre, or at in its own points); fails when the
+    keyboard in front of the row covers it."""
     x, y = row.centre() if at is None else (row.x + at[0], row.y + at[1])
+    for other in row.tree[row.index + 1:]:
+        if other.cls == "Keyboard" and other.contains(x, y):
+            fail(f'"{name}" at ({x:g}, {y:g}) lies under the keyboard {other.describe()}: a person '
+                 "cannot touch it there; end the editing first or scroll it into view")
+    return x, y
+
+
+def move_to(point):
+    x, y = point
     xdotool("mousemove", "--window", window(), str(int(round(x))), str(int(round(y))))
 
 
@@ -321,10 +339,10 @@ def main(argv):
         if len(args) == 3 and args[1] == "--at":
             at = tuple(float(v) for v in args[2].split(","))
         row = wait_for(args[:1])[0]
-        move_to(row, at)
+        move_to(reach(args[0], row, at))
         xdotool("click", "1")
     elif command == "press":
-        move_to(wait_for(args[:1])[0])
+        move_to(reach(args[0], wait_for(args[:1])[0]))
         xdotool("mousedown", "1")
     elif command == "release":
         xdotool("mouseup", "1")
