@@ -237,7 +237,8 @@ class Shell {
                 application.sendText(event.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (auto key = editingKey(event.key.keysym)) application.sendKey(*key, keyModifiers(event.key.keysym));
+                if (auto key = editingKey(event.key.keysym))
+                    application.sendKey(*key, keyModifiers(event.key.keysym));
                 break;
             default:
                 break;

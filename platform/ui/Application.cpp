@@ -6,8 +6,8 @@
 #include "platform/base/Reset.h"
 #include "platform/ui/AlertWindow.h"
 #include "platform/ui/KeyboardWindow.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
 namespace ui {

@@ -39,7 +39,8 @@ bool tapWouldReach(Window& window, const View& view) {
 bool focusNext(Window& window, bool backwards) {
     const auto inputs = tabOrder(window);
     if (inputs.empty()) return false;
-    const auto current = std::find(inputs.begin(), inputs.end(), dynamic_cast<View*>(window.firstResponder()));
+    const auto current =
+        std::find(inputs.begin(), inputs.end(), dynamic_cast<View*>(window.firstResponder()));
     const long n = long(inputs.size());
     long next =
         current == inputs.end() ? (backwards ? n - 1 : 0) : (current - inputs.begin()) + (backwards ? -1 : 1);
@@ -127,9 +128,11 @@ std::vector<View*> tabOrder(Window& window) {
     std::vector<View*> all, inputs;
     collectViews(window, all);
     for (View* v : all)
-        if (v->isTextInput() && v->canBecomeFirstResponder() && tapWouldReach(window, *v)) inputs.push_back(v);
+        if (v->isTextInput() && v->canBecomeFirstResponder() && tapWouldReach(window, *v))
+            inputs.push_back(v);
     std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {
-        const Rect ra = a->convertRectToView(a->bounds(), nullptr), rb = b->convertRectToView(b->bounds(), nullptr);
+        const Rect ra = a->convertRectToView(a->bounds(), nullptr),
+                   rb = b->convertRectToView(b->bounds(), nullptr);
         return std::lround(ra.y()) != std::lround(rb.y()) ? ra.y() < rb.y() : ra.x() < rb.x();
     });
     return inputs;

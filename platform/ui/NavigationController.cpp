@@ -332,7 +332,8 @@ std::shared_ptr<NavigationController> frontNavigationController(const Window& wi
     const auto& subs = window.subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
         auto controller = (*it)->viewDelegate();
-        if (!controller || (*it)->isHidden() || std::dynamic_pointer_cast<AlertController>(controller)) continue;
+        if (!controller || (*it)->isHidden() || std::dynamic_pointer_cast<AlertController>(controller))
+            continue;
         if (auto nav = frontNavigationIn(controller)) return nav;
     }
     return nullptr;

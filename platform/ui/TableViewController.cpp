@@ -13,12 +13,15 @@ namespace ui {
 
 TableViewController::TableViewController(TableViewStyle style) : style_(style) {
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(this, kKeyboardWillChangeFrameNotification, [this](const base::Notification& notification) {
-        keyboardWillChangeFrame(notification.value<Rect>("endFrame"));
-    });
+    center.addObserver(this, kKeyboardWillChangeFrameNotification,
+                       [this](const base::Notification& notification) {
+                           keyboardWillChangeFrame(notification.value<Rect>("endFrame"));
+                       });
     // Another input of the form taking over while the keyboard stays up.
-    for (const char* began : {kTextFieldTextDidBeginEditingNotification, kTextViewTextDidBeginEditingNotification})
-        center.addObserver(this, began, [this](const base::Notification&) { scrollFirstResponderAboveKeyboard(); });
+    for (const char* began :
+         {kTextFieldTextDidBeginEditingNotification, kTextViewTextDidBeginEditingNotification})
+        center.addObserver(this, began,
+                           [this](const base::Notification&) { scrollFirstResponderAboveKeyboard(); });
 }
 
 TableViewController::~TableViewController() {
@@ -37,7 +40,8 @@ void TableViewController::keyboardWillChangeFrame(const Rect& endFrame) {
     if (covered != keyboardInset_) {
         EdgeInsets inset = table->contentInset();
         inset.bottom = std::max(0.0, inset.bottom + covered - keyboardInset_);
-        table->scrollIndicatorInsets.bottom = std::max(0.0, table->scrollIndicatorInsets.bottom + covered - keyboardInset_);
+        table->scrollIndicatorInsets.bottom =
+            std::max(0.0, table->scrollIndicatorInsets.bottom + covered - keyboardInset_);
         keyboardInset_ = covered;
         table->setContentInset(inset);
         // Scrolled further than the table now goes: back to its end.

@@ -298,7 +298,8 @@ Rect View::shownRectInWindow() const {
     Rect shown = convertRectToView(bounds(), nullptr);
     for (const View* v = this; v; v = v->superviewPtr()) {
         if (v->isHidden() || v->alpha() < 0.01) return {};
-        if (v != this && v->clipsToBounds()) shown = shown.intersection(v->convertRectToView(v->bounds(), nullptr));
+        if (v != this && v->clipsToBounds())
+            shown = shown.intersection(v->convertRectToView(v->bounds(), nullptr));
     }
     return shown.intersection(w->bounds());
 }

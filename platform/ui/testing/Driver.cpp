@@ -307,7 +307,8 @@ bool Driver::touch(Point from, Point to, int steps, double holdSeconds) {
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps;
         base::Clock::advance(0.01);
-        application.sendTouch(id, TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        application.sendTouch(id, TouchPhase::Moved,
+                              {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     application.sendTouch(id, TouchPhase::Ended, to);
     base::RunLoop::main().runUntilIdle();
@@ -472,7 +473,8 @@ bool Driver::slideTo(int touchId, Point windowPoint, int steps) {
         const double t = double(i) / steps;
         base::Clock::advance(0.01);
         moved = Application::shared().sendTouch(
-            touchId, TouchPhase::Moved, {from.x + (windowPoint.x - from.x) * t, from.y + (windowPoint.y - from.y) * t});
+            touchId, TouchPhase::Moved,
+            {from.x + (windowPoint.x - from.x) * t, from.y + (windowPoint.y - from.y) * t});
         base::RunLoop::main().runUntilIdle();
     }
     it->second = windowPoint;

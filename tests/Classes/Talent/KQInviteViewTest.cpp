@@ -400,8 +400,12 @@ TEST_F(KQInviteViewTest, TabGoesThroughTheTypedFieldsAndPassesThoseOnlyAChooserF
         std::shared_ptr<ui::TextField> focused;
     };
     const Step steps[] = {
-        {0, form->contactTel()},           {0, form->inviteAddress()},        {0, form->contactPerson()},
-        {ui::KeyShift, form->inviteAddress()}, {ui::KeyShift, form->contactTel()}, {ui::KeyShift, form->contactPerson()},
+        {0, form->contactTel()},
+        {0, form->inviteAddress()},
+        {0, form->contactPerson()},
+        {ui::KeyShift, form->inviteAddress()},
+        {ui::KeyShift, form->contactTel()},
+        {ui::KeyShift, form->contactPerson()},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.focused->accessibilityLabel());

@@ -1,6 +1,6 @@
 // The keys of a desktop keyboard in the app's window, through the application's input path
-// (the desktop shell feeds it as the driver does): the caret and the selection move as on a phone, text counts UTF-16 units
-// and no key splits a character.
+// (the desktop shell feeds it as the driver does): the caret and the selection move as on a phone, text
+// counts UTF-16 units and no key splits a character.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -272,7 +272,8 @@ TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardInc
         std::shared_ptr<View> cover = std::make_shared<View>(Rect::make(0, 210, 375, 60));
         std::shared_ptr<TextField> place = std::make_shared<TextField>(Rect::make(20, 500, 335, 40));
         void viewDidLoad() override {
-            for (auto v : std::vector<std::shared_ptr<View>>{contact, time, timeChooser, dimmed, cover, place})
+            for (auto v :
+                 std::vector<std::shared_ptr<View>>{contact, time, timeChooser, dimmed, cover, place})
                 view()->addSubview(v);
         }
     };

@@ -283,7 +283,8 @@ TEST_F(TableViewControllerTest, TheKeyboardInsetsTheTableKeepsTheEditedRowAboveI
     table->setContentInset(own);
     const double tableBottom = table->convertRectToView(table->bounds(), nullptr).maxY();
     const auto rowInWindow = [&](size_t row) {
-        return table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(int(row), 0)), nullptr);
+        return table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(int(row), 0)),
+                                        nullptr);
     };
 
     ASSERT_TRUE(driver.tap(form->inputs[0]));
