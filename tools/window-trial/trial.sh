@@ -8,8 +8,10 @@
 # with 77, which scripts/test reports as skipped (and fails under CI, KQX_REQUIRE_TRIALS). Every
 # wait has a limit: KQX_TRIAL_WAIT seconds (60 by default) for a control, two minutes for the
 # window. Once the app has ended (the clean-up's TERM, after which it shuts down as a person's
-# quit would), its log and kqx-call's are read: a sanitizer report there (an error, undefined
-# behaviour, or LeakSanitizer's leaks at exit) fails the trial, however the walk went.
+# quit would), its log, the sandbox's and kqx-call's are read: a sanitizer report there (an
+# error, undefined behaviour, or LeakSanitizer's leaks at exit) fails the trial, however the walk
+# went. So does an app that had to be killed because it did not end after TERM: a hang at quit,
+# whose report at exit is lost.
 #
 #   KQX_TRIAL_DIR   where the screenshots, logs and recordings go (build/<trial>)
 #   KQX_BUILD_DIR   the build folder of the app (scripts/run's; scripts/test passes its own)
@@ -69,8 +71,9 @@ trial_cleanup() {
   for group in "${trial_groups[@]}"; do
     for _ in $(seq 1 "$trial_end_wait"); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
     if kill -0 -- "-$group" 2>/dev/null; then
-      echo "$trial_name: the app did not end within $((trial_end_wait / 10)) s of TERM; killed (no report at exit)" >&2
+      echo "$trial_name: FAILED: the app did not end within $((trial_end_wait / 10)) s of TERM; killed, so nothing it would report at exit was seen" >&2
       kill -KILL -- "-$group" 2>/dev/null || true
+      if ((status == 0 || status == 77)); then status=1; fi
     fi
   done
   local reports
@@ -141,10 +144,10 @@ trial_app() {
   KQX_RUN_BUILD_ONLY=1 "$trial_root/scripts/run" >"$out/build.log" 2>&1 ||
     { echo "$trial_name: the app did not build:" >&2; tail -30 "$out/build.log" >&2; exit 1; }
   export KQX_HOME="$work/home" KQX_UI_TREE="$work/screen-tree"
-  export KQX_CALL_LOG="${KQX_CALL_LOG:-$out/kqx-call.log}"
+  export KQX_CALL_LOG="${KQX_CALL_LOG:-$out/kqx-call.log}" KQX_SANDBOX_LOG="$out/sandbox.log"
   setsid "$trial_root/scripts/run" >"$out/run.log" 2>&1 &
   local run=$!
-  trial_watch "$run" "$out/run.log" "$KQX_CALL_LOG"
+  trial_watch "$run" "$out/run.log" "$KQX_SANDBOX_LOG" "$KQX_CALL_LOG"
   for _ in $(seq 1 1200); do
     grep -qs "^	Window	" "$KQX_UI_TREE" && break
     kill -0 "$run" 2>/dev/null || break
