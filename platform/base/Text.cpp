@@ -288,6 +288,18 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string validUtf8(std::string_view text) {
+    if (isValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (size_t i = 0; i < text.size();) {
+        const CodePoint cp = decodeAt(text, i);
+        appendUtf8(out, cp.value);
+        i = cp.next;
+    }
+    return out;
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());

@@ -26,6 +26,9 @@ namespace base::text {
 [[nodiscard]] bool utf16Less(std::string_view a, std::string_view b);
 
 [[nodiscard]] bool isValidUtf8(std::string_view text);
+// The text with each byte that starts no well-formed sequence written as U+FFFD (a lone
+// surrogate's or an overlong form's bytes too): valid UTF-8 that counts as many units as it shows.
+[[nodiscard]] std::string validUtf8(std::string_view text);
 [[nodiscard]] std::u16string toUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string fromUtf16(std::u16string_view utf16);

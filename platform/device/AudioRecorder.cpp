@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Files.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
@@ -129,7 +130,7 @@ bool AudioRecorder::deleteRecording() {
 double AudioRecorder::currentTime() const {
     if (!recording_) return 0;
     if (capture_) return static_cast<double>(capture_->capturedFrames()) / settings_.sampleRate;
-    return base::Clock::uptime() - startUptime_;
+    return base::elapsedSeconds(startUptime_, base::Clock::uptime());
 }
 
 int64_t AudioRecorder::framesDue() const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
@@ -86,7 +87,7 @@ double PickerWheels::wheelOffset(int component) const {
     if (component == dragged_) return dragOffset_;
     if (component != settling_) return 0;
     // Whole milliseconds, so that a settle the clock ran exactly through has ended exactly.
-    const double t = std::round((base::Clock::uptime() - settleStart_) * 1000) / 1000 / kSettleDuration;
+    const double t = base::elapsedSeconds(settleStart_, base::Clock::uptime()) / kSettleDuration;
     if (t >= 1 || t < 0) return 0;
     return settleFrom_ * (1 - t) * (1 - t);
 }

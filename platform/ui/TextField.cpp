@@ -207,6 +207,13 @@ std::vector<Rect> TextField::caretRectsForPositions(const std::vector<size_t>& p
     return rects;
 }
 
+size_t TextField::positionAtPoint(Point point) const {
+    const Rect r = textRectForBounds(bounds());
+    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    // One line: the point's height does not matter.
+    return layout.positionAtPoint({point.x - textOriginX(layout, r), lineHeight(layout) / 2});
+}
+
 std::vector<Rect> TextField::selectionRectsForRange(TextRange range) const {
     const Rect r = textRectForBounds(bounds());
     const TextLayout layout(AttributedString(displayedText()), 0, font);

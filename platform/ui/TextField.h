@@ -112,6 +112,9 @@ class TextField : public Control, public KeyInput, public ObservableText {
     void draw(Canvas& canvas, const Rect& rect) const override;
     Size sizeThatFits(Size size) const override;
 
+  protected:
+    size_t positionAtPoint(Point point) const override;
+
   private:
     bool shows(TextFieldViewMode mode) const;
     // Where the text's first character starts while it is drawn in rect, and the line's

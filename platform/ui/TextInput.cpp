@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
+#include "platform/base/Text.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Utf16.h"
@@ -15,6 +17,15 @@ namespace {
 bool movesBackward(CaretMove move) {
     return move == CaretMove::Left || move == CaretMove::Up || move == CaretMove::LineStart ||
            move == CaretMove::TextStart;
+}
+
+// At most maxBytes of text, never cutting a character's bytes apart.
+std::string utf8Prefix(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    // A sequence has three continuation bytes at most; more are no character anyway.
+    for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k) --end;
+    return text.substr(0, end);
 }
 
 std::string substring(const std::string& text, TextRange range) {
@@ -47,7 +58,7 @@ void KeyInput::caretDidMove() {
 
 bool KeyInput::caretShownAt(double uptime) const {
     // Whole milliseconds, so that exact steps of the clock land in the half they name.
-    const double since = std::max(0.0, std::round((uptime - caretMovedAt_) * 1000) / 1000);
+    const double since = std::max(0.0, base::elapsedSeconds(caretMovedAt_, uptime));
     return std::fmod(since, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds;
 }
 
@@ -111,24 +122,15 @@ void KeyInput::moveCaret(CaretMove move, bool extendSelection) {
 }
 
 size_t KeyInput::closestPosition(Point point) const {
+    const size_t hit = positionAtPoint(point);
+    // What is laid out may split a character the text holds (a secure field's bullets, one per
+    // unit): the nearer of the character's two ends.
     const auto stops = caretStops(text());
-    const auto carets = caretRectsForPositions(stops);
-    if (point.y > carets.back().maxY()) return stops.back();
-    size_t best = stops.back();
-    double bestDy = INFINITY, bestDx = INFINITY;
-    for (size_t i = 0; i < stops.size(); ++i) {
-        const size_t stop = stops[i];
-        const Rect& caret = carets[i];
-        const double dy =
-            point.y < caret.minY() ? caret.minY() - point.y : std::max(0.0, point.y - caret.maxY());
-        const double dx = std::abs(point.x - caret.midX());
-        if (dy < bestDy - 0.5 || (dy <= bestDy + 0.5 && dx < bestDx)) {
-            best = stop;
-            bestDy = std::min(bestDy, dy);
-            bestDx = dx;
-        }
-    }
-    return best;
+    const auto after = std::lower_bound(stops.begin(), stops.end(), hit);
+    if (after == stops.end()) return stops.back();
+    if (*after == hit || after == stops.begin()) return *after;
+    const size_t before = *std::prev(after);
+    return hit - before <= *after - hit ? before : *after;
 }
 
 void KeyInput::selectAll() {
@@ -166,7 +168,9 @@ bool KeyInput::cut() {
 bool KeyInput::paste() {
     auto pasted = Pasteboard::generalPasteboard().string();
     if (!pasted || pasted->empty()) return false;
-    std::string text = *pasted;
+    std::string text = base::text::validUtf8(utf8Prefix(*pasted, kPasteLimitBytes));
+    // A byte that was no character takes three as U+FFFD.
+    text = utf8Prefix(text, kPasteLimitBytes);
     if (!isMultiLine()) {
         // One line takes the lines side by side.
         std::string joined;

@@ -56,13 +56,16 @@ public:
     // The selection, else the character after the caret.
     void deleteForward();
     // Through the general pasteboard. False when nothing happened (nothing selected, a secure
-    // field's text, an empty pasteboard).
+    // field's text, an empty pasteboard). The pasteboard is outside input: bytes that are not
+    // UTF-8 come in as U+FFFD, and one paste brings at most kPasteLimitBytes of it.
     bool copy();
     bool cut();
     bool paste();
+    static constexpr size_t kPasteLimitBytes = 64 * 1024;
 
     // The caret position nearest to a point of the view (a tap in the text while editing):
-    // the nearest line, then the nearest boundary on it; below the text, its end.
+    // the nearest line, then the nearest boundary on it; below the text, its end. One hit test
+    // of the laid-out text, whatever its length.
     size_t closestPosition(Point point) const;
 
     // The caret shows steadily for a moment after it moved or the text changed, then blinks:
@@ -73,6 +76,9 @@ public:
   protected:
     // Implementations call this whenever the text or the selection changed.
     void caretDidMove();
+    // The position of the laid-out text under a point of the view (nearest line, nearest
+    // character boundary; below the text its end), found by one hit test of the layout.
+    virtual size_t positionAtPoint(Point point) const = 0;
     // range cut to the text.
     TextRange withinText(TextRange range) const;
     // The character boundaries before and after position.

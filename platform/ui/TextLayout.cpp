@@ -105,6 +105,16 @@ std::vector<size_t> caretStops(std::string_view text) {
 
 // --- TextLayout
 
+namespace {
+
+thread_local TextLayout::Queries tQueries;
+
+}  // namespace
+
+TextLayout::Queries TextLayout::queriesMade() {
+    return tQueries;
+}
+
 struct TextLayout::Impl {
     PangoLayout* layout = nullptr;
     std::vector<size_t> offsets;  // UTF-16 index -> byte offset
@@ -188,7 +198,21 @@ size_t TextLayout::indexForX(size_t lineIndex, double x) const {
     return impl_->utf16IndexOfByte(size_t(index));
 }
 
+size_t TextLayout::positionAtPoint(Point point) const {
+    ++tQueries.hitTests;
+    // In Pango units, which are ints.
+    const auto units = [](double v) { return int(std::clamp(v, -1e6, 1e6) * PANGO_SCALE); };
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(impl_->layout, units(point.x), units(point.y), &index, &trailing);
+    // Past the middle of a character (trailing: its characters' count) the caret goes after it.
+    const char* text = pango_layout_get_text(impl_->layout);
+    const char* at = text + index;
+    for (; trailing > 0 && *at; --trailing) at = g_utf8_next_char(at);
+    return impl_->utf16IndexOfByte(size_t(at - text));
+}
+
 Rect TextLayout::caretRect(size_t index) const {
+    ++tQueries.caretRects;
     const auto& offsets = impl_->offsets;
     const size_t byte = offsets.empty() ? 0 : offsets[std::min(index, offsets.size() - 1)];
     PangoRectangle strong;

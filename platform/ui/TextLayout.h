@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,9 @@ public:
     std::optional<size_t> indexAtPoint(Point point) const;
     // The UTF-16 index for an x position on one line.
     size_t indexForX(size_t lineIndex, double x) const;
+    // The caret position nearest to a point (layout coordinates), by one hit test: on the line
+    // nearest to the point, the boundary between characters nearest to it.
+    size_t positionAtPoint(Point point) const;
     // Where a caret before the UTF-16 index stands, in layout coordinates: as tall as its line
     // and no wider than a line.
     Rect caretRect(size_t index) const;
@@ -72,6 +77,14 @@ public:
 
     // For the canvas: the underlying layout object (PangoLayout*).
     void* nativeLayout() const;
+
+    // How many positions this thread's layouts were asked for, by kind: what a tap or a key
+    // costs, for the tests to count.
+    struct Queries {
+        uint64_t hitTests = 0;    // positionAtPoint
+        uint64_t caretRects = 0;  // caretRect
+    };
+    static Queries queriesMade();
 
 private:
     struct Impl;

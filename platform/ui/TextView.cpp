@@ -84,6 +84,15 @@ std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& po
     return rects;
 }
 
+size_t TextView::positionAtPoint(Point point) const {
+    const TextLayout laid = layout();
+    const Point at{point.x - textContainerInset.left - lineFragmentPadding,
+                   point.y - textContainerInset.top + contentOffset_.y};
+    // Below the text: its end.
+    if (laid.lines().empty() || at.y > laid.size().height) return utf16Count(text_);
+    return laid.positionAtPoint(at);
+}
+
 size_t TextView::positionOnAdjacentLine(size_t position, int direction) const {
     const TextLayout laid = layout();
     const auto& lines = laid.lines();

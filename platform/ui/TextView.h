@@ -98,6 +98,9 @@ class TextView : public View, public KeyInput, public ObservableText {
     Size sizeThatFits(Size size) const override;
     void draw(Canvas& canvas, const Rect& rect) const override;
 
+  protected:
+    size_t positionAtPoint(Point point) const override;
+
   private:
     AttributedString displayText() const;
     // The text laid out as it is drawn, in text-container coordinates.

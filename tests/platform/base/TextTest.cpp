@@ -73,19 +73,29 @@ TEST(Text, Utf16OrderIsPlainCodeUnitOrder) {
 }
 
 TEST(Text, Utf8ValidityAndUtf16Conversion) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},
-        {"plain", true},
-        {"中文 😀", true},
-        {"\xEF\xBF\xBD", true},       // U+FFFD written out is valid text
-        {"\xC0\xAF", false},          // overlong "/"
-        {"\xED\xA0\x80", false},      // a surrogate encoded directly
-        {"\xE7\xBD", false},          // cut short
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\x80", false},
+    // Cleaned, each byte that starts no character becomes U+FFFD.
+    const std::string x = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        bool valid;
+        std::string cleaned;
+    } cases[] = {
+        {"", true, ""},
+        {"plain", true, "plain"},
+        {"中文 😀", true, "中文 😀"},
+        {"\xEF\xBF\xBD", true, x},                                    // U+FFFD written out is valid text
+        {"a\xC0\xAF", false, "a" + x + x},                            // overlong "/"
+        {"\xED\xA0\x80" + std::string("b"), false, x + x + x + "b"},  // a surrogate encoded directly
+        {"\xE7\xBD", false, x + x},                                   // cut short
+        {"\xF4\x90\x80\x80", false, x + x + x + x},                   // above U+10FFFF
+        {"\x80" + std::string("中"), false, x + "中"},
     };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(isValidUtf8(text), valid) << testing::PrintToString(text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(isValidUtf8(c.text), c.valid);
+        EXPECT_EQ(validUtf8(c.text), c.cleaned);
+        EXPECT_EQ(utf16Length(c.cleaned), utf16Length(c.text));
+    }
 
     const std::string text = "a中😀";
     EXPECT_EQ(toUtf16(text), u"a中😀");
@@ -359,6 +369,7 @@ TEST(Text, ArbitraryBytesNeverBreakTheHelpers) {
         EXPECT_EQ(toUtf16(text).size(), units);
         if (isValidUtf8(text)) EXPECT_EQ(fromUtf16(toUtf16(text)), text);
         EXPECT_TRUE(isValidUtf8(fromUtf16(toUtf16(text))));
+        EXPECT_EQ(validUtf8(text), fromUtf16(toUtf16(text)));
         EXPECT_EQ(utf16Less(text, "\xEF\xBC\xA1"), toUtf16(text) < u"\xFF21");
         EXPECT_EQ(split(text, "%").size(),
                   static_cast<size_t>(std::count(text.begin(), text.end(), '%')) + 1);

@@ -74,6 +74,20 @@ TEST_F(AudioRecorderTest, AWaveSourceComesBackSampleExactOnceStopped) {
     EXPECT_EQ(file.substr(pcm::kCafDataStart - 16, 4), "data");
 }
 
+// The time recorded reads whole seconds whatever the uptime the clock started at: as a bare
+// difference of two readings, 65 s from 77.7 s is 64.99999999999999.
+TEST_F(AudioRecorderTest, TheTimeRecordedReadsWholeSecondsAtAnyUptime) {
+    for (double uptime : {77.7, 6.4, 40 * 86'400.0 + 0.3}) {
+        SCOPED_TRACE(uptime);
+        base::Clock::useManualAt(uptime);
+        auto recorder = make();
+        ASSERT_TRUE(recorder->record());
+        base::Clock::advance(65);
+        EXPECT_EQ(recorder->currentTime(), 65.0);
+        recorder->stop();
+    }
+}
+
 TEST_F(AudioRecorderTest, MetersFollowTheSourceLevel) {
     struct Case {
         const char* settings;

@@ -1,0 +1,120 @@
+// What the desktop's clipboard brings into a text input is outside input: its length and its
+// bytes are whatever another program put there. A paste is bounded and cleaned, and a tap in a
+// long text costs one hit test of its layout, not one question per character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Utf16.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+using namespace ui;
+using ui::testing::Key;
+
+namespace {
+
+struct PastedTextTest : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect::make(20, 100, 335, 40));
+    std::shared_ptr<TextView> note = std::make_shared<TextView>(Rect::make(20, 160, 335, 200));
+    ui::testing::Driver driver;
+    void SetUp() override {
+        window->addSubview(field);
+        window->addSubview(note);
+        window->makeKeyAndVisible();
+    }
+    // The inputs of the window, each with the view a tap focuses.
+    std::vector<std::pair<std::shared_ptr<View>, KeyInput*>> inputs() {
+        return {{field, field.get()}, {note, note.get()}};
+    }
+    // A text of about `bytes` bytes, Chinese and Latin words with spaces, as a pasted job post.
+    static std::string longText(size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "招聘珠宝设计师 jewellery designer wanted ";
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(PastedTextTest, ATapInAHundredKilobytesCostsOneHitTestOfTheLayout) {
+    const std::string text = longText(100 * 1024);
+    field->setText(text);
+    note->setText(text);
+    const size_t length = utf16Count(text);
+    for (auto [view, input] : inputs()) {
+        SCOPED_TRACE(input->isMultiLine() ? "text view" : "field");
+        ASSERT_TRUE(driver.tap(view));
+        // Where a caret before a character not far from the part shown stands.
+        const size_t target = input->isMultiLine() ? 30 : length - 5;
+        const Rect caret = input->caretRectForPosition(target);
+        const Point at = view->convertPointToView({caret.midX() + 1, caret.midY()}, nullptr);
+
+        const auto before = TextLayout::queriesMade();
+        ASSERT_TRUE(driver.tapAt(at));
+        const auto after = TextLayout::queriesMade();
+        EXPECT_EQ(input->selectedRange().location, target);
+        EXPECT_EQ(after.hitTests - before.hitTests, 1u);
+        // The field finds where its slid text starts from where the caret was.
+        EXPECT_LE(after.caretRects - before.caretRects, 1u);
+    }
+}
+
+TEST_F(PastedTextTest, OnePasteBringsAtMostSixtyFourKilobytesAndNoBrokenCharacter) {
+    // A megabyte of three-byte characters: 64 KB falls inside one of them.
+    std::string megabyte;
+    while (megabyte.size() < 1024 * 1024) megabyte += "珠";
+    Pasteboard::generalPasteboard().setString(megabyte);
+    const std::string kept = megabyte.substr(0, KeyInput::kPasteLimitBytes / 3 * 3);
+    for (auto [view, input] : inputs()) {
+        SCOPED_TRACE(input->isMultiLine() ? "text view" : "field");
+        ASSERT_TRUE(driver.tap(view));
+        ASSERT_TRUE(driver.pressKey(Key::Paste));
+        EXPECT_EQ(input->text(), kept);
+        EXPECT_EQ(input->selectedRange().location, utf16Count(kept));
+        // The bound is one paste's, not the input's: a second paste adds as much again.
+        ASSERT_TRUE(driver.pressKey(Key::Paste));
+        EXPECT_EQ(input->text(), kept + kept);
+    }
+}
+
+TEST_F(PastedTextTest, BytesThatAreNoCharacterArePastedAsReplacementsAndTheCaretStaysOnACharacter) {
+    const std::string x = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* what;
+        std::string pasted;
+        std::string inserted;
+    } cases[] = {
+        {"a lone surrogate", "ab\xED\xA0\x80" + std::string("c"), "ab" + x + x + x + "c"},
+        {"an overlong slash", "a\xC0\xAF" + std::string("bc"), "a" + x + x + "bc"},
+        {"a character cut short", "ab\xE7\xBD" + std::string("c"), "ab" + x + x + "c"},
+        {"stray continuation bytes", "\x80\x80" + std::string("abc"), x + x + "abc"},
+    };
+    for (const auto& c : cases) {
+        for (auto [view, input] : inputs()) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (input->isMultiLine() ? " in the text view" : " in the field"));
+            Pasteboard::generalPasteboard().setString(c.pasted);
+            ASSERT_TRUE(driver.tap(view));
+            driver.pressKey(Key::SelectAll);
+            ASSERT_TRUE(driver.pressKey(Key::Paste));
+            EXPECT_EQ(input->text(), c.inserted);
+            EXPECT_TRUE(base::text::isValidUtf8(input->text()));
+            // The caret after the paste is at the text's end, where the layout's last
+            // boundary is; stepping back over "c" and typing puts the letter just before it.
+            const auto stops = caretStops(input->text());
+            EXPECT_EQ(input->selectedRange().location, stops.back());
+            EXPECT_EQ(stops.back(), utf16Count(input->text()));
+            driver.pressKey(Key::Left);
+            driver.typeText("z");
+            EXPECT_EQ(input->text(), c.inserted.substr(0, c.inserted.size() - 1) + "zc");
+        }
+    }
+}
