@@ -1,6 +1,8 @@
 #include "app/DesktopShell.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/device/SystemAudio.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FramePacing.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Render.h"
@@ -50,7 +53,24 @@ constexpr int kMouseTouchId = 1'000'000;
 constexpr int kPinchTouchIds[2] = {1'000'001, 1'000'002};
 // How much one notch of the wheel with Ctrl zooms.
 constexpr double kWheelPinch = 1.25;
-constexpr double kFrameSeconds = 1.0 / 30;
+
+// The event a post to the main loop from another thread pushes, to end the window's wait; one at
+// a time is enough, as the turn after it runs every block posted.
+Uint32 gWakeEvent = 0;
+std::atomic<bool> gWakePending{false};
+
+void wakeTheWindow() {
+    if (gWakeEvent == 0 || gWakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = gWakeEvent;
+    if (SDL_PushEvent(&event) != 1) gWakePending = false;
+}
+
+// Whether an event may change what shows: the pointer moving with no button down does not.
+bool changesWhatShows(const SDL_Event& event) {
+    return event.type != gWakeEvent &&
+           !(event.type == SDL_MOUSEMOTION && !(event.motion.state & SDL_BUTTON_LMASK));
+}
 
 // The editing keys a person expects at a desktop keyboard, as the phone's text inputs and
 // navigation take them; nullopt for keys that only type.
@@ -149,6 +169,7 @@ std::vector<uint32_t> drawScreen(int width, int height) {
 class Shell {
   public:
     ~Shell() {
+        base::RunLoop::main().setWakeHook(nullptr);
         ui::Pasteboard::generalPasteboard().connectSystemClipboard(nullptr, nullptr);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -177,22 +198,39 @@ class Shell {
         }
         SDL_StartTextInput();
         connectClipboard();
+        gWakeEvent = SDL_RegisterEvents(1);
+        if (gWakeEvent == Uint32(-1)) gWakeEvent = 0;
+        base::RunLoop::main().setWakeHook(wakeTheWindow);
         return true;
     }
 
+    // Frames only after something ran; in between the window waits for input, a post from
+    // another thread or the main loop's next timer, and costs nothing.
     int run() {
         auto& loop = base::RunLoop::main();
         auto& application = ui::Application::shared();
+        ui::FramePacing pacing(loop);
         bool quit = false;
         application.onTerminate = [&](int) { quit = true; };
         while (!quit && !application.terminateRequested()) {
             SDL_Event event;
-            while (SDL_PollEvent(&event)) {
+            double wait = pacing.secondsToWait();
+            // Without a wake event the window looks for posts once a frame, as a poll.
+            if (gWakeEvent == 0 && (wait < 0 || wait > ui::FramePacing::kFrameSeconds))
+                wait = ui::FramePacing::kFrameSeconds;
+            // Whole milliseconds, rounded up: the timer waited for is due when the wait ends.
+            int got = wait < 0
+                          ? SDL_WaitEvent(&event)
+                          : SDL_WaitEventTimeout(&event, int(std::min(std::ceil(wait * 1000), 60'000.0)));
+            bool handled = false, windowEvent = false;
+            for (; got; got = SDL_PollEvent(&event)) {
+                if (event.type == gWakeEvent) gWakePending = false;
                 if (event.type == SDL_QUIT) quit = true;
+                handled = changesWhatShows(event) || handled;
+                windowEvent = event.type == SDL_WINDOWEVENT || windowEvent;
                 handle(event);
             }
-            loop.runFor(kFrameSeconds);
-            present();
+            if (pacing.turn(handled)) present(windowEvent);
         }
         return 0;
     }
@@ -260,17 +298,22 @@ class Shell {
         finger(1, ui::TouchPhase::Ended, to);
     }
 
-    void present() {
+    // A frame that shows what the last one showed (work that changed nothing on screen) goes to
+    // the window only when the window itself asks (shown again, uncovered, resized).
+    void present(bool windowEvent) {
         if (!texture_) {
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          width_, height_);
             if (!texture_) return;
         }
-        const auto pixels = drawScreen(width_, height_);
-        SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        auto pixels = drawScreen(width_, height_);
+        if (windowEvent || pixels != shown_) {
+            SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_RenderPresent(renderer_);
+            shown_ = std::move(pixels);
+        }
         // After the frame's layout pass, so that the controls written are the ones just shown.
         if (treeWriter_) (void)treeWriter_->afterLayout(driver_);
     }
@@ -278,6 +321,7 @@ class Shell {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::vector<uint32_t> shown_;  // the pixels of the frame the window shows
     int width_ = 0;
     int height_ = 0;
     // The mouse's left button went down where a window took it, and is still down.

@@ -1,5 +1,6 @@
 #include "platform/base/RunLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -20,6 +21,20 @@ struct RunLoop::State {
     std::thread::id owner;
     RunLoopMode mode = RunLoopMode::Default;
     bool stopRequested = false;
+    std::shared_ptr<const std::function<void()>> wakeHook;
+    std::atomic<uint64_t> workDone{0};
+
+    // After work was handed to the loop: wakes a loop waiting elsewhere, when it came from
+    // another thread (the loop's own thread is not waiting while it hands work over).
+    void wakeFromOtherThread() {
+        if (std::this_thread::get_id() == owner) return;
+        std::shared_ptr<const std::function<void()>> hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = wakeHook;
+        }
+        if (hook) (*hook)();
+    }
 };
 
 namespace {
@@ -62,6 +77,22 @@ void RunLoop::post(Task task) {
         state_->tasks.push_back(std::move(task));
     }
     state_->cv.notify_all();
+    state_->wakeFromOtherThread();
+}
+
+void RunLoop::setWakeHook(std::function<void()> hook) {
+    auto shared = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    std::lock_guard lock(state_->mutex);
+    state_->wakeHook = std::move(shared);
+}
+
+bool RunLoop::hasPostedTasks() const {
+    std::lock_guard lock(state_->mutex);
+    return !state_->tasks.empty();
+}
+
+uint64_t RunLoop::workDone() const {
+    return state_->workDone.load(std::memory_order_relaxed);
 }
 
 RunLoopMode RunLoop::mode() const {
@@ -84,6 +115,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
         state_->timers.push_back(timer);
     }
     state_->cv.notify_all();
+    state_->wakeFromOtherThread();
 }
 
 void RunLoop::removeTimer(const Timer* timer) {
@@ -110,6 +142,7 @@ void RunLoop::clear() {
         timers.swap(state_->timers);
         state_->mode = RunLoopMode::Default;
         state_->stopRequested = false;
+        state_->wakeHook = nullptr;
     }
     for (auto& t : timers) t->valid_ = false;
     // The dropped tasks go outside the lock: what they hold may post as it goes (a screen
@@ -154,8 +187,14 @@ bool RunLoop::runOnce(bool mayWait, double maxWait) {
             dueTimer = findDue();
         }
     }
-    for (auto& task : tasks) task();
-    if (dueTimer) dueTimer->fireFromLoop();
+    for (auto& task : tasks) {
+        state_->workDone.fetch_add(1, std::memory_order_relaxed);
+        task();
+    }
+    if (dueTimer) {
+        if (!dueTimer->housekeeping_) state_->workDone.fetch_add(1, std::memory_order_relaxed);
+        dueTimer->fireFromLoop();
+    }
     return !tasks.empty() || dueTimer;
 }
 

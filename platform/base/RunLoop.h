@@ -27,6 +27,15 @@ public:
 
     // Thread-safe. Tasks run in posting order, in any mode.
     void post(Task task);
+    // Called on the posting thread after each post() from another thread and after each timer
+    // another thread adds: a loop whose thread waits outside the loop's own wait (the window
+    // waiting for input) is woken by it for the work. Empty: none. Thread-safe.
+    void setWakeHook(std::function<void()> hook);
+    // Whether tasks were posted that have not run yet.
+    [[nodiscard]] bool hasPostedTasks() const;
+    // How many posted tasks and timer fires the loop has run so far (housekeeping timers left
+    // out): a turn that changed it ran something.
+    [[nodiscard]] uint64_t workDone() const;
 
     // Runs until stop() is called.
     void run();
@@ -56,7 +65,7 @@ public:
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
-    // Drops every pending task and timer (base::resetForTests()).
+    // Drops every pending task and timer, and the wake hook (base::resetForTests()).
     void clear();
 
 private:

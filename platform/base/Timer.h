@@ -22,6 +22,11 @@ public:
     // Adds the timer to another mode's set, as adding a timer for the common modes does.
     void setMode(RunLoopMode mode);
     RunLoopMode mode() const { return mode_; }
+    // A housekeeping timer only looks (a poll that mostly finds nothing new) and hands what it
+    // finds on as a task posted to its loop: its fires are left out of the loop's workDone(), so
+    // that a window does not draw a frame for each of them.
+    void setHousekeeping(bool housekeeping) { housekeeping_ = housekeeping; }
+    bool isHousekeeping() const { return housekeeping_; }
 
     void fire();  // fires now; a repeating timer keeps its schedule
     void invalidate();
@@ -49,6 +54,7 @@ private:
     double fires_ = 1;  // n of the next fire (a whole number; a double to multiply exactly)
     double due_ = 0;
     bool valid_ = true;
+    bool housekeeping_ = false;
     RunLoop* loop_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
@@ -88,6 +89,8 @@ void Reachability::startNotifier() {
     timer_ = base::Timer::scheduledOn(
         base::RunLoop::main(), kPollInterval, true, [](base::Timer&) { Reachability::shared().poll(); },
         base::RunLoopMode::Common);
+    // A poll that finds the status unchanged does nothing the screen shows.
+    timer_->setHousekeeping(true);
 }
 
 void Reachability::stopNotifier() {
@@ -106,7 +109,8 @@ void Reachability::poll() {
         if (now == lastSeen_) return;
         lastSeen_ = now;
     }
-    post(now);
+    // A change is told from a task of its own, as a housekeeping timer hands on what it finds.
+    base::mainQueue().async([now] { Reachability::shared().post(now); });
 }
 
 void Reachability::setStatusForTesting(NetworkStatus status) {

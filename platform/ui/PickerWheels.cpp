@@ -5,7 +5,9 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Elapsed.h"
+#include "platform/base/Timer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FramePacing.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLayout.h"
@@ -13,6 +15,7 @@
 namespace ui {
 
 PickerWheels::~PickerWheels() {
+    if (settleSteps_) settleSteps_->invalidate();
     // The window may hold the recogniser for a touch that outlives the picker.
     if (pan_) pan_->removeAllTargets();
 }
@@ -68,6 +71,8 @@ void PickerWheels::settle(int component, double from) {
     settling_ = component;
     settleFrom_ = from;
     settleStart_ = base::Clock::uptime();
+    if (settleSteps_) settleSteps_->invalidate();
+    settleSteps_ = scheduleAnimationSteps(kSettleDuration);
 }
 
 bool PickerWheels::turnWheelAt(Point point, int rows) {

@@ -6,6 +6,10 @@
 
 #include "platform/ui/Geometry.h"
 
+namespace base {
+class Timer;
+}  // namespace base
+
 namespace ui {
 
 class Canvas;
@@ -58,6 +62,8 @@ class PickerWheels {
     int settling_ = -1;
     double settleFrom_ = 0;
     double settleStart_ = 0;
+    // The settle's steps on the clock, one per frame.
+    std::shared_ptr<base::Timer> settleSteps_;
 };
 
 }  // namespace ui

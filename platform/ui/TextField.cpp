@@ -37,6 +37,7 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
+    setCaretBlinking(true);
     if (clearsOnBeginEditing) text_.clear();
     setSelectedRange({utf16Count(text_), 0});
     auto keep = shared_from_this();
@@ -55,6 +56,7 @@ bool TextField::resignFirstResponder() {
 void TextField::didResignFirstResponder() {
     if (!editing_) return;
     editing_ = false;
+    setCaretBlinking(false);
     auto keep = weak_from_this().lock();  // a delegate may drop the screen holding the field
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);

@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Elapsed.h"
 #include "platform/base/Text.h"
+#include "platform/base/Timer.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Utf16.h"
@@ -52,8 +53,23 @@ TextRange KeyInput::withinText(TextRange range) const {
     return range;
 }
 
+KeyInput::~KeyInput() {
+    setCaretBlinking(false);
+}
+
 void KeyInput::caretDidMove() {
     caretMovedAt_ = base::Clock::uptime();
+    // The phases start again from the move.
+    if (caretPhases_) setCaretBlinking(true);
+}
+
+void KeyInput::setCaretBlinking(bool blinking) {
+    if (caretPhases_) caretPhases_->invalidate();
+    caretPhases_ = nullptr;
+    // The timer only marks the moment: the caret is drawn from the clock (caretShownAt).
+    if (blinking)
+        caretPhases_ = base::Timer::scheduledOn(
+            base::RunLoop::main(), kCaretBlinkSeconds, true, [](base::Timer&) {}, base::RunLoopMode::Common);
 }
 
 bool KeyInput::caretShownAt(double uptime) const {

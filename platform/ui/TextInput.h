@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Geometry.h"
+
+namespace base {
+class Timer;
+}  // namespace base
 
 namespace ui {
 
@@ -21,7 +26,7 @@ enum class CaretMove { Left, Right, Up, Down, LineStart, LineEnd, TextStart, Tex
 // splits an emoji. An empty selection is the caret.
 class KeyInput {
 public:
-    virtual ~KeyInput() = default;
+    virtual ~KeyInput();
     // One keystroke's text; "\n" is the return key.
     virtual void insertText(const std::string& text) = 0;
     // The selection, else the character before the caret.
@@ -76,6 +81,10 @@ public:
   protected:
     // Implementations call this whenever the text or the selection changed.
     void caretDidMove();
+    // While the input is edited its caret blinks: each phase begins with a timer on the main
+    // loop, so that a window which draws only after something ran shows every phase.
+    // Implementations call this as editing begins and ends.
+    void setCaretBlinking(bool blinking);
     // The position of the laid-out text under a point of the view (nearest line, nearest
     // character boundary; below the text its end), found by one hit test of the layout.
     virtual size_t positionAtPoint(Point point) const = 0;
@@ -90,6 +99,7 @@ public:
     // The end of the selection that stays while Shift and the arrows change it.
     std::optional<size_t> anchor_;
     double caretMovedAt_ = 0;
+    std::shared_ptr<base::Timer> caretPhases_;
 };
 
 }  // namespace ui

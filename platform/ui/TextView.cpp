@@ -146,6 +146,7 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
+    setCaretBlinking(true);
     auto keep = shared_from_this();
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification, this);
@@ -161,6 +162,7 @@ bool TextView::resignFirstResponder() {
 void TextView::didResignFirstResponder() {
     if (!editing_) return;
     editing_ = false;
+    setCaretBlinking(false);
     auto keep = weak_from_this().lock();  // a delegate may drop the screen holding the view
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification, this);

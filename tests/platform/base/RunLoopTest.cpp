@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -168,6 +169,35 @@ TEST(RunLoop, ClearDropsTasksWhoseHeldObjectsPostAsTheyGo) {
     RunLoop::main().clear();
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(ran, 0);
+}
+
+// A window waiting for input rather than in the loop's own wait is woken by the hook: for work
+// handed over from other threads (a post, a timer on the main queue), not for its own.
+TEST(RunLoop, WorkFromAnotherThreadCallsTheWakeHookAndIsCountedWhenItRuns) {
+    auto& loop = RunLoop::main();
+    std::atomic<int> wakes{0};
+    loop.setWakeHook([&] { ++wakes; });
+    const uint64_t before = loop.workDone();
+    int ran = 0;
+    mainQueue().async([&] { ++ran; });
+    EXPECT_EQ(wakes, 0);
+    std::thread([&] {
+        mainQueue().async([&] { ++ran; });
+        mainQueue().asyncAfter(1, [&] { ++ran; });
+    }).join();
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(loop.hasPostedTasks());
+    EXPECT_EQ(loop.workDone(), before);
+    loop.runUntilIdle();
+    EXPECT_FALSE(loop.hasPostedTasks());
+    EXPECT_EQ(loop.workDone(), before + 2);
+    Clock::advance(1);
+    EXPECT_EQ(loop.workDone(), before + 3);
+    EXPECT_EQ(ran, 3);
+    loop.setWakeHook(nullptr);
+    std::thread([&] { mainQueue().async([&] { ++ran; }); }).join();
+    EXPECT_EQ(wakes, 2);
+    loop.runUntilIdle();
 }
 
 TEST(Queue, GlobalQueueHopsBackToMain) {

@@ -5,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Reset.h"
+#include "platform/base/RunLoop.h"
 
 namespace {
 
@@ -80,12 +81,16 @@ TEST_F(ReachabilityTest, NotifierPollsEveryTwoSecondsAndPostsOnlyChanges) {
     EXPECT_TRUE(posted.empty());
     base::Clock::advance(0.1);
     EXPECT_EQ(posted, (std::vector<int>{2}));
+    // Polls that find nothing new are no work for the main loop's window to draw a frame for.
+    const uint64_t work = base::RunLoop::main().workDone();
     base::Clock::advance(4);
     EXPECT_EQ(posted, (std::vector<int>{2}));
+    EXPECT_EQ(base::RunLoop::main().workDone(), work);
 
     interfaces = {};
     base::Clock::advance(2);
     EXPECT_EQ(posted, (std::vector<int>{2, 0}));
+    EXPECT_GT(base::RunLoop::main().workDone(), work);
     EXPECT_EQ(reachability.currentStatus(), NetworkStatus::NotReachable);
 
     reachability.stopNotifier();
