@@ -51,8 +51,7 @@ nlohmann::json companyCounts(const Context& context) {
             const auto counts = applicationCounts(context.data, fields::textOrNumber(record, "ID"));
             pending += counts.unread;
             delivered += counts.delivered;
-            const std::string state = fields::textOrNumber(record, "PostStatus");
-            if (state.empty() || state == "1") ++open;
+            if (positionOpen(record)) ++open;
         }
     }
     long interviews = 0;

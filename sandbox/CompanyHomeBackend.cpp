@@ -52,8 +52,7 @@ nlohmann::json updateAllJobUp(const Context& context) {
         for (auto& record : *list) {
             if (!record.is_object() || fields::textOrNumber(record, "CompanyId") != context.account->userId())
                 continue;
-            const std::string state = fields::textOrNumber(record, "PostStatus");
-            if (!state.empty() && state != "1") continue;
+            if (!positionOpen(record)) continue;
             record["PublishedAt"] = context.data.clock.now();
             ++refreshed;
         }

@@ -2,12 +2,13 @@
 // following companies.
 //
 // HomeContacts/GetClientJobOffers   `CompanyId`, `PageIndex`, `PageSize` (at most 200): the
-//                                   company's positions as the lists receive them, newest
+//                                   company's open positions as the lists receive them, newest
 //                                   first. A page without positions is refused (status "0").
 // HomeContacts/ExcellentEnterpriseMore
 //                                   `PageIndex`, `PageSize` (at most 200): every company of
 //                                   companies.json in the file's order, as recommended-company
-//                                   records (their keys are the app's property names), with
+//                                   records (their keys are the app's property names; `jobCount`
+//                                   counts the open positions), with
 //                                   `Count`, all of them, and `timeFlag`, now. The list does not
 //                                   change while the sandbox runs, so `CreateDateTime` (an
 //                                   earlier `timeFlag`) shifts nothing. A page past the end is
@@ -52,7 +53,7 @@ nlohmann::json clientJobOffers(const Context& context) {
     if (!asked.page) return envelope("0", asked.refusal);
     const std::string companyId = context.request.value("CompanyId");
     if (!companyExists(context, companyId)) return envelope("0", "企业不存在");
-    nlohmann::json items = asked.page->cut(companyPositionItems(context, companyId));
+    nlohmann::json items = asked.page->cut(companyPositionItems(context, companyId, Listing::Open));
     if (items.empty()) return envelope("0", "该企业暂无职位");
     return envelope("1", "", std::move(items));
 }
@@ -67,7 +68,7 @@ nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& c
     return {{"userId", id},
             {"ellPath", text(company, "CompanyUrl")},
             {"companyName", text(company, "CompanyName")},
-            {"jobCount", std::to_string(companyPositionItems(context, id).size())},
+            {"jobCount", std::to_string(companyPositionItems(context, id, Listing::Open).size())},
             {"tel", text(company, "Tel")},
             {"email", text(company, "Email")},
             {"website", text(company, "Website")},

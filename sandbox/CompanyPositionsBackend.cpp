@@ -261,6 +261,10 @@ constexpr Endpoint kCompanyPositionsEndpoints[] = {
 
 }  // namespace
 
+bool positionOpen(const nlohmann::json& record) {
+    return stateOf(record) == "1";
+}
+
 nlohmann::json* positionList(DemoData& data) {
     auto file = data.files.find("positions.json");
     if (file == data.files.end() || !file->second.is_object()) return nullptr;

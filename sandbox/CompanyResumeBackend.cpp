@@ -419,11 +419,8 @@ nlohmann::json getInviteJobOffers(const Context& context) {
     if (!asked.page) return envelope("0", asked.refusal);
     const std::string userId = context.request.valueOr("ToUserId");
     std::vector<nlohmann::json> offers;
-    for (const auto& item : companyPositionItems(context, context.account->userId())) {
+    for (const auto& item : companyPositionItems(context, context.account->userId(), Listing::Open)) {
         const std::string id = fields::textOrNumber(item, "ID");
-        const nlohmann::json* record = ownPosition(context, id);
-        const std::string state = record ? fields::textOrNumber(*record, "PostStatus") : std::string();
-        if (!state.empty() && state != "1") continue;
         const auto listed = positionListItems(context, {id}).front();
         offers.push_back({{"ID", id},
                           {"IsInvite", invitedFor(context.data, userId, id) ? "True" : "False"},

@@ -114,7 +114,7 @@ nlohmann::json searchCVInformation(const Context& context) {
         }
     std::set<std::string> ownPositionNames;
     if (keyword == kSmartSearch)
-        for (const auto& item : companyPositionItems(context, context.account->userId()))
+        for (const auto& item : companyPositionItems(context, context.account->userId(), Listing::All))
             ownPositionNames.insert(fields::textOrNumber(item, "PostName"));
     const bool plainKeyword = keyword != kPopularTalents && keyword != kSmartSearch;
     std::vector<ListedResume> listed;

@@ -366,9 +366,18 @@ EndpointTable jobSearchEndpoints();
 // A position's details with the caller's marks, its comments and their votes
 // (PositionPagesBackend.cpp).
 EndpointTable positionPagesEndpoints();
+// Which positions a list gives: the open ones, which seekers and visitors discover (the search,
+// nearby, the recommendations, a company's page and its counts), or all of them, as the posting
+// company manages them and as a seeker finds again what he holds (favourites, applications,
+// letters, a position opened by its id).
+enum class Listing { Open, All };
+// Whether a position of positions.json is open: its "PostStatus" is "1" or absent; "2" is closed
+// (CompanyPositionsBackend.cpp).
+bool positionOpen(const nlohmann::json& record);
 // The positions companyId posted as the lists receive them (its fields, its company's, the
 // caller's marks), newest first (JobSearchBackend.cpp).
-std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId);
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
+                                                 Listing listing);
 // When a position of positions.json was published, milliseconds since 1970: its "PublishedAt"
 // (set when the company posts or refreshes it), else "DaysAgo" whole days before the demo world
 // started (JobSearchBackend.cpp).

@@ -38,6 +38,8 @@
 //                   (the `timeFlag` of an earlier answer; all of them when it is empty), so a
 //                   position published meanwhile does not shift the pages; "new" gives the
 //                   first PageSize of those published after it. PageSize is at most 200.
+// Only open positions are found (a company closes one with PostStatus "2"); collecting and
+// applying take a closed one all the same, as its page still opens from what a seeker holds.
 // The answer carries `Count`, the number of matching positions in all pages, and `timeFlag`,
 // now as "yyyy-MM-dd HH:mm:ss". A page without items is refused (status "0") with `Count` all
 // the same, which is how the app tells an empty search from the end of the list.
@@ -198,14 +200,15 @@ struct Position {
     [[nodiscard]] bool authenticated() const { return text(*company, "DisplayTag") == "认证企业"; }
 };
 
-// Every position of positions.json whose company is in companies.json.
-std::vector<Position> allPositions(const Context& context) {
+// Every position of positions.json whose company is in companies.json; with Listing::Open only
+// the open ones.
+std::vector<Position> allPositions(const Context& context, Listing listing) {
     std::vector<Position> positions;
     const nlohmann::json* records = fileArray(context, "positions.json", "positions");
     const nlohmann::json* companies = fileArray(context, "companies.json", "companies");
     if (!records || !companies) return positions;
     for (const auto& record : *records) {
-        if (!record.is_object()) continue;
+        if (!record.is_object() || (listing == Listing::Open && !positionOpen(record))) continue;
         const std::string companyId = text(record, "CompanyId");
         auto company = std::find_if(companies->begin(), companies->end(), [&](const nlohmann::json& c) {
             return c.is_object() && text(c, "CompanyId") == companyId;
@@ -412,7 +415,7 @@ nlohmann::json searchJobOffers(const Context& context) {
 
     const int64_t now = context.data.clock.now();
     const bool located = search->latitude.has_value();
-    std::vector<Position> positions = allPositions(context);
+    std::vector<Position> positions = allPositions(context, Listing::Open);
     std::vector<Position*> matches;
     for (Position& position : positions) {
         if (!search->matches(position, now)) continue;
@@ -472,7 +475,7 @@ void mark(const Context& context, std::map<std::string, std::vector<DemoData::Po
 nlohmann::json collectionJobs(const Context& context) {
     const auto ids = commaList(context.request.value("PositionManagementId"));
     if (ids.empty()) return envelope("0", "请选择您要收藏的职位");
-    const auto positions = allPositions(context);
+    const auto positions = allPositions(context, Listing::All);
     std::vector<const Position*> chosen;
     for (const auto& id : ids) {
         const Position* position = findPosition(positions, id);
@@ -491,7 +494,7 @@ nlohmann::json addReceiveCV(const Context& context) {
     const auto ids = commaList(context.request.value("PositionManagementId"));
     if (ids.empty()) return envelope("0", "请选择您要申请的职位");
     if (companies.size() != ids.size()) return envelope("0", "申请的职位与企业不符");
-    const auto positions = allPositions(context);
+    const auto positions = allPositions(context, Listing::All);
     std::vector<const Position*> chosen;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const Position* position = findPosition(positions, ids[i]);
@@ -503,12 +506,12 @@ nlohmann::json addReceiveCV(const Context& context) {
     return envelope("1", "申请成功");
 }
 
-// CommunityContacts/NewMessageRemind: how many positions were published after
+// CommunityContacts/NewMessageRemind: how many open positions were published after
 // `lastOperateTimeForRecruit` ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd").
 nlohmann::json newMessageRemind(const Context& context) {
     const auto since = localMillis(context.request.value("lastOperateTimeForRecruit"));
     if (!since) return envelope("0", "时间格式有误");
-    const auto positions = allPositions(context);
+    const auto positions = allPositions(context, Listing::Open);
     const auto count = std::count_if(positions.begin(), positions.end(),
                                      [&](const Position& position) { return position.published > *since; });
     nlohmann::json entry = nlohmann::json::object();
@@ -528,7 +531,7 @@ constexpr Endpoint kJobSearchEndpoints[] = {
 }  // namespace
 
 std::vector<nlohmann::json> positionListItems(const Context& context, const std::vector<std::string>& ids) {
-    const auto positions = allPositions(context);
+    const auto positions = allPositions(context, Listing::All);
     std::vector<nlohmann::json> items;
     items.reserve(ids.size());
     for (const auto& id : ids) {
@@ -548,8 +551,9 @@ EndpointTable jobSearchEndpoints() {
     return kJobSearchEndpoints;
 }
 
-std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId) {
-    std::vector<Position> positions = allPositions(context);
+std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
+                                                 Listing listing) {
+    std::vector<Position> positions = allPositions(context, listing);
     std::vector<Position*> own;
     for (Position& position : positions) {
         if (position.companyId() == companyId) own.push_back(&position);

@@ -3,8 +3,8 @@
 // shortcut searches is the resume's (ResumeBackend.cpp).
 //
 // The carousel's pages and the tiles are home.json's (images and pages from the web folder);
-// the recommended positions are simply the newest of positions.json (the demo does not match
-// them to the seeker).
+// the recommended positions are simply the newest open ones of positions.json (the demo does not
+// match them to the seeker).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ nlohmann::json homeHotTiles(const Context& context) {
 
 namespace {
 
-// The newest positions (fewest days old, then by id).
+// The newest open positions (fewest days old, then by id).
 std::vector<std::string> newestPositionIds(const Context& context) {
     struct Entry {
         long daysAgo;
@@ -72,7 +72,7 @@ std::vector<std::string> newestPositionIds(const Context& context) {
     std::vector<Entry> entries;
     if (const nlohmann::json* positions = fileArray(context, "positions.json", "positions")) {
         for (const auto& record : *positions) {
-            if (!record.is_object() || text(record, "ID").empty()) continue;
+            if (!record.is_object() || text(record, "ID").empty() || !positionOpen(record)) continue;
             auto days = record.find("DaysAgo");
             entries.push_back({days != record.end() && days->is_number_integer() ? days->get<long>() : 0,
                                text(record, "ID")});

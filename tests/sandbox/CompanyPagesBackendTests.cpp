@@ -87,23 +87,29 @@ TEST_F(CompanyPagesBackendTest, RecommendedCompaniesPageThroughFortyFive) {
     // The companies that post positions come first with their own data.
     EXPECT_EQ(all[0]["userId"], "561207");
     EXPECT_EQ(all[0]["companyName"], "深圳金辉珠宝有限公司");
-    EXPECT_EQ(all[0]["jobCount"], "100");
+    // Its open positions: a closed one is not recruiting.
+    EXPECT_EQ(all[0]["jobCount"], std::to_string(openPositionIds("561207").size()));
+    EXPECT_LT(openPositionIds("561207").size(), 100u);
     // Every other company seeks a few people of its trade.
     for (std::size_t i = 3; i < all.size(); ++i) {
+        const auto company = all[i]["userId"].get<std::string>();
         const int count = std::stoi(all[i]["jobCount"].get<std::string>());
         EXPECT_TRUE(count >= 3 && count <= 7) << all[i]["companyName"] << ": " << count;
+        EXPECT_EQ(std::size_t(count), openPositionIds(company).size()) << all[i]["companyName"];
     }
     // The introduction's line breaks arrive as the app's decoder leaves them.
     EXPECT_NE(all[0]["companyInformation"].get<std::string>().find('\n'), std::string::npos);
 }
 
-TEST_F(CompanyPagesBackendTest, CompanyPositionsAreItsOwnNewestFirstAtMostAPage) {
+TEST_F(CompanyPagesBackendTest, CompanyPositionsAreItsOwnOpenOnesNewestFirstAtMostAPage) {
     const auto answer = positions("561207");
     ASSERT_TRUE(answer.is_object());
     EXPECT_EQ(answer["status"], "1");
-    ASSERT_EQ(answer["userInfo"].size(), 100u);
+    const auto open = openPositionIds("561207");
+    ASSERT_EQ(answer["userInfo"].size(), open.size());
     std::string previous = "9999-12-31";
     for (const auto& item : answer["userInfo"]) {
+        EXPECT_EQ(open.count(item["ID"].get<std::string>()), 1u) << item["ID"];
         EXPECT_EQ(item["FromCompanyId"], "561207");
         EXPECT_EQ(item["CompanyName"], "深圳金辉珠宝有限公司");
         const std::string date = item["CreateDateTime"];
@@ -111,7 +117,7 @@ TEST_F(CompanyPagesBackendTest, CompanyPositionsAreItsOwnNewestFirstAtMostAPage)
         previous = date;
     }
     EXPECT_EQ(positions("561207", "30")["userInfo"].size(), 30u);
-    EXPECT_EQ(positions("561207", "500")["userInfo"].size(), 100u);
+    EXPECT_EQ(positions("561207", "500")["userInfo"].size(), open.size());
     // A company of a few positions gives them, and refuses a page past them; no company at all
     // is refused.
     EXPECT_EQ(positions("564121")["status"], "1");

@@ -4,7 +4,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,19 @@ class DemoServerTest : public ::testing::Test {
         auto result = client.Get(address.substr(prefix.size()));
         if (!result || result->status != 200) return std::nullopt;
         return result->body;
+    }
+
+    // The ids of the open positions of positions.json ("PostStatus" absent or "1"), of one
+    // company or of all: what seekers discover.
+    static std::set<std::string> openPositionIds(const std::string& companyId = "") {
+        std::ifstream in(kqx::testing::demoDataFolder() + "/positions.json");
+        const auto file = nlohmann::json::parse(in);
+        std::set<std::string> ids;
+        for (const auto& position : file["positions"]) {
+            if (!companyId.empty() && position["CompanyId"] != companyId) continue;
+            if (position.value("PostStatus", "1") == "1") ids.insert(position["ID"].get<std::string>());
+        }
+        return ids;
     }
 
     BackendServer server_{BackendServer::Options{}};

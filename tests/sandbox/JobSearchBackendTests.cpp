@@ -203,7 +203,7 @@ TEST_F(JobSearchBackendTest, HotNamesClassesAndSortOrders) {
 
 TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKinds) {
     const auto all = everyItem({});
-    ASSERT_EQ(all.size(), demoFile("positions.json")["positions"].size());
+    ASSERT_EQ(all.size(), openPositionIds().size());
     EXPECT_GE(all.size(), 200u);
     std::set<std::string> units;
     std::map<std::string, nlohmann::json> companies;
@@ -528,7 +528,11 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
 }
 
 TEST_F(JobSearchBackendTest, NewPositionsAreCountedFromTheTimeSent) {
-    const nlohmann::json positions = demoFile("positions.json")["positions"];
+    // The open ones: a closed position is news to nobody.
+    const nlohmann::json file = demoFile("positions.json");
+    nlohmann::json positions = nlohmann::json::array();
+    for (const auto& position : file["positions"])
+        if (openPositionIds().count(position["ID"].get<std::string>())) positions.push_back(position);
     const auto publishedWithin = [&](int days) {
         return std::count_if(positions.begin(), positions.end(),
                              [&](const nlohmann::json& p) { return p["DaysAgo"].get<int>() < days; });
@@ -557,6 +561,111 @@ TEST_F(JobSearchBackendTest, NewPositionsAreCountedFromTheTimeSent) {
         call("community", "CommunityContacts/NewMessageRemind", {{"lastOperateTimeForRecruit", "上周"}});
     EXPECT_EQ(bad["status"], "0");
     EXPECT_EQ(bad["message"], "时间格式有误");
+}
+
+// A closed position leaves every list where seekers and visitors discover positions, and the
+// counts of them; what a seeker already holds keeps it, its page still opens, and the company's
+// own list shows it closed. Opened again, it is found again.
+TEST_F(JobSearchBackendTest, AClosedPositionIsNoLongerOfferedButStaysWhereItIsHeld) {
+    // The demo company's polisher: among the newest, the demo seeker's favourite from the start.
+    const std::string held = "810026";
+    ASSERT_EQ(openPositionIds(kCompany).count(held), 1u);
+    ASSERT_EQ(seededFavourites(kSeeker).count(held), 1u);
+    const auto center = [&](const std::string& action, const Values& values,
+                            const std::string& userId = kSeeker) {
+        return call("center", "MemberContacts/" + action, values, userId);
+    };
+    const Values firstPage = {{"PageIndex", "1"}, {"PageSize", "200"}};
+    ASSERT_EQ(call("center", "MemberContacts/AddReceiveCV",
+                   {{"ToCompanyId", kCompany}, {"PositionManagementId", held}})["status"],
+              "1");
+    ASSERT_EQ(center("AddHRLetter",
+                     {{"FromCompanyId", kCompany},
+                      {"ToUserId", kSeeker},
+                      {"PositionManagementId", held},
+                      {"InterviewTime", localText(start_ + 2 * kDay, "%Y-%m-%d 10:00")}},
+                     kCompany)["status"],
+              "1");
+    const auto setState = [&](const char* state) {
+        return center("StopOrOpenJobOffers", {{"ID", held}, {"PostStatus", state}}, kCompany)["status"] ==
+               "1";
+    };
+    ASSERT_TRUE(setState("2"));
+
+    // The ids a list gives, from the items where `key` names them.
+    const auto idsOf = [](const nlohmann::json& items, const char* key) {
+        std::set<std::string> ids;
+        if (items.is_array())
+            for (const auto& item : items) ids.insert(item.value(key, ""));
+        return ids;
+    };
+    std::set<std::string> everyId;
+    for (const auto& item : everyItem({})) everyId.insert(item["ID"].get<std::string>());
+    struct Offered {
+        const char* list;
+        std::set<std::string> ids;
+    };
+    const Offered offered[] = {
+        {"the search", everyId},
+        {"the search by its name",
+         idsOf(search({{"PostName", "抛光工"}, firstPage[0], firstPage[1]})["userInfo"], "ID")},
+        {"nearby", idsOf(search({{"SearchType", "2"},
+                                 {"Latitude", "22.547406"},
+                                 {"Longitude", "113.971569"},
+                                 firstPage[0],
+                                 firstPage[1]})["userInfo"],
+                         "ID")},
+        {"the company's page", idsOf(call("home", "HomeContacts/GetClientJobOffers",
+                                          {{"CompanyId", kCompany}, firstPage[0], firstPage[1]})["userInfo"],
+                                     "ID")},
+        {"the seeker's home",
+         idsOf(call("home", "HomeContacts/GetPersonalHomeInfo", {})["userInfo"].back()["popList"], "ID")},
+    };
+    auto open = openPositionIds();
+    open.erase(held);
+    for (const auto& [list, ids] : offered) {
+        SCOPED_TRACE(list);
+        EXPECT_FALSE(ids.empty());
+        EXPECT_EQ(ids.count(held), 0u);
+        for (const auto& id : ids) EXPECT_EQ(open.count(id), 1u) << id;
+    }
+    EXPECT_EQ(everyId, open);
+    // The counts are of open positions too.
+    const auto remind = call("community", "CommunityContacts/NewMessageRemind",
+                             {{"lastOperateTimeForRecruit", "1970-01-01"}});
+    EXPECT_EQ(remind["userInfo"].back()["NewPositionTotalCount"], open.size());
+    const auto companies =
+        call("home", "HomeContacts/ExcellentEnterpriseMore",
+             {{"OperateType", "more"}, {"CreateDateTime", ""}, firstPage[0], firstPage[1]});
+    ASSERT_EQ(companies["status"], "1");
+    EXPECT_EQ(companies["userInfo"][0]["userId"], kCompany);
+    EXPECT_EQ(companies["userInfo"][0]["jobCount"], std::to_string(openPositionIds(kCompany).size() - 1));
+
+    // What the seeker holds keeps it: the favourite, the application and its interview, the letter.
+    const auto letters = center("GetHRLetter", firstPage);
+    ASSERT_EQ(letters["status"], "1");
+    EXPECT_EQ(letters["userInfo"][0]["PostName"], "抛光工");
+    Values interviews = firstPage;
+    interviews.emplace_back("ResumeType", "2");
+    const Offered kept[] = {
+        {"the favourites", idsOf(center("MyCollectionJobs", firstPage)["userInfo"], "ID")},
+        {"the applications", idsOf(center("MyReceiveCV", firstPage)["userInfo"], "ID")},
+        {"the interviews", idsOf(center("GetEmploymentMessage", interviews)["userInfo"], "PositionId")},
+        {"its page", idsOf(center("GetPositionDetails", {{"PositionManagementId", held}})["userInfo"], "ID")},
+    };
+    for (const auto& [list, ids] : kept) EXPECT_EQ(ids.count(held), 1u) << list;
+
+    // The company manages it among its own, closed.
+    const auto own =
+        center("GetJobOffers", {{"JobType", ""}, {"PostStatus", ""}, firstPage[0], firstPage[1]}, kCompany);
+    bool listedClosed = false;
+    for (const auto& item : own["userInfo"]) listedClosed |= item["ID"] == held && item["PostStatus"] == "2";
+    EXPECT_TRUE(listedClosed);
+
+    ASSERT_TRUE(setState("1"));
+    EXPECT_EQ(
+        idsOf(search({{"PostName", "抛光工"}, firstPage[0], firstPage[1]})["userInfo"], "ID").count(held),
+        1u);
 }
 
 TEST_F(JobSearchBackendTest, SignedOutCallsAreRefusedAndChangeNothing) {
