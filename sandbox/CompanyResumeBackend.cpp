@@ -23,6 +23,8 @@
 //                            Anyone else gets no phone number where the owner hides it.
 //   UpdateInterviewTime      toUserId, positionId, InterviewTime ("yyyy-MM-dd HH:mm") of an
 //                            arranged interview (state 4)
+// An invitation (CompanyIntervie, AddHRLetter) or a new time whose minute has passed is refused
+// with "面试时间不能早于当前时间".
 //   CollectionCVInfos        CollectionUserId: once per company and resume
 //   GetInviteJobOffers       ToUserId: the caller's open positions, each with IsInvite
 //                            ("True" when that candidate was invited for it), PostPhone, Address
@@ -178,6 +180,19 @@ bool invitedFor(DemoData& data, const std::string& userId, const std::string& po
 std::optional<int64_t> formMinutes(const std::string& text) {
     if (text.size() != 16) return std::nullopt;
     return localMillis(text + ":00");
+}
+
+// The request's InterviewTime ("yyyy-MM-dd HH:mm"); nullopt with `refusal` set when it does not
+// read or its minute is gone: an interview is arranged for later, never for a time past.
+std::optional<int64_t> interviewTimeOf(const Context& context, std::string& refusal) {
+    const auto at = formMinutes(context.request.valueOr("InterviewTime"));
+    if (!at) {
+        refusal = "面试时间格式有误";
+    } else if (*at + 60 * 1000 <= context.data.clock.now()) {
+        refusal = "面试时间不能早于当前时间";
+        return std::nullopt;
+    }
+    return at;
 }
 
 std::string minutesText(int64_t millis) {
@@ -347,8 +362,9 @@ nlohmann::json companyIntervie(const Context& context) {
     for (const char* name : {"ToUserId", "PositionId", "InterViewContact", "InterViewContactPhone",
                              "InterViewAddress", "InterviewTime"})
         if (request.valueOr(name).empty()) return envelope("0", std::string("缺少参数") + name);
-    const auto at = formMinutes(request.valueOr("InterviewTime"));
-    if (!at) return envelope("0", "面试时间格式有误");
+    std::string refusal;
+    const auto at = interviewTimeOf(context, refusal);
+    if (!at) return envelope("0", refusal);
     return invite(context, request.valueOr("ToUserId"), request.valueOr("PositionId"),
                   {{"At", *at},
                    {"Address", request.valueOr("InterViewAddress")},
@@ -364,8 +380,9 @@ nlohmann::json addHRLetter(const Context& context) {
         return envelope("0", "只能以本公司名义发送");
     const std::string userId = request.valueOr("ToUserId");
     const std::string positionId = request.valueOr("PositionManagementId");
-    const auto at = formMinutes(request.valueOr("InterviewTime"));
-    if (!at) return envelope("0", "面试时间格式有误");
+    std::string refusal;
+    const auto at = interviewTimeOf(context, refusal);
+    if (!at) return envelope("0", refusal);
     const auto item = positionListItems(context, {positionId}).front();
     if (item.is_null()) return envelope("0", "请选择面试岗位");
     auto answer = invite(context, userId, positionId,
@@ -389,8 +406,9 @@ nlohmann::json updateInterviewTime(const Context& context) {
     const std::string userId = context.request.valueOr("toUserId");
     const std::string positionId = context.request.valueOr("positionId");
     if (!ownPosition(context, positionId)) return envelope("0", "只能修改本公司职位的面试");
-    const auto at = formMinutes(context.request.valueOr("InterviewTime"));
-    if (!at) return envelope("0", "面试时间格式有误");
+    std::string refusal;
+    const auto at = interviewTimeOf(context, refusal);
+    if (!at) return envelope("0", refusal);
     nlohmann::json* state = application(context.data, userId, positionId);
     if (!state || statusOf(*state) != kInvitedState || !state->contains("Interview"))
         return envelope("0", "该简历没有待参加的面试");

@@ -411,6 +411,55 @@ TEST_F(CompanyResumeBackendTest, ALetterReachesTheSeekersLetters) {
     EXPECT_EQ(call("AddHRLetter", letter)["status"], "0");
 }
 
+// No interview is arranged for a time gone by: neither a new invitation (the overlay form's, the
+// letter's) nor a new time for an arranged one. A refused time changes nothing; the minute that
+// is running still counts as now.
+TEST_F(CompanyResumeBackendTest, AnInterviewIsNeverArrangedForATimeGone) {
+    const auto minutes = [](int64_t at) { return localTimeText(at, "%Y-%m-%d %H:%M"); };
+    const int64_t now = now_;
+    ASSERT_GT(now % 60000, 0);  // the running minute began before now
+    struct Case {
+        const char* action;
+        CandidateValues values;  // InterviewTime follows
+        std::string position;
+    };
+    const Case cases[] = {
+        {"CompanyIntervie",
+         {{"ToUserId", kSeeker},
+          {"PositionId", kNeverApplied},
+          {"InterViewContact", "金辉珠宝"},
+          {"InterViewContactPhone", "13900139000"},
+          {"InterViewAddress", "水贝一路"}},
+         kNeverApplied},
+        {"AddHRLetter",
+         {{"FromCompanyId", kCompany}, {"ToUserId", kSeeker}, {"PositionManagementId", kSeekerViewed}},
+         kSeekerViewed},
+        {"UpdateInterviewTime", {{"toUserId", kSeeker}, {"positionId", kSeekerInvited}}, kSeekerInvited},
+    };
+    const std::pair<const char*, int64_t> gone[] = {
+        {"yesterday", now - 24 * 3600 * 1000},
+        {"an hour ago", now - 3600 * 1000},
+        {"the minute before", now - 60 * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const auto before = seekerRow(c.position);
+        for (const auto& [when, at] : gone) {
+            SCOPED_TRACE(when);
+            auto values = c.values;
+            values.emplace_back("InterviewTime", minutes(at));
+            const auto answer = call(c.action, values);
+            EXPECT_EQ(answer["status"], "0");
+            EXPECT_EQ(answer["message"], "面试时间不能早于当前时间");
+            EXPECT_EQ(seekerRow(c.position), before);
+        }
+        auto values = c.values;
+        values.emplace_back("InterviewTime", minutes(now));
+        EXPECT_EQ(call(c.action, values)["status"], "1");
+        EXPECT_EQ(seekerRow(c.position)["InterViewTime"], localTimeText(now, "%Y/%m/%d %H:%M:00"));
+    }
+}
+
 TEST_F(CompanyResumeBackendTest, BothHalvesOfAnEvaluationAreKept) {
     // The seeker evaluated this past interview; the company adds its half.
     const char* past = "810025";

@@ -30,6 +30,7 @@
 #include "platform/ui/TableView.h"
 #include "sandbox/BackendCipher.h"
 #include "sandbox/BackendText.h"
+#include "sandbox/Clock.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "tests/support/TestEnvironment.h"
@@ -195,6 +196,11 @@ void AccountScreensTest::failToAnswer(const std::string& controller, const std::
     backend->handleRaw(controller, action, [](const sandbox::BackendRequest&) {
         return sandbox::RawAnswer{503, "unavailable"};
     });
+}
+
+std::string AccountScreensTest::wallDayAt(int days, const std::string& clockTime, const char* dayFormat) {
+    return sandbox::localTimeText(sandbox::nowMillis() + days * sandbox::kDayMillis, dayFormat) + " " +
+           clockTime;
 }
 
 void AccountScreensTest::answerAsDemo() {

@@ -128,6 +128,10 @@ class AccountScreensTest : public ::testing::Test {
     static void keychainKeepsNothing();
     // Stores the job seeker's account as a password login leaves it (its id, role and password).
     static void storeSeekerAccount();
+    // `days` after today by the wall clock, which the demo backend keeps, at the time of day
+    // given ("HH:mm"): "yyyy-MM-dd HH:mm" as the forms write it, or the day as `dayFormat` (a
+    // strftime format) writes it. The demo backend arranges no interview for a time gone by.
+    static std::string wallDayAt(int days, const std::string& clockTime, const char* dayFormat = "%Y-%m-%d");
 
     // A hostile answer: envelope as the backend writes it, enciphered, with arrays nested
     // depth deep (two bytes a level) under "Extra" in its last userInfo record.

@@ -91,7 +91,7 @@ TEST_F(KQInvitationDemoTest, AnInlineInvitationReachesTheSeekersInterviewList) {
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->postID, position->ID);
     form->contactPerson()->setText("王经理");
-    form->inviteTime()->setText("2026-12-22 15:00");
+    form->inviteTime()->setText(wallDayAt(6, "15:00"));
     form->contactTel()->setText("13900139000");
     form->inviteAddress()->setText(kOpenAddress);
     ASSERT_TRUE(tap("sendBtn"));
@@ -102,7 +102,8 @@ TEST_F(KQInvitationDemoTest, AnInlineInvitationReachesTheSeekersInterviewList) {
         if (KQBackendRequest::text(row, "PositionId") == *position->ID) {
             listed = true;
             EXPECT_EQ(KQBackendRequest::text(row, "Status"), "4");
-            EXPECT_EQ(KQBackendRequest::text(row, "InterViewTime").substr(0, 16), "2026/12/22 15:00");
+            EXPECT_EQ(KQBackendRequest::text(row, "InterViewTime").substr(0, 16),
+                      wallDayAt(6, "15:00", "%Y/%m/%d"));
         }
     EXPECT_TRUE(listed);
 }
@@ -132,7 +133,7 @@ TEST_F(KQInvitationDemoTest, EveryDemoPositionsNumbersPassTheFormAsTheChooserFil
     auto form = page->inviteView();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->contactTel()->text(), position->PostPhone.value_or(""));
-    form->inviteTime()->setText("2026-12-22 16:00");
+    form->inviteTime()->setText(wallDayAt(6, "16:00"));
     ASSERT_TRUE(tap("sendBtn"));
     EXPECT_TRUE(waitForHud(KQInviteView::kSentText));
 }
@@ -147,7 +148,7 @@ TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {
     driver.settle();
     auto position = chooseOpenPosition();
     ASSERT_NE(position, nullptr);
-    letter->time()->setText("2026-12-23 09:30");
+    letter->time()->setText(wallDayAt(7, "09:30"));
     ASSERT_TRUE(tap("sendBtn"));
     ASSERT_TRUE(waitForHud(KQInterviewInviteController::kSentText));
 
@@ -156,7 +157,7 @@ TEST_F(KQInvitationDemoTest, ALetterReachesTheSeekersLetters) {
     bool found = false;
     for (const auto& row : letters)
         found = found || (KQBackendRequest::text(row, "PostName") == position->PostName.value_or("") &&
-                          KQBackendRequest::text(row, "InterviewTime") == "2026-12-23 09:30");
+                          KQBackendRequest::text(row, "InterviewTime") == wallDayAt(7, "09:30"));
     EXPECT_TRUE(found);
 }
 
@@ -186,16 +187,18 @@ TEST_F(KQInvitationDemoTest, AnArrangedInterviewMovesWhateverItsLockedFieldsHold
     form->inviteTime()->setText("");
     form->send();
     EXPECT_TRUE(hudShows(KQInviteView::kIncompleteText));
-    form->inviteTime()->setText("2026-12-24 16:00");
+    const std::string moved = wallDayAt(8, "16:00");
+    form->inviteTime()->setText(moved);
     ASSERT_TRUE(tap("sendBtn"));
     ASSERT_TRUE(waitForHud(KQInviteView::kSentText));
-    EXPECT_EQ(record->InterviewTime, "2026-12-24 16:00");
+    EXPECT_EQ(record->InterviewTime, moved);
 
-    bool moved = false;
+    bool listed = false;
     for (const auto& row : seekerRows("GetEmploymentMessage", "2"))
-        moved = moved || (KQBackendRequest::text(row, "PositionId") == "810002" &&
-                          KQBackendRequest::text(row, "InterViewTime").substr(0, 16) == "2026/12/24 16:00");
-    EXPECT_TRUE(moved);
+        listed = listed || (KQBackendRequest::text(row, "PositionId") == "810002" &&
+                            KQBackendRequest::text(row, "InterViewTime").substr(0, 16) ==
+                                wallDayAt(8, "16:00", "%Y/%m/%d"));
+    EXPECT_TRUE(listed);
 }
 
 // One number, one spelling: a company writes its telephone freely ("0755-82345678"), while a

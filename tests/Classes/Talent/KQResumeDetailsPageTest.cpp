@@ -138,7 +138,7 @@ class KQResumeDetailsPageTest : public kqx::testing::AccountScreensTest {
         form->postID = kOpenPosition;
         form->invitePost()->setText("微镶工");
         form->contactPerson()->setText("王经理");
-        form->inviteTime()->setText("2026-12-20 15:00");
+        form->inviteTime()->setText(wallDayAt(4, "15:00"));
         form->contactTel()->setText("075582345678");
         form->inviteAddress()->setText("水贝");
         return form;
