@@ -1,12 +1,14 @@
 // The tour's customer-service steps: the demo seeker talks to the customer service as the
-// service rows open it, first to its robot (whose answers ask to be rated), then to an agent
-// after the robot bar's switch; the service ends the session on a good-bye, and the agent is
-// rated with four stars, after which the conversation leaves.
+// service rows open it, first to its robot (whose answers ask to be rated), then to an agent,
+// who greets on taking over, after the robot bar's switch; the service ends the session on a
+// good-bye, and the agent is rated with four stars, after which the conversation leaves.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Company/KQCompanyProfileTableViewController.h"
 #include "app/Tour.h"
+#include "im/client/VXTextMessage.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXTextMessageCell.h"
@@ -29,6 +31,17 @@ constexpr const char* kGoodBye = "好的，谢谢，再见";
 // Long enough a session for the rating to be asked on leaving.
 constexpr double kServedSeconds = 120;
 
+// The received texts the conversation shows, oldest first.
+std::vector<std::string> receivedTexts(VXConversationViewController& screen) {
+    std::vector<std::string> texts;
+    for (const auto& row : screen.conversationDataRepository()) {
+        auto text = std::dynamic_pointer_cast<VXTextMessage>(row->content);
+        if (row->messageDirection == VXMessageDirectionReceive && text)
+            texts.push_back(text->content.value_or(""));
+    }
+    return texts;
+}
+
 // The cell of the newest received text, scrolled into view.
 std::shared_ptr<VXTextMessageCell> newestAnswerCell(VXConversationViewController& screen) {
     auto list = screen.conversationMessageCollectionView();
@@ -49,14 +62,18 @@ void Tour::customerServiceSteps() {
     std::shared_ptr<ui::NavigationController> chat;
     std::shared_ptr<VXConversationViewController> screen;
     auto bar = [&] { return screen->chatSessionInputBarControl(); };
-    // Typed and sent with the return key, then the keyboard put away for the picture.
-    auto say = [&](const std::string& text, const std::string& answer) {
+    // Typed and sent with the return key, then the keyboard put away for the picture once the
+    // service answered, in its own words.
+    auto say = [&](const std::string& text) {
+        const size_t before = receivedTexts(*screen).size();
         if (!driver_.tap(bar()->inputTextView()) || !driver_.typeText(text + "\n")) return false;
-        const bool answered = waitFor([&] { return driver_.hasText(answer); });
+        const bool answered = waitFor([&] { return receivedTexts(*screen).size() > before; });
         bar()->inputTextView()->resignFirstResponder();
         screen->resetBottomBarStatus();
         driver_.settle(0.5);
-        return answered || why("no answer \"" + answer + "\"");
+        if (!answered) return why("no answer to \"" + text + "\"");
+        const std::string answer = receivedTexts(*screen).back();
+        return answer.find(text) == std::string::npos || why("the answer repeats \"" + text + "\"");
     };
 
     step("seeker-cs-robot", [&] {
@@ -70,15 +87,18 @@ void Tour::customerServiceSteps() {
         driver_.settle(1);
         if (!waitFor([&] { return screen->currentServiceStatus() == 2 && bar()->robotSwitchButton(); }))
             return why("the robot does not serve");
-        if (!say(kServiceQuestion, std::string("机器人回复：") + kServiceQuestion)) return false;
+        if (!say(kServiceQuestion)) return false;
         auto answer = newestAnswerCell(*screen);
         return answer && answer->acceptBtn() && answer->rejectBtn();
     });
     step("seeker-cs-agent", [&] {
-        if (!screen || !driver_.tap(bar()->robotSwitchButton())) return false;
+        if (!screen) return false;
+        const size_t before = receivedTexts(*screen).size();
+        if (!driver_.tap(bar()->robotSwitchButton())) return false;
         if (!waitFor([&] { return screen->currentServiceStatus() == 1; })) return why("no agent");
-        return say(kAgentQuestion, std::string("客服已收到：") + kAgentQuestion) &&
-               !bar()->robotSwitchButton();
+        // The agent greets before the question.
+        if (!waitFor([&] { return receivedTexts(*screen).size() > before; })) return why("no greeting");
+        return say(kAgentQuestion) && !bar()->robotSwitchButton();
     });
     step("seeker-cs-ended", [&] {
         if (!screen) return false;

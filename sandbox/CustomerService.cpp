@@ -1,7 +1,9 @@
 #include "sandbox/CustomerService.h"
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "sandbox/Clock.h"
 #include "sandbox/payloads.pb.h"
@@ -9,8 +11,90 @@
 namespace sandbox {
 namespace {
 
-std::string robotKnowledgeId(uint32_t serial) {
-    return "kb-" + std::to_string(serial);
+// One entry of what the service knows: the words that find it, the robot's answer and an agent's,
+// in a person's words. The robot's answers are rated by the entry's id.
+struct KnowledgeEntry {
+    const char* id;
+    std::array<std::string_view, 8> keywords;  // the empty ones unused
+    const char* robot;
+    const char* agent;
+};
+
+// The entries in the order that settles a tie between two equally matched ones.
+constexpr KnowledgeEntry kKnowledge[] = {
+    {"kb-apply",
+     {"投递", "申请", "应聘", "报名", "投简历"},
+     "投递简历：打开想去的职位，点页面底部的“申请职位”，企业就会收到您的简历。"
+     "投递前请先在“我的简历”中填好个人信息和求职意向；"
+     "投递后可在“简历状态”里查看企业是否已经看过。",
+     "投递很简单：打开您感兴趣的职位，点最下面的“申请职位”就可以了。"
+     "建议先把简历填完整再投，企业看到的就是您的简历。"},
+    {"kb-requirements",
+     {"要求", "条件", "学历", "经验", "任职", "职责", "技能"},
+     "每个职位的要求都写在职位详情里：“任职要求”列出工作经验、学历和技能，"
+     "“职位描述”说明日常的工作内容。"
+     "还想了解更多，可以在职位页直接给招聘企业打电话或发消息。",
+     "岗位要求以职位详情页写的为准，经验、学历和技能都列在“任职要求”里，"
+     "每天具体做什么看“职位描述”。"
+     "还有不清楚的，您可以在职位页直接联系招聘企业问一问。"},
+    {"kb-interview",
+     {"面试", "邀请", "复试", "笔试"},
+     "企业邀请您面试后，“简历状态”的面试列表里会显示面试时间、地址和联系人。"
+     "不能参加可以在面试详情中选择“拒绝面试”；"
+     "面试结束后，欢迎给企业写面试评价。",
+     "收到面试邀请后，时间、地址和联系人都能在“简历状态”的面试里看到。"
+     "去之前最好先跟联系人确认一下；"
+     "实在去不了，也请在面试详情里点“拒绝面试”告诉企业一声。"},
+    {"kb-resume",
+     {"简历", "作品", "刷新", "隐藏", "头像", "求职意向"},
+     "简历在“我的简历”中编辑：个人信息、求职意向、教育经历和工作经历都可以随时修改。"
+     "点“刷新简历”能让简历在企业搜索中排得更靠前；"
+     "勾选“对企业隐藏手机号码”，企业就看不到您的手机号。",
+     "简历您在“我的简历”里改就行，改完记得点一下“刷新简历”，企业找人的时候能更早看到您。"
+     "手机号不想公开的话，个人信息里勾上“对企业隐藏手机号码”就可以了。"},
+    {"kb-account",
+     {"账号", "帐号", "密码", "登录", "登陆", "手机号", "绑定", "验证码"},
+     "忘记密码可在登录页点“找回密码”，用注册手机号收验证码后重新设置；"
+     "登录后要改密码或换绑手机号，请到“设置”中的“修改密码”和“绑定手机号”。",
+     "密码忘了的话，在登录页点“找回密码”，用注册时的手机号收个验证码就能重设；"
+     "要换手机号，登录后在“设置”里的“绑定手机号”改。"},
+    {"kb-positions",
+     {"发布", "招聘", "招人", "职位管理", "关闭职位", "刷新职位"},
+     "企业账号可在“职位管理”中发布、修改、刷新和关闭职位："
+     "刷新后职位排到求职者搜索结果的前面，关闭后求职者就搜不到了，已收到的简历仍会保留。",
+     "招聘的事您在“职位管理”里操作就行，发新职位、改内容、刷新、关闭都在那里。"
+     "刷新一下职位会排到前面，招满了记得关闭，求职者就不会再投了。"},
+    {"kb-agent",
+     {"人工", "真人", "转接"},
+     "需要人工客服的话，点输入框左边的人工客服按钮就能转接，客服每天9:00-21:00在线。",
+     "我就是人工客服，您请说。"},
+    {"kb-hello",
+     {"你好", "您好", "在吗", "在不在", "哈喽"},
+     "您好！您可以问我投递简历、职位要求、简历、面试和账号方面的问题。",
+     "您好，请问有什么可以帮您？"},
+    {"kb-thanks",
+     {"谢谢", "感谢", "再见", "拜拜"},
+     "不客气，祝您早日找到满意的工作！",
+     "不客气，祝您求职顺利！以后有问题随时来问。"},
+};
+constexpr const char* kRobotHasNoAnswer =
+    "抱歉，这个问题我暂时回答不了。您可以点输入框左边的人工客服按钮，请客服为您解答。";
+constexpr const char* kAgentHasNoAnswer = "您说的情况我记下了，我这边核实一下，尽快给您答复。";
+
+// The entry with the most of its keywords in the text (the first of equals); nullptr for none.
+const KnowledgeEntry* knowledgeFor(std::string_view text) {
+    const KnowledgeEntry* best = nullptr;
+    int bestCount = 0;
+    for (const auto& entry : kKnowledge) {
+        int count = 0;
+        for (std::string_view keyword : entry.keywords)
+            if (!keyword.empty() && text.find(keyword) != std::string_view::npos) ++count;
+        if (count > bestCount) {
+            best = &entry;
+            bestCount = count;
+        }
+    }
+    return best;
 }
 
 // The text of a text message's body; empty for anything else.
@@ -28,6 +112,7 @@ bool isServiceTopic(const std::string& topic) {
 struct UserSession {
     std::string sessionId;
     bool agent = false;
+    bool greeted = false;  // by the agent serving it
 };
 
 }  // namespace
@@ -73,6 +158,7 @@ struct CustomerService::State {
             return answer;
         }
         UserSession& session = sessions[userId];
+        session = {};
         session.sessionId = "sid-" + userId + "-" + std::to_string(++counter);
         session.agent = script.serviceType == 2 || (script.serviceType == 4 && !script.notAutoCha);
         answer["data"] = {{"sid", session.sessionId},     {"uid", "csu-" + userId},
@@ -97,15 +183,29 @@ struct CustomerService::State {
         std::lock_guard<std::mutex> guard(lock);
         const auto found = sessions.find(userId);
         if (found == sessions.end()) return std::nullopt;
-        const std::string text = customerServiceTextOf(content);
         const bool agent = found->second.agent;
-        const std::string name = agent ? script.agentName : script.robotName;
-        nlohmann::json answer{{"content", (agent ? "客服已收到：" : "机器人回复：") + text},
-                              {"user", {{"id", serviceId}, {"name", name}}}};
+        const Answer said = answerTo(customerServiceTextOf(content), agent);
+        nlohmann::json answer{
+            {"content", said.text},
+            {"user", {{"id", serviceId}, {"name", agent ? script.agentName : script.robotName}}}};
         // The robot's answers ask to be rated, each by the knowledge entry it came from.
-        if (!agent)
-            answer["extra"] = nlohmann::json{{"robotEva", true}, {"sid", robotKnowledgeId(++counter)}}.dump();
+        if (said.knowledgeId)
+            answer["extra"] = nlohmann::json{{"robotEva", true}, {"sid", *said.knowledgeId}}.dump();
         return answer;
+    }
+
+    // The agent's greeting, once, when an agent serves the user's session; none otherwise.
+    std::optional<nlohmann::json> greeting(const std::string& userId) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto found = sessions.find(userId);
+        if (found == sessions.end() || !found->second.agent || found->second.greeted) return std::nullopt;
+        found->second.greeted = true;
+        return nlohmann::json{{"content", agentGreeting(script.agentName)},
+                              {"user", {{"id", serviceId}, {"name", script.agentName}}}};
+    }
+    // Pushes the greeting when an agent has just taken the user's session.
+    void greet(const std::string& userId) {
+        if (auto said = greeting(userId)) push(userId, "VX:TxtMsg", *said);
     }
 
     // The end of the user's session when the text says good-bye (the service's own end, code 0).
@@ -131,6 +231,17 @@ struct CustomerService::State {
         return reply;
     }
 };
+
+CustomerService::Answer CustomerService::answerTo(const std::string& text, bool byAgent) {
+    const KnowledgeEntry* entry = knowledgeFor(text);
+    if (!entry) return {byAgent ? kAgentHasNoAnswer : kRobotHasNoAnswer, std::nullopt};
+    if (byAgent) return {entry->agent, std::nullopt};
+    return {entry->robot, entry->id};
+}
+
+std::string CustomerService::agentGreeting(const std::string& agentName) {
+    return "您好，我是" + agentName + "，很高兴为您服务，请问有什么可以帮您？";
+}
 
 CustomerService::CustomerService(std::string serviceId) : state_(std::make_shared<State>(std::move(serviceId))) {}
 CustomerService::~CustomerService() = default;
@@ -177,12 +288,18 @@ void CustomerService::install(MessagingServer& server) {
 
         if (objectName == "VX:CsHs") {
             auto reply = state->ownReply();
-            reply.after = [state, user] { state->push(user, "VX:CsHsR", state->handShake(user)); };
+            reply.after = [state, user] {
+                state->push(user, "VX:CsHsR", state->handShake(user));
+                state->greet(user);
+            };
             return reply;
         }
         if (objectName == "VX:CSCha") {
             auto reply = state->ownReply();
-            reply.after = [state, user] { state->push(user, "VX:CsChaR", state->changeMode(user)); };
+            reply.after = [state, user] {
+                state->push(user, "VX:CsChaR", state->changeMode(user));
+                state->greet(user);
+            };
             return reply;
         }
         if (objectName == "VX:CsSp") {
@@ -221,7 +338,9 @@ int CustomerService::sendUpdate(const std::string& userId, int serviceStatus,
             if (serviceStatus == 2) found->second.agent = true;
         }
     }
-    return state_->push(userId, "VX:CsUpdate", body);
+    const int reached = state_->push(userId, "VX:CsUpdate", body);
+    state_->greet(userId);
+    return reached;
 }
 
 int CustomerService::sendEnd(const std::string& userId, int code, const std::optional<std::string>& message,

@@ -14,11 +14,15 @@ namespace sandbox {
 // The demo customer service behind one customer-service id (conversation type 5). It answers
 // the client's session contents as the service does: the hand-shake "VX:CsHs" with
 // "VX:CsHsR", the request for a human agent "VX:CSCha" with "VX:CsChaR", texts as the robot or
-// the agent serving the user's session (the robot's answers ask to be rated: their extra is
-// {"robotEva":true,"sid":<knowledge id>}); "VX:CsSp" ends the session and "VX:CsEva" ratings are
-// kept. Tests script it (Script) and make it send "VX:CsUpdate" and "VX:CsEnd". Texts go on to
-// the server's message route (stored as any message); the session contents are never stored.
-// Thread-safe; nothing a client sends is logged.
+// the agent serving the user's session; "VX:CsSp" ends the session and "VX:CsEva" ratings are
+// kept. Both answer from one knowledge list of the demo world's questions (applying, a
+// position's requirements, resumes, interviews, the account ...), found by its keywords: the
+// robot in its entry's words, each answer asking to be rated by the entry's id (its extra is
+// {"robotEva":true,"sid":<knowledge id>}), and saying it has no answer, and how to reach a
+// person, for anything else; an agent greets the user once when taking the session and answers
+// in a person's words. Nobody repeats what the user wrote. Tests script it (Script) and make it send
+// "VX:CsUpdate" and "VX:CsEnd". Texts go on to the server's message route (stored as any message); the
+// session contents are never stored. Thread-safe; nothing a client sends is logged.
 class CustomerService {
   public:
     static constexpr const char* kDemoServiceId = "kf-jewellery";
@@ -43,6 +47,17 @@ class CustomerService {
         // A text holding it is answered, then the service ends the session ("" never ends).
         std::string farewell = "再见";
     };
+
+    // An answer to a user's text: what it says and, for the robot's answers from the knowledge
+    // list, the id of the entry it is rated by.
+    struct Answer {
+        std::string text;
+        std::optional<std::string> knowledgeId;
+    };
+    // What the robot (or an agent) answers to the text.
+    [[nodiscard]] static Answer answerTo(const std::string& text, bool byAgent);
+    // What an agent says on taking a session.
+    [[nodiscard]] static std::string agentGreeting(const std::string& agentName);
 
     // What a user sent to the service, in order.
     struct Received {

@@ -322,7 +322,19 @@ std::pair<std::string, nlohmann::json> servicePush(Client& client) {
     return {message.classname(), nlohmann::json::parse(message.content(), nullptr, false)};
 }
 
-TEST_F(DemoMessagingWorldTest, TheCustomerServiceAnswersUnderBothIdsRatesItsRobotAndEndsOnAGoodBye) {
+// The robot answers from its knowledge of the demo world, each answer rated by its entry's id, and
+// says so when it has none; the agent greets once and answers the same questions in a person's
+// words. Nobody repeats the user's words. The service ends the session on a good-bye.
+TEST_F(DemoMessagingWorldTest, TheCustomerServiceAnswersFromItsKnowledgeUnderBothIdsAndEndsOnAGoodBye) {
+    struct Question {
+        const char* text;
+        const char* knowledgeId;  // nullptr: nothing the service knows
+    };
+    const Question questions[] = {
+        {"请问怎么投递简历？", "kb-apply"},       {"我想了解珠宝设计师的岗位要求", "kb-requirements"},
+        {"面试需要带什么材料？", "kb-interview"}, {"简历改完要刷新吗", "kb-resume"},
+        {"忘记密码了怎么办", "kb-account"},       {"今天金价多少一克？", nullptr},
+    };
     for (const char* service : {CustomerService::kDemoServiceId, CustomerService::kAppServiceId}) {
         SCOPED_TRACE(service);
         ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("", "VX:CsHs")).status, 0);
@@ -331,20 +343,48 @@ TEST_F(DemoMessagingWorldTest, TheCustomerServiceAnswersUnderBothIdsRatesItsRobo
         EXPECT_EQ(shake.value("status", 0), 1);
         const std::string sessionId = shake["data"].value("sid", "");
 
-        // Each robot answer names the knowledge entry it is rated by.
-        std::set<std::string> knowledgeIds;
-        for (const char* question : {"金价怎么算？", "戒指尺寸"}) {
-            ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText(question)).status, 0);
-            const auto [name, answer] = servicePush(*seeker);
-            EXPECT_EQ(name, "VX:TxtMsg");
-            EXPECT_EQ(answer.value("content", ""), std::string("机器人回复：") + question);
-            const auto extra = nlohmann::json::parse(answer.value("extra", ""), nullptr, false);
-            ASSERT_TRUE(extra.is_object());
-            EXPECT_EQ(extra.value("robotEva", false), true);
-            knowledgeIds.insert(extra.value("sid", ""));
+        // The robot, then an agent, answer every question.
+        std::map<std::string, std::string> robotSaid;
+        std::set<std::string> robotAnswers;
+        for (const bool agent : {false, true}) {
+            SCOPED_TRACE(agent ? "agent" : "robot");
+            if (agent) {
+                ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("", "VX:CSCha")).status, 0);
+                EXPECT_EQ(servicePush(*seeker).first, "VX:CsChaR");
+                const auto [name, greeting] = servicePush(*seeker);
+                EXPECT_EQ(name, "VX:TxtMsg");
+                EXPECT_EQ(greeting.value("content", "").rfind("您好，我是客服", 0), 0u) << greeting.dump();
+            }
+            for (const auto& question : questions) {
+                SCOPED_TRACE(question.text);
+                ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText(question.text)).status, 0);
+                // The next push is the answer: the agent greets only once.
+                const auto [name, answer] = servicePush(*seeker);
+                EXPECT_EQ(name, "VX:TxtMsg");
+                const std::string said = answer.value("content", "");
+                EXPECT_GT(said.size(), 20u);
+                EXPECT_EQ(said.find(question.text), std::string::npos);
+                EXPECT_EQ(said.find("您好，我是客服"), std::string::npos);
+                const auto extra = nlohmann::json::parse(answer.value("extra", ""), nullptr, false);
+                if (agent) {
+                    // In a person's words, and not rated.
+                    EXPECT_FALSE(extra.is_object());
+                    EXPECT_NE(said, robotSaid[question.text]);
+                    continue;
+                }
+                robotSaid[question.text] = said;
+                if (!question.knowledgeId) {
+                    EXPECT_NE(said.find("人工客服"), std::string::npos);
+                    EXPECT_FALSE(extra.is_object());
+                    continue;
+                }
+                robotAnswers.insert(said);
+                ASSERT_TRUE(extra.is_object());
+                EXPECT_EQ(extra.value("robotEva", false), true);
+                EXPECT_EQ(extra.value("sid", ""), question.knowledgeId);
+            }
         }
-        EXPECT_EQ(knowledgeIds.size(), 2u);
-        EXPECT_FALSE(knowledgeIds.count(""));
+        EXPECT_EQ(robotAnswers.size(), std::size(questions) - 1);
 
         // A good-bye is answered, then the service ends the session.
         ASSERT_EQ(seeker->send("pcMsgP", service, demoTalkText("谢谢，再见")).status, 0);

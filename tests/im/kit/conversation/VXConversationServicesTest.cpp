@@ -134,15 +134,17 @@ TEST_F(ServiceScreenTest, TheRobotBarsSwitchAsksForAnAgentWhoseModeOpensTheFullB
     EXPECT_GT(bar->additionalButton()->frame().width(), 0);
     // The agent answers from now on.
     say(*screen, "我想咨询招聘");
-    ASSERT_TRUE(waitFor([&] { return driver_.hasText("客服已收到：我想咨询招聘"); }));
+    const std::string answer = sandbox::CustomerService::answerTo("我想咨询招聘", true).text;
+    ASSERT_TRUE(waitFor([&] { return driver_.hasText(answer); }));
 }
 
 TEST_F(ServiceScreenTest, AnAnswerRatedNotSolvedSendsItsKnowledgeIdAndOnlyItLosesItsButtons) {
     auto screen = openService();
-    say(*screen, "金价怎么算？");
-    ASSERT_TRUE(waitFor([&] { return driver_.hasText("机器人回复：金价怎么算？"); }));
-    say(*screen, "戒指尺寸");
-    ASSERT_TRUE(waitFor([&] { return driver_.hasText("机器人回复：戒指尺寸"); }));
+    for (const char* question : {"怎么投递简历？", "面试要带什么？"}) {
+        say(*screen, question);
+        const std::string answer = sandbox::CustomerService::answerTo(question, false).text;
+        ASSERT_TRUE(waitFor([&] { return driver_.hasText(answer); }));
+    }
     // The robot's two answers, each asking to be rated.
     std::vector<int> answers;
     const auto& rows = screen->conversationDataRepository();
