@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace sandbox {
@@ -39,6 +40,25 @@ class IncreasingClock {
     std::function<int64_t()> source_;
 };
 
+// Seeded moments. The demo data says when things happened as a span before the demo world
+// started ("HoursAgo", "minutesAgo") or as a day before it with a time of day. People do them
+// while awake, between 08:00 and 22:00 local time: a seeded moment is placed in that waking time,
+// counted back from the start at fourteen waking hours for each day, a little unevenly (by a few
+// minutes) so that seeds an even span apart do not share their minutes and seconds, and always
+// in the same order as the spans. The start's own day holds what fits between its 08:00 and the
+// start (22:00 at the latest); a start before 08:00 has a quiet day so far, its last seeds on the
+// evening before. This is the one rule every seed of the demo world follows.
+[[nodiscard]] int64_t seededMoment(int64_t start, int64_t millisBeforeStart);
+// A seed given as a day, `daysBefore` the start's day (0: that day), at `timeOfDay` (milliseconds
+// after local midnight), as a span before the start to place: on a day before, that time of day;
+// on the start's own day the time of day scaled to the part of the day gone by, so that the day's
+// seeds stay before the start and in their order whenever the world starts.
+[[nodiscard]] int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay);
+[[nodiscard]] int64_t seededMomentOnDay(int64_t start, long daysBefore, int64_t timeOfDay);
+// A time of day for a seed the data gives as a whole day only: between 08:00 and 22:00, spread by
+// the seed's key (its id), the same for the same key.
+[[nodiscard]] int64_t seededTimeOfDay(std::string_view key);
+
 // The demo world's clock: the wall clock, or another source that a test sets (the app's test
 // clock), so that the demo's dates agree with the app's idea of now. Demo dates count back
 // from the moment it was started, taken in whole seconds so that a time written to the second
@@ -56,10 +76,24 @@ class DemoClock {
     }
     [[nodiscard]] int64_t now() const { return source_ ? source_() : nowMillis(); }
     [[nodiscard]] int64_t startedAt() const { return startedAt_; }
-    // The moment `hours` (a fraction too, so that seeded times fall on any minute and second)
-    // before the world started.
+    // The seed `hours` (a fraction too) before the world started (seededMoment); none that is not
+    // a number of hours up to a century goes further back or after the start.
     [[nodiscard]] int64_t hoursBeforeStart(double hours) const {
-        return startedAt_ - std::llround(hours * double(kHourMillis));
+        constexpr double kCentury = 100 * 365.25 * 24;
+        const double bounded = std::isfinite(hours) ? std::clamp(hours, 0.0, kCentury) : 0.0;
+        return seededMoment(startedAt_, std::llround(bounded * double(kHourMillis)));
+    }
+    // The seed that span before the world started (seededMoment).
+    [[nodiscard]] int64_t seeded(int64_t millisBeforeStart) const {
+        return seededMoment(startedAt_, millisBeforeStart);
+    }
+    // The seed on the day `days` before the world's start day at `timeOfDay` (seededMomentOnDay),
+    // and its span before the start.
+    [[nodiscard]] int64_t dayBeforeStart(long days, int64_t timeOfDay) const {
+        return seededMomentOnDay(startedAt_, days, timeOfDay);
+    }
+    [[nodiscard]] int64_t daySpan(long days, int64_t timeOfDay) const {
+        return daySeedSpan(startedAt_, days, timeOfDay);
     }
 
   private:

@@ -271,10 +271,9 @@ std::vector<CommunityComment> communityComments(const Context& context, const nl
             out.push_back({communityCommentRecord(context, it->id, it->userId, it->content, it->time), it->time,
                            it->userId, it->content, it->answers});
     }
-    const int64_t start = context.data.clock.startedAt();
     std::map<long, long> idOfIndex;
     for (const auto& comment : comments) {
-        const int64_t time = start - std::llround(comment.minutesAgo * 60 * 1000);
+        const int64_t time = context.data.clock.hoursBeforeStart(comment.minutesAgo / 60);
         const long id = ++nextId;
         if (comment.index >= 0) idOfIndex[comment.index] = id;
         out.push_back({communityCommentRecord(context, id, comment.userId, comment.content, time), time,
@@ -1062,10 +1061,12 @@ std::vector<CommunityLike> communityLikesOf(const Context& context, const nlohma
         if (given != context.data.community.likedAt.end() && given->second.count(userId)) {
             time = given->second.at(userId);
         } else if (auto at = std::find(seeded.begin(), seeded.end(), userId); at != seeded.end()) {
-            // As a status's likes come: many at first, then now and then.
+            // As a status's likes come: many at first, then now and then (a status posted here
+            // has its likes from its posting on).
             const double share = double(at - seeded.begin() + 1) / double(seeded.size() + 1);
-            const int64_t start = context.data.clock.startedAt();
-            time = posted + std::llround(double(std::max<int64_t>(start - posted, 0)) * share * share);
+            if (!status.contains("CreatedAt"))
+                time = context.data.clock.hoursBeforeStart(fields::decimal(status, "HoursAgo") *
+                                                           (1 - share * share));
         }
         likes.push_back({userId, time});
     }

@@ -42,6 +42,7 @@ nlohmann::json companyCounts(const Context& context) {
     const std::string companyId = context.account->userId();
     long pending = 0;
     long delivered = 0;
+    long today = 0;
     long open = 0;
     std::set<std::string> own;
     if (const nlohmann::json* list = positionList(context.data)) {
@@ -51,6 +52,7 @@ nlohmann::json companyCounts(const Context& context) {
             const auto counts = applicationCounts(context.data, fields::textOrNumber(record, "ID"));
             pending += counts.unread;
             delivered += counts.delivered;
+            today += counts.today;
             if (positionOpen(record)) ++open;
         }
     }
@@ -63,7 +65,7 @@ nlohmann::json companyCounts(const Context& context) {
             {"Intervie", counter(interviews, "面试邀约")},
             {"ResumeBank", counter(delivered, "简历库")},
             {"MySelfCount", std::to_string(badge)},
-            {"Employment", "今日新增简历" + std::to_string(pending) + "份"},
+            {"Employment", "今日新增简历" + std::to_string(today) + "份"},
             {"Companynum", std::to_string(open) + "个职位招聘中"}};
 }
 

@@ -144,11 +144,20 @@ nlohmann::json& courseOf(const DemoData& data, nlohmann::json& state) {
     if (state.contains("Course") && state["Course"].is_array()) return state["Course"];
     const int64_t applied = appliedAt(data, state);
     const int64_t operated = std::max(applied, applicationOperatedAt(data, state));
+    // A seeded application's steps came between its two seeds, placed as the seeds are.
+    const bool seeded = !state.contains("AppliedAt") && !state.contains("OperatedAt");
+    const int64_t appliedSpan = daySeedSpan(data.clock, fields::number(state, "AppliedDaysAgo"),
+                                            fields::textOrNumber(state, "AppliedTime"));
+    const int64_t operatedSpan =
+        std::min(appliedSpan, daySeedSpan(data.clock, fields::number(state, "OperateDaysAgo"),
+                                          fields::textOrNumber(state, "OperateTime")));
     nlohmann::json course = nlohmann::json::array({{{"OperationName", kAppliedStep}, {"At", applied}}});
     const auto steps = seededSteps(statusOf(state));
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const int64_t at = applied + (operated - applied) * int64_t(i + 1) / int64_t(steps.size());
-        course.push_back({{"OperationName", steps[i]}, {"At", at}});
+    const auto count = int64_t(steps.size());
+    for (int64_t i = 1; i <= count; ++i) {
+        const int64_t at = seeded ? data.clock.seeded(appliedSpan - (appliedSpan - operatedSpan) * i / count)
+                                  : applied + (operated - applied) * i / count;
+        course.push_back({{"OperationName", steps[size_t(i - 1)]}, {"At", at}});
     }
     state["Course"] = std::move(course);
     return state["Course"];
@@ -749,10 +758,12 @@ nlohmann::json resumeForOthers(const Context& context, const std::string& userId
 
 ApplicationCounts applicationCounts(const DemoData& data, const std::string& positionId) {
     ApplicationCounts counts;
+    const int64_t now = data.clock.now();
     for (const auto& [userId, marks] : data.appliedPositions) {
         for (const auto& mark : marks) {
             if (mark.positionId != positionId) continue;
             ++counts.delivered;
+            if (mark.time <= now && sameDay(mark.time, now)) ++counts.today;
             int status = kNotViewed;
             if (auto states = data.applicationStates.find(userId); states != data.applicationStates.end())
                 for (const auto& state : states->second)

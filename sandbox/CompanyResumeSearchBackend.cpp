@@ -151,7 +151,12 @@ nlohmann::json searchCVInformation(const Context& context) {
                            request.valueOr("DayPayroll"), request.valueOr("HourPayroll"));
         if (!paid) return envelope("0", "薪资条件有误");
         if (!*paid) continue;
-        listed.push_back({userId, context.data.clock.startedAt()});
+        // When the resume was last updated: a seeded one on its day, at a time of day of its own.
+        const auto updated = updatedDaysAgo.find(userId);
+        listed.push_back(
+            {userId, updated == updatedDaysAgo.end()
+                         ? context.data.clock.startedAt()
+                         : context.data.clock.dayBeforeStart(updated->second, seededTimeOfDay(userId))});
     }
     if (order == "3")
         std::stable_sort(listed.begin(), listed.end(),

@@ -427,6 +427,11 @@ bool DemoBackend::load(std::string* error) {
 void DemoBackend::setClock(std::function<int64_t()> nowMillis) {
     std::lock_guard lock(data_->mutex);
     data_->clock.use(std::move(nowMillis));
+    // The seeds stamped at load count back from the new start.
+    data_->collectedPositions.clear();
+    data_->appliedPositions.clear();
+    seedFavourites(*data_);
+    seedApplications(*data_);
 }
 
 void DemoBackend::setAccountAdded(std::function<void(const nlohmann::json& record)> added) {

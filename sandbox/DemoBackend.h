@@ -39,9 +39,10 @@ class DemoBackend {
     // Reads the data folder. On failure nothing is kept and `error` says which file and why.
     [[nodiscard]] bool load(std::string* error = nullptr);
 
-    // The demo world's clock, milliseconds since 1970 (the wall clock unless set): the dates of
-    // the demo positions count back from the moment this is called (or from load()), and
-    // "new since" questions are answered by it. Tests give it the app's test clock.
+    // The demo world's clock, milliseconds since 1970 (the wall clock unless set): the demo
+    // world's seeds count back from the moment this is called (or from load()), and "new since"
+    // questions are answered by it. Tests give it the app's test clock, before the backend
+    // answers (the seeded favourites and applications are placed again).
     void setClock(std::function<int64_t()> nowMillis);
 
     // Called with the record of every account a registration adds, on the server's thread; it

@@ -123,7 +123,7 @@ struct DemoData {
         int64_t time = 0;
         std::optional<int64_t> hoursBeforeStart;
         [[nodiscard]] int64_t at(const DemoClock& clock) const {
-            return hoursBeforeStart ? clock.startedAt() - *hoursBeforeStart * kHourMillis : time;
+            return hoursBeforeStart ? clock.hoursBeforeStart(double(*hoursBeforeStart)) : time;
         }
     };
     // By user id, then by followed id: when each follow of followedUsers was made.
@@ -379,8 +379,8 @@ bool positionOpen(const nlohmann::json& record);
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
                                                  Listing listing);
 // When a position of positions.json was published, milliseconds since 1970: its "PublishedAt"
-// (set when the company posts or refreshes it), else "DaysAgo" whole days before the demo world
-// started (JobSearchBackend.cpp).
+// (set when the company posts or refreshes it), else on the day "DaysAgo" days before the demo
+// world started, at a time of day its id gives (JobSearchBackend.cpp).
 int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record);
 // The company's own positions: its list with filters, refreshing, closing and opening,
 // deleting, posting and changing them, and its company information (CompanyPositionsBackend.cpp).
@@ -525,9 +525,11 @@ EndpointTable companyResumeSearchEndpoints();
 // moment a move wrote, else from the seeded days (ResumeStateBackend.cpp).
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time);
 // A moment the data gives in whole days before the demo world's start: on that day at the local
-// time of day `time` ("HH:mm[:ss]") when given, so that what people did daily falls at the hours
-// they do it whenever the demo runs, else at the start's own time of day (ResumeStateBackend.cpp).
+// time of day `time` ("HH:mm[:ss]") when given, else at the start's own time of day, placed as
+// every seed is (seededMoment) (ResumeStateBackend.cpp).
 int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& time);
+// The same seed's span before the start, before it is placed (DemoClock::seeded).
+int64_t daySeedSpan(const DemoClock& clock, long days, const std::string& time);
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state);
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview);
 
@@ -540,10 +542,11 @@ EndpointTable companyResumeEndpoints();
 // (IsSecrecy); null when userId names no seeker.
 nlohmann::json resumeForOthers(const Context& context, const std::string& userId);
 // Of the applications to a position: how many were delivered, how many the company has not
-// viewed yet.
+// viewed yet, how many came today (by the demo clock's day).
 struct ApplicationCounts {
     long delivered = 0;
     long unread = 0;
+    long today = 0;
 };
 ApplicationCounts applicationCounts(const DemoData& data, const std::string& positionId);
 // The steps an application went through, the latest first, as GetResumeCourse answers them;

@@ -4,15 +4,17 @@
 //
 // positions.json (written by tools/positions/make_positions.py) holds the hot names
 // ("popularJob"), the classes ("jobtypeList") and the positions. A position holds its own
-// fields and its company's id; an answer adds the company's fields from companies.json. Its
-// publication is "DaysAgo" whole days before the demo world started (DemoData::clock).
+// fields and its company's id; an answer adds the company's fields from companies.json. It was
+// published "DaysAgo" days before the demo world started, at a time of day its id gives
+// (seededTimeOfDay, DemoData::clock).
 //
 // How the search reads its headers (each empty or absent header leaves its filter out):
 //   PostName        the keyword: a part of the title, of the title's class or of the company
 //                   name, Latin letters in any case.
 //   PostCity        a part of the position's area ("广东-深圳 福田区"); one trailing "省" or "市"
 //                   is dropped first, so "深圳", "深圳市", "广东省" and "福田区" all match it.
-//   RecentlyTime    published within that many days before now.
+//   RecentlyTime    published today or on one of that many days before (whole days, as the
+//                   lists show the dates).
 //   ExperienceYear, AcademicRequirements, JobType, CompanyType, CompanySize
 //                   the same option text as the position's (or its company's) field: the texts
 //                   of the app's option lists, which the demo data uses (全职, 兼职, 实习;
@@ -299,7 +301,7 @@ struct Search {
             return false;
         }
         if (!area.empty() && text(record, "Area").find(area) == std::string::npos) return false;
-        if (days && position.published < now - *days * kDayMillis) return false;
+        if (days && position.published < dayAt(now, -int(std::min(*days, 36500L)), "00:00")) return false;
         const auto sameOption = [](const std::string& wanted, const std::string& value) {
             return wanted.empty() || wanted == value;
         };
@@ -592,8 +594,9 @@ int64_t positionPublishedAt(const DemoData& data, const nlohmann::json& record) 
     const auto at = record.find("PublishedAt");
     if (at != record.end() && at->is_number_integer()) return at->get<int64_t>();
     const auto days = record.find("DaysAgo");
-    return data.clock.startedAt() -
-           (days != record.end() && days->is_number_integer() ? days->get<int64_t>() : 0) * kDayMillis;
+    return data.clock.dayBeforeStart(
+        days != record.end() && days->is_number_integer() ? days->get<long>() : 0,
+        seededTimeOfDay(fields::textOrNumber(record, "ID")));
 }
 
 }  // namespace sandbox

@@ -472,7 +472,7 @@ std::optional<std::vector<Seed>> readSeeds(const nlohmann::json& json, int64_t n
             error = "message " + std::to_string(seeds.size() + 1) + " has no sender, target or known type";
             return std::nullopt;
         }
-        seed.time = now - static_cast<int64_t>(entry["minutesAgo"].get<double>() * 60000);
+        seed.time = seededMoment(now, std::llround(entry["minutesAgo"].get<double>() * 60000));
         seed.classname = entry.contains("classname") ? text("classname") : "VX:TxtMsg";
         const auto content = entry.find("content");
         seed.content = content == entry.end() ? ""
@@ -508,7 +508,8 @@ bool MessageService::loadDemo(const std::string& file, std::string* error) {
 
 bool MessageService::loadDemo(const std::vector<std::string>& files,
                               const std::map<std::string, std::string>& substitutions, std::string* error) {
-    const int64_t now = nowMillis();
+    // The moment the demo messages count back from, in whole seconds as the demo backend's.
+    const int64_t now = nowMillis() / 1000 * 1000;
     std::vector<Seed> seeds;
     for (const auto& file : files) {
         std::ifstream in(file);

@@ -29,7 +29,8 @@ class MessagingServer;
 //                  "minutesAgo": number, "classname": text (default "VX:TxtMsg"),
 //                  "content": text or object (an object is kept as its compact JSON),
 //                  "read": bool (optional)}]}
-// Seeded messages reach the recipients' streams with times in the past; the sender's own
+// Seeded messages reach the recipients' streams with times in the past, "minutesAgo" before the
+// load placed in waking hours as every seed of the demo world is (seededMoment); the sender's own
 // stream gets them too, marked as sent by the user, so that a fresh login shows both sides.
 class MessageService {
   public:

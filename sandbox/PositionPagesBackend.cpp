@@ -8,7 +8,7 @@
 //
 // Comments are kept per position, newest first. A position gets a few demo comments (none for
 // some) when they are first asked: its id picks how many and whose, and they were written
-// before the demo world started (DemoData::clock), one of them on the same day. The caller's own
+// before the demo world started (DemoData::clock), the newest of them minutes before. The caller's own
 // votes show as `IsLike` and `IsTread`; a user holds at most one vote per comment, so setting
 // one kind takes the other back. Withdrawing a vote that is not there is refused.
 //
@@ -121,7 +121,6 @@ std::vector<DemoData::PositionComment>& commentsOf(const Context& context, const
     long number = 0;
     for (char c : positionId) number = c >= '0' && c <= '9' ? (number * 10 + (c - '0')) % 100000 : number;
     const int count = static_cast<int>(number % 4);
-    const int64_t start = context.data.clock.startedAt();
     for (int i = 0; i < count; ++i) {
         const DemoCommenter& who = kCommenters[(number + i) % std::size(kCommenters)];
         DemoData::PositionComment comment;
@@ -130,7 +129,7 @@ std::vector<DemoData::PositionComment>& commentsOf(const Context& context, const
         comment.realName = who.name;
         comment.content = kDemoTexts[(number + 2 * i) % std::size(kDemoTexts)];
         // The newest one minutes before the start, the others days earlier.
-        comment.time = i == 0 ? start - 5 * 60 * 1000 : start - (24 * i + 3) * kHourMillis;
+        comment.time = context.data.clock.hoursBeforeStart(i == 0 ? 5.0 / 60 : 24.0 * i + 3);
         for (int v = 0; v < (number + i) % 3; ++v) comment.likes.insert(kCommenters[v].userId);
         if ((number + i) % 5 == 0) comment.treads.insert(kCommenters[4].userId);
         comments.push_back(std::move(comment));

@@ -56,14 +56,13 @@ nlohmann::json getResumeCourse(const Context& context) {
     for (char c : toUserId + "/" + positionId) mix = (mix ^ uint8_t(c)) * 1099511628211ull;
     const int count = 3 + int(mix % 3);
     // Counted from the start of the demo world, so that asking again gives the same steps.
-    const int64_t now = context.data.clock.startedAt();
     nlohmann::json steps = nlohmann::json::array();
     const long base = std::atol(positionId.c_str()) * 10;
     for (int i = 0; i < count; ++i) {
         // The latest step first, as the course is shown.
         const int step = count - 1 - i;
         const int64_t at =
-            now - int64_t(i) * (30 + int64_t((mix >> (8 * i)) % 18)) * kHourMillis - 2 * kHourMillis;
+            context.data.clock.hoursBeforeStart(double(i * (30 + int64_t((mix >> (8 * i)) % 18)) + 2));
         steps.push_back({{"ID", base + step},
                          {"OperationName", kCourseSteps[step]},
                          {"OperationDate", timeFlagText(at)},

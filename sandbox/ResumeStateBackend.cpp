@@ -5,8 +5,9 @@
 // One world with the job search: every application is a mark in DemoData::appliedPositions
 // (applying from a position page adds one). applications.json gives some of them a state
 // beyond "sent" (viewed, not suitable, invited, refused, interviewed), an interview and an
-// earlier evaluation; the others read as sent. Its days count from the demo world's today, so
-// that "today" stays today whenever the demo runs:
+// earlier evaluation; the others read as sent. What happened is placed before the demo world's
+// start as every seed is (seededMoment), its days counted back from the start's day; an interview
+// counts its days from today, so that one of today stays today whenever the demo runs:
 //   {"applications": [{"UserId", "items": [{"PositionId", "Status", "DisposeStatus",
 //        "OperateDaysAgo", "OperateTime" ("HH:mm:ss"), "AppliedDaysAgo", "AppliedTime", "Unread", "Picture"
 //        (a web file), "Interview": {"DaysFromToday", "Time", "Address", "Contact", "Phones",
@@ -51,14 +52,21 @@ int64_t dayAt(int64_t nowMillis, int days, const std::string& time) {
     return localCalendarMillis(local);
 }
 
+int64_t daySeedSpan(const DemoClock& clock, long days, const std::string& time) {
+    if (time.empty()) return std::clamp(days, 0L, 36500L) * kDayMillis;
+    int hour = 0, minute = 0, second = 0;
+    std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second);
+    return clock.daySpan(days, ((int64_t(hour) * 60 + minute) * 60 + second) * 1000);
+}
+
 int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& time) {
-    if (time.empty()) return clock.startedAt() - days * kDayMillis;
-    return dayAt(clock.startedAt(), int(-days), time);
+    return clock.seeded(daySeedSpan(clock, days, time));
 }
 
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
     if (state.contains("OperatedAt")) return fields::number(state, "OperatedAt");
-    return dayAt(data.clock.now(), -fields::number(state, "OperateDaysAgo"), fields::textOrNumber(state, "OperateTime"));
+    return daysBeforeStart(data.clock, fields::number(state, "OperateDaysAgo"),
+                           fields::textOrNumber(state, "OperateTime"));
 }
 
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview) {
@@ -206,9 +214,11 @@ nlohmann::json getHRLetter(const Context& context) {
             const auto item = positionListItems(context, {fields::textOrNumber(seed, "PositionId")}).front();
             if (item.is_null()) continue;
             // A letter a company sent in this run holds its moments; a seeded one, its days.
-            const auto created = seed.contains("CreatedAt") ? fields::number(seed, "CreatedAt")
-                                                            : dayAt(now, -fields::number(seed, "CreatedDaysAgo"),
-                                                                    fields::textOrNumber(seed, "CreatedTime"));
+            const auto created =
+                seed.contains("CreatedAt")
+                    ? fields::number(seed, "CreatedAt")
+                    : daysBeforeStart(context.data.clock, fields::number(seed, "CreatedDaysAgo"),
+                                      fields::textOrNumber(seed, "CreatedTime"));
             const auto interview = seed.contains("InterviewAt")
                                        ? fields::number(seed, "InterviewAt")
                                        : dayAt(now, fields::number(seed, "InterviewDaysFromToday"),

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "sandbox/BackendCipher.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/Clock.h"
 #include "sandbox/CustomerService.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/MessageService.h"
@@ -85,6 +87,19 @@ class DemoMessagingWorldTest : public ::testing::Test {
     DemoMessagingWorld world{{kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:1"}};
     std::unique_ptr<Client> seeker;
 };
+
+// The demo talks were held in waking hours before the world started, whenever it starts.
+TEST_F(DemoMessagingWorldTest, TheDemoMessagesWereWrittenInWakingHoursBeforeTheStart) {
+    const int64_t started = nowMillis();
+    const auto pulled = seeker->pull(0);
+    ASSERT_GT(pulled.list_size(), 20);
+    for (const auto& message : pulled.list()) {
+        const std::string at = localTimeText(message.datatime());
+        EXPECT_LE(message.datatime(), started) << at;
+        EXPECT_GE(at.substr(11), "08:00:00") << at;
+        EXPECT_LE(at.substr(11), "22:00:00") << at;
+    }
+}
 
 TEST_F(DemoMessagingWorldTest, TheSeekersListHasEachKindOfRowAndTheTalksEachKindOfMessage) {
     const auto pulled = seeker->pull(0);

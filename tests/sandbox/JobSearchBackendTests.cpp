@@ -528,25 +528,25 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
 }
 
 TEST_F(JobSearchBackendTest, NewPositionsAreCountedFromTheTimeSent) {
-    // The open ones: a closed position is news to nobody.
-    const nlohmann::json file = demoFile("positions.json");
-    nlohmann::json positions = nlohmann::json::array();
-    for (const auto& position : file["positions"])
-        if (openPositionIds().count(position["ID"].get<std::string>())) positions.push_back(position);
-    const auto publishedWithin = [&](int days) {
-        return std::count_if(positions.begin(), positions.end(),
-                             [&](const nlohmann::json& p) { return p["DaysAgo"].get<int>() < days; });
+    // The days the open positions were published on, as the search shows them: a closed
+    // position is news to nobody.
+    std::vector<std::string> days;
+    for (const auto& item : everyItem({})) days.push_back(item["CreateDateTime"].get<std::string>());
+    const auto publishedSince = [&](int daysBack) {
+        const std::string first = localText(start_ - daysBack * kDay, "%Y-%m-%d");
+        return std::count_if(days.begin(), days.end(), [&](const std::string& day) { return day >= first; });
     };
     // The tab is shown a day after the start: nothing is newer than that.
     now_ += kDay;
     const std::pair<std::string, long> cases[] = {
-        {"1970-01-01", static_cast<long>(positions.size())},
+        {"1970-01-01", static_cast<long>(days.size())},
         {localText(now_, "%Y-%m-%d %H:%M:%S"), 0},
+        // Nothing of the demo world was published after it started.
         {localText(start_, "%Y-%m-%d %H:%M:%S"), 0},
-        {localText(start_ - 1000, "%Y-%m-%d %H:%M:%S"), publishedWithin(1)},
-        {localText(start_ - 3 * kDay, "%Y-%m-%d %H:%M:%S"), publishedWithin(3)},
-        // A date alone is its midnight: the positions of ten days back, published at 10:00, count.
-        {localText(start_ - 10 * kDay, "%Y-%m-%d"), publishedWithin(11)},
+        // A date alone is its midnight.
+        {localText(start_, "%Y-%m-%d"), publishedSince(0)},
+        {localText(start_ - 3 * kDay, "%Y-%m-%d"), publishedSince(3)},
+        {localText(start_ - 10 * kDay, "%Y-%m-%d"), publishedSince(10)},
     };
     for (const auto& [since, count] : cases) {
         SCOPED_TRACE(since);
@@ -555,8 +555,8 @@ TEST_F(JobSearchBackendTest, NewPositionsAreCountedFromTheTimeSent) {
         ASSERT_EQ(answer["status"], "1");
         EXPECT_EQ(answer["userInfo"].back()["NewPositionTotalCount"], count);
     }
-    EXPECT_GT(publishedWithin(3), 0);
-    EXPECT_LT(publishedWithin(11), static_cast<long>(positions.size()));
+    EXPECT_GT(publishedSince(3), 0);
+    EXPECT_LT(publishedSince(10), static_cast<long>(days.size()));
     auto bad =
         call("community", "CommunityContacts/NewMessageRemind", {{"lastOperateTimeForRecruit", "上周"}});
     EXPECT_EQ(bad["status"], "0");

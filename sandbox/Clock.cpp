@@ -1,0 +1,78 @@
+#include "sandbox/Clock.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "sandbox/BackendText.h"
+
+namespace sandbox {
+namespace {
+
+// Waking time, local: from 08:00 to 22:00.
+constexpr int64_t kWakingStart = 8 * kHourMillis;
+constexpr int64_t kWakingEnd = 22 * kHourMillis;
+constexpr int64_t kWakingDay = kWakingEnd - kWakingStart;
+constexpr int64_t kLongestSeed = 100LL * 365 * kDayMillis;
+// The unevenness: within a day's waking time, time runs on at between half and one and a half its
+// pace, in waves that move a seed by at most about three minutes and never out of its day, each
+// day's waves shifted by the golden angle from the day before's.
+constexpr double kUnevenWaves = 23;
+constexpr double kUnevenness = 0.5;
+constexpr double kGoldenAngle = 2.399963229728653;
+
+int64_t localMidnight(int64_t millis) {
+    const int64_t offset = kServiceUtcOffsetSeconds * 1000;
+    const int64_t local = millis + offset;
+    const int64_t intoDay = ((local % kDayMillis) + kDayMillis) % kDayMillis;
+    return local - intoDay - offset;
+}
+
+// The moment `into` after the beginning of a day's waking time of `length`, unevenly: the waves
+// keep it growing, as their pace never falls below half, and move nothing at either end.
+int64_t unevenly(int64_t dayStart, int64_t length, int64_t into) {
+    if (length <= 0) return dayStart;
+    constexpr double kTurn = 2 * std::numbers::pi;
+    const double phase =
+        std::fmod(double((dayStart + kServiceUtcOffsetSeconds * 1000) / kDayMillis) * kGoldenAngle, kTurn);
+    const double share = double(into) / double(length);
+    const double moved = kUnevenness / (kTurn * kUnevenWaves) *
+                         (std::sin(kTurn * kUnevenWaves * share + phase) - std::sin(phase));
+    return dayStart + std::clamp<int64_t>(std::llround((share + moved) * double(length)), 0, length);
+}
+
+}  // namespace
+
+int64_t seededMoment(int64_t start, int64_t millisBeforeStart) {
+    const int64_t before = std::clamp<int64_t>(millisBeforeStart, 0, kLongestSeed);
+    // The waking time between the seed and the start, counted back: the start's day from its
+    // 08:00 (its waking time so far), then each day before from its 22:00.
+    int64_t left = std::llround(double(before) * double(kWakingDay) / double(kDayMillis));
+    const int64_t midnight = localMidnight(start);
+    const int64_t today = std::clamp<int64_t>(start - midnight - kWakingStart, 0, kWakingDay);
+    if (today > 0 && left <= today) return unevenly(midnight + kWakingStart, today, today - left);
+    left -= today;
+    const int64_t daysBack = left / kWakingDay;
+    const int64_t dayStart = midnight - (daysBack + 1) * kDayMillis + kWakingStart;
+    return unevenly(dayStart, kWakingDay, kWakingDay - (left - daysBack * kWakingDay));
+}
+
+int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay) {
+    const int64_t midnight = localMidnight(start);
+    const int64_t time = std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1);
+    const int64_t days = std::clamp<int64_t>(daysBefore, 0, kLongestSeed / kDayMillis);
+    const int64_t raw =
+        days == 0 ? midnight + time * (start - midnight) / kDayMillis : midnight - days * kDayMillis + time;
+    return start - raw;
+}
+
+int64_t seededMomentOnDay(int64_t start, long daysBefore, int64_t timeOfDay) {
+    return seededMoment(start, daySeedSpan(start, daysBefore, timeOfDay));
+}
+
+int64_t seededTimeOfDay(std::string_view key) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : key) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    return kWakingStart + int64_t(hash % uint64_t(kWakingDay / 1000)) * 1000;
+}
+
+}  // namespace sandbox
