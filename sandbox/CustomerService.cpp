@@ -198,7 +198,8 @@ struct CustomerService::State {
     std::optional<nlohmann::json> greeting(const std::string& userId) {
         std::lock_guard<std::mutex> guard(lock);
         const auto found = sessions.find(userId);
-        if (found == sessions.end() || !found->second.agent || found->second.greeted) return std::nullopt;
+        if (!script.agentGreets || found == sessions.end() || !found->second.agent || found->second.greeted)
+            return std::nullopt;
         found->second.greeted = true;
         return nlohmann::json{{"content", agentGreeting(script.agentName)},
                               {"user", {{"id", serviceId}, {"name", script.agentName}}}};

@@ -44,6 +44,7 @@ class CustomerService {
         bool agentsFree = true;    // a request for an agent is taken
         bool blockOnSwitch = false;  // a request for an agent is refused: the user is blocked
         std::string agentName = "客服小王";
+        bool agentGreets = true;  // an agent taking the session says agentGreeting(agentName)
         // A text holding it is answered, then the service ends the session ("" never ends).
         std::string farewell = "再见";
     };

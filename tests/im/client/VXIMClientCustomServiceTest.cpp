@@ -181,6 +181,8 @@ TEST_F(CustomServiceTest, TheHandShakeOpensTheSessionByServiceType) {
         sandbox::CustomerService::Script script;
         script.serviceType = c.type;
         script.notAutoCha = c.notAutoCha;
+        // An agent's greeting is an ordinary text (TextsPassAndControlContentsAreNeverStored).
+        script.agentGreets = false;
         start(script);
         EXPECT_EQ(calls_.all(), c.calls);
         changeRequests += c.changeRequests;
@@ -295,6 +297,7 @@ TEST_F(CustomServiceTest, ChangeResultsDependOnTheSessionType) {
         script.serviceType = c.type;
         script.agentsFree = c.agentsFree;
         script.blockOnSwitch = c.blocked;
+        script.agentGreets = false;
         start(script);
         const size_t callsBefore = calls_.count();
         const auto storedBefore = stored();
@@ -429,16 +432,24 @@ TEST_F(CustomServiceTest, TextsPassAndControlContentsAreNeverStored) {
     client().sendMessage(VXConversationTypeCustomerService, std::string(kService),
                          VXTextMessage::messageWithContent("戒指尺寸"), std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return received_->count() > before; }));
-    EXPECT_EQ(delivered().back(), "text:机器人回复：戒指尺寸|kf-jewellery|小珠|");
+    const auto answer = [](const char* text, bool agent) {
+        return "text:" + sandbox::CustomerService::answerTo(text, agent).text + "|kf-jewellery|" +
+               (agent ? "客服小王" : "小珠") + "|";
+    };
+    EXPECT_EQ(delivered().back(), answer("戒指尺寸", false));
 
     client().switchToHumanMode(kService);
     settle("VX:CSCha", 1);
     EXPECT_TRUE(service_.agentServes(kUser));
+    // The agent greets on taking the session, then answers.
+    const std::string greeting =
+        "text:" + sandbox::CustomerService::agentGreeting("客服小王") + "|kf-jewellery|客服小王|";
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return countOf(delivered(), greeting) == 1; }));
     const size_t beforeAgent = received_->count();
     client().sendMessage(VXConversationTypeCustomerService, std::string(kService),
                          VXTextMessage::messageWithContent("想换18K"), std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(kqx::testing::waitFor([&] { return received_->count() > beforeAgent; }));
-    EXPECT_EQ(delivered().back(), "text:客服已收到：想换18K|kf-jewellery|客服小王|");
+    EXPECT_EQ(delivered().back(), answer("想换18K", true));
 
     ASSERT_EQ(service_.sendUpdate(kUser, 1, std::nullopt), 1);
     client().notifyCustomService(kService, "仅显示", false);
@@ -458,8 +469,10 @@ TEST_F(CustomServiceTest, TextsPassAndControlContentsAreNeverStored) {
     // The unsaved notice was shown, not stored.
     EXPECT_EQ(countOf(delivered(), "notice:仅显示"), 1);
     EXPECT_EQ(countOf(stored(), "notice:仅显示"), 0);
-    // Only the two answers count as unread: no control content, greeting or notice does.
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypeCustomerService, kService), 2);
+    // Only the agent's greeting and the two answers count as unread: no control content, robot
+    // greeting or notice does.
+    EXPECT_EQ(countOf(stored(), greeting), 1);
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypeCustomerService, kService), 3);
 }
 
 TEST_F(CustomServiceTest, ContentsForAnIdWithoutASessionAreTakenAndDropped) {
