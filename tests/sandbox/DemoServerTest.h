@@ -13,6 +13,7 @@
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/DemoData.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/LoopbackClient.h"
 #include "tests/support/TestEnvironment.h"
@@ -59,15 +60,15 @@ class DemoServerTest : public ::testing::Test {
         return result->body;
     }
 
-    // The ids of the open positions of positions.json ("PostStatus" absent or "1"), of one
-    // company or of all: what seekers discover.
+    // The ids of the open positions of positions.json, of one company or of all: what seekers
+    // discover.
     static std::set<std::string> openPositionIds(const std::string& companyId = "") {
         std::ifstream in(kqx::testing::demoDataFolder() + "/positions.json");
         const auto file = nlohmann::json::parse(in);
         std::set<std::string> ids;
         for (const auto& position : file["positions"]) {
             if (!companyId.empty() && position["CompanyId"] != companyId) continue;
-            if (position.value("PostStatus", "1") == "1") ids.insert(position["ID"].get<std::string>());
+            if (positionOpen(position)) ids.insert(position["ID"].get<std::string>());
         }
         return ids;
     }

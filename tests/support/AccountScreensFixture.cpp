@@ -32,6 +32,7 @@
 #include "sandbox/BackendText.h"
 #include "sandbox/Clock.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/DemoData.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -201,6 +202,16 @@ void AccountScreensTest::failToAnswer(const std::string& controller, const std::
 std::string AccountScreensTest::wallDayAt(int days, const std::string& clockTime, const char* dayFormat) {
     return sandbox::localTimeText(sandbox::nowMillis() + days * sandbox::kDayMillis, dayFormat) + " " +
            clockTime;
+}
+
+std::size_t AccountScreensTest::demoOpenPositionCount(const std::string& companyId) {
+    std::ifstream in(kqx::testing::demoDataFolder() + "/positions.json");
+    const auto file = nlohmann::json::parse(in);
+    return std::count_if(file["positions"].begin(), file["positions"].end(),
+                         [&](const nlohmann::json& position) {
+                             return (companyId.empty() || position.value("CompanyId", "") == companyId) &&
+                                    sandbox::positionOpen(position);
+                         });
 }
 
 void AccountScreensTest::answerAsDemo() {

@@ -132,6 +132,9 @@ class AccountScreensTest : public ::testing::Test {
     // given ("HH:mm"): "yyyy-MM-dd HH:mm" as the forms write it, or the day as `dayFormat` (a
     // strftime format) writes it. The demo backend arranges no interview for a time gone by.
     static std::string wallDayAt(int days, const std::string& clockTime, const char* dayFormat = "%Y-%m-%d");
+    // How many open positions the demo data gives the company (all companies: ""): what its
+    // pages and the search list.
+    static std::size_t demoOpenPositionCount(const std::string& companyId = "");
 
     // A hostile answer: envelope as the backend writes it, enciphered, with arrays nested
     // depth deep (two bytes a level) under "Extra" in its last userInfo record.

@@ -173,7 +173,9 @@ TEST_F(KQCompanyPagesTest, ACompanyWithoutALogoShowsTheCompanyPlaceholder) {
 
 TEST_F(KQCompanyPagesTest, CompanyTabListsTheCompanysPositionsOnce) {
     auto tab = openTab(detailsRecord());
-    ASSERT_TRUE(waitFor([&] { return tab->postList().size() == 100; }));
+    // Its open positions: a closed one is offered to nobody.
+    const std::size_t open = demoOpenPositionCount("561207");
+    ASSERT_TRUE(waitFor([&] { return tab->postList().size() == open; }));
     driver.settle();
     EXPECT_EQ(requestCount(kPositions), 1u);
     const auto request = *backend->lastRequest(kPositions);
@@ -181,7 +183,7 @@ TEST_F(KQCompanyPagesTest, CompanyTabListsTheCompanysPositionsOnce) {
     EXPECT_EQ(request.value("PageSize"), "200");
     EXPECT_EQ(request.value("PageIndex"), "1");
     EXPECT_EQ(request.value("OperateType"), "more");
-    EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 100);
+    EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), int(open));
     EXPECT_NE(find("headCell"), nullptr);
 
     // The list starts below the head and follows it when it grows.
@@ -491,8 +493,9 @@ TEST_F(KQCompanyPagesTest, IntroductionOpensTheMapAndTheCompanysPositions) {
     EXPECT_EQ(positions->model(), record);
     // Without a count from the opener, the second line waits for the answer.
     EXPECT_EQ(titleText(*positions), "该公司所有职位");
-    ASSERT_TRUE(waitFor([&] { return positions->dataArr().size() == 100; }));
-    EXPECT_EQ(titleText(*positions), "该公司所有职位\n共找到100个职位");
+    const std::size_t open = demoOpenPositionCount("561207");
+    ASSERT_TRUE(waitFor([&] { return positions->dataArr().size() == open; }));
+    EXPECT_EQ(titleText(*positions), "该公司所有职位\n共找到" + std::to_string(open) + "个职位");
     allAnswersLanded();
 }
 
@@ -506,9 +509,10 @@ TEST_F(KQCompanyPagesTest, AllPositionsAreTitledWithTheirCountAndATapMarksRead) 
     list->setModel(record);
     show(list);
     EXPECT_EQ(titleText(*list), "该公司所有职位\n共找到7个职位");
-    ASSERT_TRUE(waitFor([&] { return list->dataArr().size() == 100; }));
+    const std::size_t open = demoOpenPositionCount("561207");
+    ASSERT_TRUE(waitFor([&] { return list->dataArr().size() == open; }));
     driver.settle();
-    EXPECT_EQ(titleText(*list), "该公司所有职位\n共找到100个职位");
+    EXPECT_EQ(titleText(*list), "该公司所有职位\n共找到" + std::to_string(open) + "个职位");
     EXPECT_FALSE(hudShows("正在获取数据"));
     EXPECT_EQ(backend->lastRequest(kPositions)->value("CompanyId"), "561207");
     EXPECT_EQ(backend->lastRequest(kPositions)->value("PageSize"), "200");

@@ -123,7 +123,8 @@ TEST_F(KQSearchResultControllerTest, AFreshScreenAsksPageOneThenLoadMoreAsksPage
     EXPECT_EQ(header(sent[0], "PageSize"), "20");
     ASSERT_EQ(screen->dataArr().size(), 20u);
     EXPECT_FALSE(screen->creatDateTime().empty());
-    EXPECT_EQ(countText(screen), "共499个职位");
+    // The open positions: a closed one is offered to nobody.
+    EXPECT_EQ(countText(screen), "共" + std::to_string(demoOpenPositionCount()) + "个职位");
 
     for (const char* expected : {"2", "3"}) {
         SCOPED_TRACE(expected);
