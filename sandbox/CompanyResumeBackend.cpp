@@ -23,11 +23,11 @@
 //                            Anyone else gets no phone number where the owner hides it.
 //   UpdateInterviewTime      toUserId, positionId, InterviewTime ("yyyy-MM-dd HH:mm") of an
 //                            arranged interview (state 4)
-// An invitation (CompanyIntervie, AddHRLetter) or a new time whose minute has passed is refused
-// with "面试时间不能早于当前时间".
 //   CollectionCVInfos        CollectionUserId: once per company and resume
 //   GetInviteJobOffers       ToUserId: the caller's open positions, each with IsInvite
 //                            ("True" when that candidate was invited for it), PostPhone, Address
+// An interview is arranged for later: an invitation (CompanyIntervie, AddHRLetter) or a new time
+// whose minute has passed is refused with "面试时间不能早于当前时间".
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
