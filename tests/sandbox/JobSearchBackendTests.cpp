@@ -230,8 +230,9 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
     }
     EXPECT_EQ(units, (std::set<std::string>{"", "/月", "/天", "/小时"}));
 
-    // Every company posts: the three of the demo a hundred positions each, the others a few of
-    // their trade. A company's positions lie in its city, within 40 km of it.
+    // Every company posts: the three of the demo about a hundred positions each, the others a few
+    // of their trade; a search finds its open ones. A company's positions lie in its city, within
+    // 40 km of it.
     std::set<std::string> posting;
     for (const auto& item : all) posting.insert(item["FromCompanyId"].get<std::string>());
     EXPECT_EQ(posting.size(), companies.size());
@@ -241,7 +242,8 @@ TEST_F(JobSearchBackendTest, PositionsAreTheCompaniesOwnNearThemWithThreePayKind
                                      {"Latitude", company["Latitude"].get<std::string>()},
                                      {"Longitude", company["Longitude"].get<std::string>()}});
         const bool demo = id == "561207" || id == "562310" || id == "563418";
-        EXPECT_GE(near.size(), demo ? 100u : 3u);
+        EXPECT_EQ(near.size(), openPositionIds(id).size());
+        EXPECT_GE(near.size(), demo ? 90u : 3u);
         for (const auto& item : near) {
             EXPECT_EQ(item["FromCompanyId"], id);
             EXPECT_LT(std::stod(item["distance"].get<std::string>()), 40.0) << item["Area"];
