@@ -155,10 +155,8 @@ void Tour::companyTalentSteps() {
         auto form = std::dynamic_pointer_cast<KQEditInterviewEvaluationView>(
             driver_.findByClassName("KQEditInterviewEvaluationView", true));
         if (!page || !form) return false;
-        // The keyboard covers the overlay's buttons: it goes first.
-        form->endEditing(true);
-        driver_.settle(0.5);
-        if (!driver_.tap(form->okButton())) return false;
+        // Sent while typing: the panel has risen above the keyboard.
+        if (!driver_.tap(form->okButton())) return why("the send button lies under the keyboard");
         std::shared_ptr<KQInterviewEvaluation> block;
         if (!waitFor([&] {
                 block = std::dynamic_pointer_cast<KQInterviewEvaluation>(

@@ -8,6 +8,9 @@
 #include "platform/ui/View.h"
 
 class PlaceholderTextView;
+namespace base {
+struct Notification;
+}  // namespace base
 namespace ui {
 class Button;
 }  // namespace ui
@@ -15,10 +18,16 @@ class Button;
 // The overlay in which a company scores an interviewee and writes its evaluation (the nib
 // "KQEditInterviewEvaluationView"), laid over its host screen. It opens at two and a half stars;
 // the score sent is twice the stars. While the stars change the host's swipe-back stays off, so
-// that a drag across them cannot pop the page; closing turns it on again.
+// that a drag across them cannot pop the page; closing turns it on again. A keyboard coming up
+// lifts the panel until its buttons clear it (never past the overlay's top), so that the
+// evaluation can be sent while typing; the keyboard leaving puts it back.
 class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate {
   public:
+    // Kept between the lifted panel and the keyboard, and above the panel at its highest.
+    static constexpr double kKeyboardGap = 10;
+
     using ui::View::View;
+    ~KQEditInterviewEvaluationView() override;
     static constexpr const char* kNibName = "KQEditInterviewEvaluationView";
     static constexpr const char* kEmptyText = "请填写评价内容";
     static constexpr float kStartingStars = 2.5f;
@@ -34,11 +43,15 @@ class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate 
     void ok();
     void back();
     void ratingBarRatingChanged(RatingBar& bar, float rating) override;
+    void keyboardWillChangeFrame(const base::Notification& notification);
+    // How far the panel rises for a keyboard at this frame (window coordinates).
+    [[nodiscard]] double liftAbove(const ui::Rect& keyboard) const;
 
     [[nodiscard]] std::shared_ptr<RatingBar> ratingBar() const { return ratingBar_.lock(); }
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> textView() const { return textView_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> okButton() const { return okButton_.lock(); }
     [[nodiscard]] std::shared_ptr<ui::Button> backButton() const { return backButton_.lock(); }
+    [[nodiscard]] std::shared_ptr<ui::View> panel() const { return panel_.lock(); }
 
   private:
     static std::shared_ptr<ui::View> fromNib();
@@ -49,4 +62,5 @@ class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate 
     std::weak_ptr<RatingBar> ratingBar_;
     std::weak_ptr<PlaceholderTextView> textView_;
     std::weak_ptr<ui::Button> okButton_, backButton_;
+    std::weak_ptr<ui::View> panel_;
 };

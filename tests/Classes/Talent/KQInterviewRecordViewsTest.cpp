@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StackConstraints.h"
+#include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/support/AccountScreensFixture.h"
 
@@ -106,11 +107,19 @@ class KQEditInterviewEvaluationViewTest : public kqx::testing::AccountScreensTes
         return overlay;
     }
 
-    // Types the evaluation, then puts the keyboard away: it covers the overlay's buttons.
+    // Types the evaluation; the keyboard stays, and the panel has risen so that both buttons
+    // (and the panel's top) are in sight above it.
     bool write(const std::shared_ptr<KQEditInterviewEvaluationView>& overlay, const std::string& text) {
         if (!driver.tap(overlay->textView()) || !driver.typeText(text)) return false;
-        overlay->endEditing(true);
         driver.settle();
+        auto* window = overlay->window();
+        if (!window || !window->isKeyboardVisible()) return false;
+        const double keyboardTop = window->keyboardFrame().y();
+        EXPECT_LT(overlay->panel()->transform().ty, 0);
+        for (const auto& button : {overlay->okButton(), overlay->backButton()})
+            EXPECT_LE(button->convertRectToView(button->bounds(), nullptr).maxY(), keyboardTop);
+        EXPECT_GE(overlay->panel()->convertRectToView(overlay->panel()->bounds(), nullptr).y(),
+                  overlay->convertRectToView(overlay->bounds(), nullptr).y());
         return true;
     }
 
@@ -178,6 +187,10 @@ TEST_F(KQEditInterviewEvaluationViewTest, AnEmptyTextOrARefusalKeepsTheOverlayAn
     EXPECT_TRUE(waitForHud("您已评价过该面试"));
     ASSERT_TRUE(allAnswersLanded());
     EXPECT_NE(overlay->superview(), nullptr);
+    // Sending ended the editing: the keyboard went and the panel is back at its place.
+    driver.settle();
+    EXPECT_FALSE(overlay->window()->isKeyboardVisible());
+    EXPECT_TRUE(overlay->panel()->transform().isIdentity());
     EXPECT_EQ(overlay->ratingBar()->rating(), 4);
     EXPECT_EQ(overlay->textView()->text(), "沟通顺畅");
     EXPECT_EQ(okCalls, 0);

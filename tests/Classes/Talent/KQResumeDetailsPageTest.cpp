@@ -495,8 +495,8 @@ TEST_F(KQResumeDetailsPageTest, EvaluatingRefreshesThePageWithTheNewBlock) {
     overlay->ratingBar()->displayRating(3.5);
     ASSERT_TRUE(driver.tap(overlay->textView()));
     ASSERT_TRUE(driver.typeText("准时到场，沟通顺畅"));
-    // The keyboard covers the overlay's buttons: it goes first.
-    overlay->endEditing(true);
+    // Sent while the keyboard shows: the panel has risen above it.
+    driver.settle();
     const size_t loads = requestCount(kDetailsAction);
     ASSERT_TRUE(driver.tap(overlay->okButton()));
     ASSERT_TRUE(waitForRequest(kDetailsAction, loads + 1));
