@@ -319,7 +319,7 @@ def handled(text, before):
 def type_text(text):
     bind_characters(text)
     before = {row.text for row in read_tree()}
-    xdotool("type", "--delay", "80", text)
+    xdotool("type", "--delay", "80", "--", text)
     # A text that needed key codes of its own is waited for, so that the next call may free
     # them: a field that refuses or changes it (a limit, a filter) only costs the wait.
     if any(keysym_of(ch) for ch in text) and not handled(text, before):
