@@ -154,7 +154,7 @@ uint32_t over(uint32_t below, uint32_t above) {
 // Every window on screen, back to front, as one screen's worth of pixels.
 std::vector<uint32_t> drawScreen(int width, int height) {
     std::vector<uint32_t> screen(size_t(width) * size_t(height), 0xffffffffu);
-    for (auto* window : ui::testing::Driver::screenWindows()) {
+    for (auto* window : ui::Application::shared().screenWindows()) {
         // As the phone does before every frame: views added or resized since are laid out.
         window->layoutIfNeeded();
         auto layer = ui::renderToImage(*window, 1, ui::CaretBlink::OnTheClock);
