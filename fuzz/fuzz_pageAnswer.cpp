@@ -52,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The top of the page, and a window further down as a scroll view shows it.
         const double worst = ui::pagedraw::worstScreen(*answer->page).cost;
         if (worst > ui::pagedraw::kBudget) __builtin_trap();
+        // The reckoning sums a screen's work in another order than the draw counts it, so the
+        // two may differ in their last bits.
+        const double allowed = worst * (1 + 1e-9) + 1e-6;
         painter.draw(canvas, ui::Rect::make(0, 0, 120, 160), [](const std::string&) { return picture; });
-        if (painter.lastDraw().cost() > worst) __builtin_trap();
+        if (painter.lastDraw().cost() > allowed) __builtin_trap();
         canvas.translate(0, -400);
         painter.draw(canvas, ui::Rect::make(0, 400, 120, 160), [](const std::string&) { return nullptr; });
-        if (painter.lastDraw().cost() > worst) __builtin_trap();
+        if (painter.lastDraw().cost() > allowed) __builtin_trap();
         if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) __builtin_trap();
     }
     cairo_destroy(cr);
