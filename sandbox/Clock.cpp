@@ -13,6 +13,11 @@ constexpr int64_t kWakingStart = 8 * kHourMillis;
 constexpr int64_t kWakingEnd = 22 * kHourMillis;
 constexpr int64_t kWakingDay = kWakingEnd - kWakingStart;
 constexpr int64_t kLongestSeed = 100LL * 365 * kDayMillis;
+// A day seed's night hours take this much of the waking time at each end of its day.
+constexpr int64_t kNightEdge = 2 * 1000;
+// A start before 08:00 has no waking time yet: its day's seeds take the last minutes of the
+// evening before.
+constexpr int64_t kQuietDaySeeds = 10 * 60 * 1000;
 // The unevenness: within a day's waking time, time runs on at between half and one and a half its
 // pace, in waves that move a seed by at most about three minutes and never out of its day, each
 // day's waves shifted by the golden angle from the day before's.
@@ -51,18 +56,41 @@ int64_t seededMoment(int64_t start, int64_t millisBeforeStart) {
     const int64_t today = std::clamp<int64_t>(start - midnight - kWakingStart, 0, kWakingDay);
     if (today > 0 && left <= today) return unevenly(midnight + kWakingStart, today, today - left);
     left -= today;
-    const int64_t daysBack = left / kWakingDay;
+    // A whole number of waking days back is the morning of the last of them, not the evening
+    // of the day before it.
+    const int64_t daysBack = left > 0 ? (left - 1) / kWakingDay : 0;
     const int64_t dayStart = midnight - (daysBack + 1) * kDayMillis + kWakingStart;
     return unevenly(dayStart, kWakingDay, kWakingDay - (left - daysBack * kWakingDay));
 }
 
 int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay) {
     const int64_t midnight = localMidnight(start);
-    const int64_t time = std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1);
     const int64_t days = std::clamp<int64_t>(daysBefore, 0, kLongestSeed / kDayMillis);
-    const int64_t raw =
-        days == 0 ? midnight + time * (start - midnight) / kDayMillis : midnight - days * kDayMillis + time;
-    return start - raw;
+    // The day's waking time up to that time of day: its hours between 08:00 and 22:00 as they
+    // are, within seconds, and the night's before and after squeezed into the seconds at either
+    // end, so that no two times of day meet and each stays on its day.
+    const int64_t time = std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1);
+    const int64_t morning = std::min(time, kWakingStart);
+    const int64_t awake = std::clamp(time, kWakingStart, kWakingEnd) - kWakingStart;
+    const int64_t evening = std::max<int64_t>(0, time - kWakingEnd);
+    const int64_t into = morning * kNightEdge / kWakingStart +
+                         awake * (kWakingDay - 2 * kNightEdge) / kWakingDay +
+                         evening * kNightEdge / (kDayMillis - kWakingEnd);
+    // The waking time before the start: the start's day so far, its seeds spread over it by their
+    // time of day, then whole waking days back. A quiet start's evening before lends its last
+    // minutes to that day's seeds, its own squeezed into the rest.
+    const int64_t today = std::clamp<int64_t>(start - midnight - kWakingStart, 0, kWakingDay);
+    int64_t left = 0;
+    if (days == 0) {
+        const int64_t span = today > 0 ? today : kQuietDaySeeds;
+        left = span - time * span / kDayMillis;
+    } else if (days == 1 && today == 0) {
+        left = kQuietDaySeeds + (kWakingDay - into) * (kWakingDay - kQuietDaySeeds) / kWakingDay;
+    } else {
+        left = today + (days - 1) * kWakingDay + kWakingDay - into;
+    }
+    // As a span of the clock's time, which seededMoment turns back into exactly that waking time.
+    return std::llround(double(left) * double(kDayMillis) / double(kWakingDay));
 }
 
 int64_t seededMomentOnDay(int64_t start, long daysBefore, int64_t timeOfDay) {

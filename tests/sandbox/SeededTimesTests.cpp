@@ -132,8 +132,20 @@ TEST_P(SeededMomentsTest, DaySeedsKeepTheirDaysAndTheirOrder) {
             ASSERT_EQ(misplaced(moment, start), "") << days << " days back at " << time;
             ASSERT_GT(moment, earlier) << days << " days back at " << time;
             earlier = moment;
-            if (days > 0 && time >= 8 * kHourMillis) ASSERT_EQ(daysBetween(moment, start), days);
+            // On its own day; the start's day's own on that day unless the start is a quiet one;
+            // a waking hour's seed near its time of day, moved by minutes at most.
+            const bool quiet = timeOfDay(start) <= 8 * kHourMillis;
+            if (days > 0 || !quiet)
+                ASSERT_EQ(daysBetween(moment, start), days) << days << " days back at " << time;
+            if (days > 0 && !quiet && time >= 8 * kHourMillis && time <= 22 * kHourMillis)
+                ASSERT_LE(std::abs(timeOfDay(moment) - time), 6 * kMinute)
+                    << days << " days back at " << time;
         }
+    }
+    // The first of a day and the last of the day before stay on their days.
+    for (long days = 1; days <= 30; ++days) {
+        ASSERT_EQ(daysBetween(seededMomentOnDay(start, days, 8 * kHourMillis), start), days) << days;
+        ASSERT_EQ(daysBetween(seededMomentOnDay(start, days, 22 * kHourMillis), start), days) << days;
     }
     // A whole day's seed takes a time of day of its own.
     std::set<int64_t> times;
@@ -147,7 +159,11 @@ TEST_P(SeededMomentsTest, DaySeedsKeepTheirDaysAndTheirOrder) {
     EXPECT_GE(times.size(), 95u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, SeededMomentsTest, ::testing::ValuesIn(kStarts), [](const auto& info) {
+// The moments alone cost little: starts through the morning, when the start's day holds little.
+const Start kMomentStarts[] = {{2, 21, 37}, {7, 59, 12}, {8, 0, 0},   {8, 1, 30},  {9, 0, 7},
+                               {10, 0, 3},  {12, 0, 0},  {13, 0, 41}, {21, 30, 9}, {23, 59, 5}};
+
+INSTANTIATE_TEST_SUITE_P(Starts, SeededMomentsTest, ::testing::ValuesIn(kMomentStarts), [](const auto& info) {
     return "at" + startName(info.param).substr(0, 5).erase(2, 1);
 });
 
