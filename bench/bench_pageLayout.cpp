@@ -246,6 +246,31 @@ std::string utf8(uint32_t c) {
     return base::text::fromUtf16(std::u16string(1, char16_t(c)));
 }
 
+// A character of any plane in UTF-8.
+std::string utf8Of(uint32_t c) {
+    if (c < 0x10000) return utf8(c);
+    const uint32_t v = c - 0x10000;
+    return base::text::fromUtf16(std::u16string{char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))});
+}
+
+// People and hands a skin tone may follow: each in each tone is an emoji of its own.
+const std::vector<uint32_t>& toneBases() {
+    static const std::vector<uint32_t> bases = [] {
+        std::vector<uint32_t> b;
+        const std::pair<uint32_t, uint32_t> ranges[] = {
+            {0x1F466, 0x1F469}, {0x1F44A, 0x1F450}, {0x1F470, 0x1F478}, {0x1F481, 0x1F483}, {0x1F485, 0x1F487},
+            {0x1F645, 0x1F647}, {0x1F64B, 0x1F64F}, {0x1F6B4, 0x1F6B6}, {0x1F918, 0x1F91F}, {0x1F930, 0x1F939},
+            {0x1F9D1, 0x1F9DD}, {0x270A, 0x270D}, {0x1F442, 0x1F443}, {0x1F446, 0x1F449}};
+        for (auto [from, to] : ranges)
+            for (uint32_t c = from; c <= to; ++c) b.push_back(c);
+        for (uint32_t c : {0x1F385u, 0x1F3C3u, 0x1F3C4u, 0x1F46Eu, 0x1F47Cu, 0x1F4AAu, 0x1F57Au, 0x1F590u, 0x1F595u,
+                           0x1F596u, 0x1F6A3u, 0x1F6C0u, 0x1F926u, 0x1F93Du, 0x1F93Eu, 0x1F9B5u, 0x1F9B6u, 0x261Du})
+            b.push_back(c);
+        return b;
+    }();
+    return bases;
+}
+
 void addItem(ui::PageDisplayList& page, ui::PageItem::Kind kind, size_t index, int32_t clip = -1) {
     page.items.push_back({kind, uint32_t(index), clip});
 }
@@ -417,6 +442,22 @@ const std::vector<WorstPage>& worstPages() {
              for (size_t i = 0; i < page.markers.size(); ++i) addItem(page, ui::PageItem::Kind::kMarker, i);
              return page;
          }},
+        {"new emoji", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n,
+                     [&](int i) { return runOf(utf8Of(0x1F300 + uint32_t((seed * n + i) % 700)), 16 + seed, i); });
+             return page;
+         }},
+        {"new emoji of people in skin tones", [](int n, int seed) {
+             auto page = screenPage();
+             addRuns(page, n, [&](int i) {
+                 const auto& bases = toneBases();
+                 const int k = seed * n + i;
+                 return runOf(utf8Of(bases[size_t(k / 5) % bases.size()]) + utf8Of(0x1F3FB + uint32_t(k % 5)),
+                              40 + seed, i);
+             });
+             return page;
+         }},
         {"decorated runs", [](int n, int) {
              auto page = screenPage();
              addRuns(page, n, [](int i) {
@@ -495,7 +536,7 @@ void BM_WorstAnswerDraw(benchmark::State& state) {
     state.counters["slowest_wall_ms"] = slowestWall;
 }
 BENCHMARK(BM_WorstAnswerDraw)
-    ->DenseRange(0, 17)
+    ->DenseRange(0, 19)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
@@ -553,7 +594,7 @@ int main(int argc, char** argv) {
     // The app has drawn its own text before any page: so has this process.
     {
         auto page = std::make_shared<ui::PageDisplayList>(screenPage());
-        addRuns(*page, 1, [](int i) { return runOf("字a", 15, i); });
+        addRuns(*page, 1, [](int i) { return runOf("字a" + utf8Of(0x1F600), 15, i); });
         ScreenSurface().draw(ui::PagePainter(page));
     }
     benchmark::Initialize(&argc, argv);

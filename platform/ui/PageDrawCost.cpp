@@ -12,6 +12,15 @@ namespace {
 
 namespace outline = pageoutline;
 
+// A glyph's key: its kind (1) in the top two bits, whether it may be an emoji, its font's
+// bucket, its size and its glyph's id.
+constexpr uint64_t kPictureGlyph = uint64_t(1) << 61;
+constexpr int kGlyphBucketShift = 54;
+constexpr int kGlyphSizeShift = 45;
+constexpr uint64_t kGlyphIdMask = (uint64_t(1) << kGlyphSizeShift) - 1;
+static_assert(kPageFontFamilies * 20 <= 1 << (61 - kGlyphBucketShift));
+static_assert(PageAnswerLimits::kMaxFontSize < 1 << (kGlyphBucketShift - kGlyphSizeShift));
+
 Rect boxOf(const PageDisplayList& page, const PageItem& item) {
     switch (item.kind) {
         case PageItem::Kind::kText:
@@ -237,9 +246,9 @@ double newKeyCost(uint64_t key) {
     PageDrawWork work;
     switch (key >> 62) {
         case 1: {
-            const double size = double((key >> 21) & 0x1ff);
-            work.glyphs = 1;
-            work.newGlyphArea = size * size;
+            const double size = double((key >> kGlyphSizeShift) & 0x1ff);
+            (key & kPictureGlyph ? work.pictureGlyphs : work.glyphs) = 1;
+            (key & kPictureGlyph ? work.newPictureGlyphArea : work.newGlyphArea) = size * size;
             break;
         }
         case 2:
@@ -258,7 +267,7 @@ void forEachKey(const PageTextRun& run, F&& f) {
     const uint32_t bucket = fontBucket(run);
     f(familyKey(bucket));
     f(fontKey(bucket, run.size));
-    forEachCharacter(run.text, [&](uint32_t c) { f(glyphKey(bucket, run.size, c)); });
+    forEachGlyph(run.text, [&](const Glyph& glyph) { f(glyphKey(bucket, run.size, glyph)); });
 }
 
 }  // namespace
@@ -294,8 +303,44 @@ uint32_t fontBucket(const PageTextRun& run) {
     return (uint32_t(run.family) * 10 + uint32_t(weight)) * 2 + (run.italic ? 1 : 0);
 }
 
-uint64_t glyphKey(uint32_t bucket, int size, uint32_t character) {
-    return (uint64_t(1) << 62) | (uint64_t(bucket) << 40) | (uint64_t(size) << 21) | character;
+uint64_t glyphKey(uint32_t bucket, int size, const Glyph& glyph) {
+    return (uint64_t(1) << 62) | (glyph.picture ? kPictureGlyph : 0) | (uint64_t(bucket) << kGlyphBucketShift) |
+           (uint64_t(size) << kGlyphSizeShift) | (glyph.id & kGlyphIdMask);
+}
+
+namespace {
+
+// Characters that may be drawn as emoji on their own: arrows, technical and other symbols,
+// dingbats (not box drawing nor blocks), and the planes of emoji and pictographs.
+bool mayBePicture(uint32_t c) {
+    return (c >= 0x2190 && c <= 0x24FF) || (c >= 0x25A0 && c <= 0x2BFF) || (c >= 0x1F000 && c <= 0x1FAFF) ||
+           c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139 || c == 0x3030 || c == 0x303D || c == 0x3297 ||
+           c == 0x3299;
+}
+
+bool isFlagLetter(uint32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+}  // namespace
+
+Glyph GlyphReader::next(uint32_t c) {
+    constexpr uint32_t kJoiner = 0x200D;
+    const bool flagEnd = flagOpen_ && isFlagLetter(c);
+    const bool joins = last_ == kJoiner || c == kJoiner || (c >= 0xFE00 && c <= 0xFE0F) ||
+                       (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3 || flagEnd;
+    flagOpen_ = isFlagLetter(c) && !flagEnd;
+    last_ = c;
+    if (!joins) {
+        sequence_ = c;
+        return {c, mayBePicture(c)};
+    }
+    // Any sequence a joiner ends may be drawn as an emoji (a keycap is a digit's).
+    uint64_t h = (sequence_ ^ (uint64_t(c) << 21)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+    sequence_ = h;
+    // Above every character, within the bits a key keeps for its glyph.
+    return {(h & (kGlyphIdMask >> 1)) | ((kGlyphIdMask >> 1) + 1), true};
 }
 
 uint64_t fontKey(uint32_t bucket, int size) {

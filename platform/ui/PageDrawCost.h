@@ -29,6 +29,10 @@ struct PageDrawWork {
     double glyphArea = 0;
     double glyphs = 0;        // distinct characters of one font at one size, which may have to be
     double newGlyphArea = 0;  // drawn from their outlines, and their squares
+    // Those of them that may be emoji (characters, and the sequences that make one), and their
+    // squares: each is read from the font's compressed picture and scaled to its size.
+    double pictureGlyphs = 0;
+    double newPictureGlyphArea = 0;
     double fonts = 0;         // distinct fonts at one size (cairo may have to build each)
     double families = 0;      // distinct families, weights and styles (Pango may have to match each)
     double solidArea = 0;     // opaque colour filled in rectangles
@@ -46,10 +50,11 @@ struct PageDrawWork {
     // About the time this work takes in a Release build on the development machine, in
     // nanoseconds: each count times about the longest its unit took alone (bench_pageLayout's
     // BM_WorstAnswerDraw, with cold font, glyph and layout caches, characters drawn as boxes of
-    // hex digits, translucent fills through clips, pictures scaled by any factor).
+    // hex digits, emoji new at each draw, translucent fills through clips, pictures scaled by any factor).
     [[nodiscard]] constexpr double cost() const {
         return examined * 10 + items * 2'600 + runs * 2'000 + runsLaidOut * 7'000 + bytesLaidOut * 250 +
-               characters * 2'000 + glyphArea * 2 + glyphs * 65'000 + newGlyphArea * 80 + fonts * 300'000 +
+               characters * 2'000 + glyphArea * 2 + glyphs * 65'000 + newGlyphArea * 80 + pictureGlyphs * 900'000 +
+               newPictureGlyphArea * 400 + fonts * 300'000 +
                families * 4'500'000 + solidArea * 0.5 + fillArea * 5 + pictures * 5'000 + pictureArea * 10 +
                pictureLevels * 3 + lineLength * 30 + curves * 20'000 + curveLength * 180 + strokes * 15'000 +
                dashes * 1'200 + dashWidth * 400;
@@ -105,8 +110,20 @@ void bandsMeeting(size_t level, double top, double bottom, size_t& first, size_t
 // Calls f with each character of text as the painter draws it (a malformed byte is one "?").
 template <typename F>
 void forEachCharacter(std::string_view text, F&& f);
-// The keys a run's characters, font and family are counted under.
-[[nodiscard]] uint64_t glyphKey(uint32_t bucket, int size, uint32_t character);
+// What glyph a character may be drawn as, as far as the text tells. A character that joins the
+// one before it into one emoji (a skin tone, a zero-width joiner and what follows it, a
+// variation selector, a keycap, a tag, the second letter of a flag) may make a glyph of its own
+// for each sequence it ends: its glyph is the sequence so far. picture: the glyph may be an
+// emoji, which the font keeps as a compressed picture.
+struct Glyph {
+    uint64_t id = 0;  // the character, or above 0x10FFFF the sequence ending in it
+    bool picture = false;
+};
+// Calls f with the glyph of each character of text, as forEachCharacter meets them.
+template <typename F>
+void forEachGlyph(std::string_view text, F&& f);
+// The keys a run's glyphs, font and family are counted under.
+[[nodiscard]] uint64_t glyphKey(uint32_t bucket, int size, const Glyph& glyph);
 [[nodiscard]] uint64_t fontKey(uint32_t bucket, int size);
 [[nodiscard]] uint64_t familyKey(uint32_t bucket);
 
@@ -142,6 +159,23 @@ template <typename F>
 void forEachCharacter(std::string_view text, F&& f) {
     size_t at = 0;
     while (at < text.size()) f(nextCharacter(text, at));
+}
+
+// Reads a text's characters into glyphs (forEachGlyph).
+class GlyphReader {
+  public:
+    Glyph next(uint32_t character);
+
+  private:
+    uint64_t sequence_ = 0;  // the sequence so far: its one character, or a hash of them
+    uint32_t last_ = 0;
+    bool flagOpen_ = false;  // the last character began a flag
+};
+
+template <typename F>
+void forEachGlyph(std::string_view text, F&& f) {
+    GlyphReader reader;
+    forEachCharacter(text, [&](uint32_t c) { f(reader.next(c)); });
 }
 
 }  // namespace pagedraw

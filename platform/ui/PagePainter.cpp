@@ -558,12 +558,12 @@ void drawRun(Drawing& d, uint32_t index, const PageTextRun& run) {
     d.work.runs += 1;
     const uint32_t bucket = pagedraw::fontBucket(run);
     const double squared = double(run.size) * double(run.size);
-    pagedraw::forEachCharacter(run.text, [&](uint32_t c) {
+    pagedraw::forEachGlyph(run.text, [&](const pagedraw::Glyph& glyph) {
         d.work.characters += 1;
         d.work.glyphArea += squared;
-        if (!d.tally.add(pagedraw::glyphKey(bucket, run.size, c))) return;
-        d.work.glyphs += 1;
-        d.work.newGlyphArea += squared;
+        if (!d.tally.add(pagedraw::glyphKey(bucket, run.size, glyph))) return;
+        (glyph.picture ? d.work.pictureGlyphs : d.work.glyphs) += 1;
+        (glyph.picture ? d.work.newPictureGlyphArea : d.work.newGlyphArea) += squared;
     });
     if (d.tally.add(pagedraw::fontKey(bucket, run.size))) d.work.fonts += 1;
     if (d.tally.add(pagedraw::familyKey(bucket))) d.work.families += 1;

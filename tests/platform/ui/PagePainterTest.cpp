@@ -69,6 +69,23 @@ ui::PageTextRun runIn(std::string text, int size, const Rect& box) {
     return run;
 }
 
+// A character of any plane in UTF-8.
+std::string utf8Of(uint32_t c) {
+    if (c < 0x10000) return base::text::fromUtf16(std::u16string(1, char16_t(c)));
+    const uint32_t v = c - 0x10000;
+    return base::text::fromUtf16(std::u16string{char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))});
+}
+
+// People and hands a skin tone may follow.
+constexpr uint32_t kToneBases[] = {0x1F466, 0x1F467, 0x1F468, 0x1F469, 0x1F44A, 0x1F44B, 0x1F44C,
+                                   0x1F44D, 0x1F44E, 0x1F44F, 0x1F450, 0x1F645, 0x1F646, 0x1F647,
+                                   0x1F64B, 0x1F64C, 0x1F64D, 0x1F64E, 0x1F64F, 0x1F918};
+
+// A person or hand (of kToneBases) in one of the five skin tones.
+std::string toned(int i) {
+    return utf8Of(kToneBases[i / 5]) + utf8Of(0x1F3FB + uint32_t(i % 5));
+}
+
 ui::PageRadii allRadii(double x, double y) {
     ui::PageRadii radii;
     for (int i = 0; i < 4; ++i) {
@@ -443,6 +460,31 @@ TEST(PagePainter, AScreensLayoutsAreKeptAcrossItsDraws) {
     }
 }
 
+// An emoji sequence (a person and a skin tone, a flag, a keycap, people joined by zero-width
+// joiners) is drawn as a picture of its own: a draw counts each sequence new to it as a new
+// picture besides the characters in it, and the reader's estimate holds that draw.
+TEST(PagePainter, EachEmojiSequenceIsCountedAsAPictureOfItsOwn) {
+    PageDisplayList page = pageOf(kScreenHeight);
+    // Twice each: the same sequences again are no new pictures.
+    for (int i = 0; i < 40; ++i)
+        addRun(page, runIn(toned(i % 20), 12, Rect::make((i % 10) * 30.0, (i / 10) * 20.0, 30, 20)));
+    addRun(page, runIn(utf8Of(0x1F1EB) + utf8Of(0x1F1F7), 12, Rect::make(0, 200, 30, 20)));
+    addRun(page, runIn("1" + utf8Of(0xFE0F) + utf8Of(0x20E3), 12, Rect::make(40, 200, 30, 20)));
+    addRun(page, runIn(utf8Of(0x1F468) + utf8Of(0x200D) + utf8Of(0x1F469) + utf8Of(0x200D) + utf8Of(0x1F467), 12,
+                       Rect::make(80, 200, 30, 20)));
+    const auto worst = ui::pagedraw::worstScreen(page);
+    PageScreens screens(page);
+    static_cast<void>(screens.at(0));
+    const ui::PageDrawWork& work = screens.work();
+    // Four people and twenty sequences of them; the flag's two letters; the keycap's selector
+    // and its sequence; the family's two joiners and the two people they join (its man is one
+    // of the four).
+    EXPECT_EQ(work.pictureGlyphs, 4 + 20 + 2 + 2 + 4);
+    // The digit alone is drawn from its outline.
+    EXPECT_EQ(work.glyphs, 1);
+    EXPECT_LE(work.cost(), worst.cost);
+}
+
 // Answers a renderer that has been taken over could send: each is within the reader's other
 // limits, and each would have one screen cost the app's main thread far past the budget.
 TEST(PagePainter, AnswersPastTheDrawBudgetAreRefusedWhenRead) {
@@ -506,6 +548,24 @@ TEST(PagePainter, AnswersPastTheDrawBudgetAreRefusedWhenRead) {
                  run.weight = 100 + (i % 10) * 100;
                  addRun(page, run);
              }
+             return page;
+         }},
+        // Each emoji is read from the font's compressed picture and scaled, far slower than a
+        // character drawn from its outline.
+        {"300 emoji at 16 points, each new",
+         [] {
+             PageDisplayList page = pageOf(kScreenHeight);
+             for (int i = 0; i < 300; ++i)
+                 addRun(page, runIn(utf8Of(0x1F300 + uint32_t(i)), 16,
+                                    Rect::make((i % 20) * 18.0, (i / 20) * 40.0, 18, 20)));
+             return page;
+         }},
+        // Twenty-five characters, each sequence of a person and a tone an emoji of its own.
+        {"100 emoji at 40 points: twenty people in five skin tones",
+         [] {
+             PageDisplayList page = pageOf(kScreenHeight);
+             for (int i = 0; i < 100; ++i)
+                 addRun(page, runIn(toned(i), 40, Rect::make((i % 8) * 45.0, (i / 8) * 50.0, 45, 50)));
              return page;
          }},
     };
