@@ -74,9 +74,16 @@ void allowReading(scmp_filter_ctx filter) {
                      SCMP_SYS(newfstatat), SCMP_SYS(stat),     SCMP_SYS(lstat),      SCMP_SYS(statx),
                      SCMP_SYS(statfs),     SCMP_SYS(fstatfs),  SCMP_SYS(access),     SCMP_SYS(faccessat),
                      SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents),
-                     SCMP_SYS(getdents64), SCMP_SYS(getcwd),   SCMP_SYS(fadvise64),  SCMP_SYS(fcntl),
-                     SCMP_SYS(dup),        SCMP_SYS(dup2),     SCMP_SYS(dup3)})
+                     SCMP_SYS(getdents64), SCMP_SYS(getcwd),   SCMP_SYS(fadvise64),  SCMP_SYS(dup),
+                     SCMP_SYS(dup2),       SCMP_SYS(dup3)})
         allow(filter, call);
+    // A descriptor's own flags, copies and seals, and a look at a lock; never an owner or a signal
+    // for its events (which would reach any process), a lock, a lease or a watch on a file (which
+    // would stall the app's writers of it). The command is an int to the kernel: its low half.
+    for (int call : {SCMP_SYS(fcntl), SCMP_SYS(fcntl64)})
+        for (const scmp_datum_t command :
+             {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD, F_DUPFD_CLOEXEC, F_GETLK, F_GET_SEALS})
+            allowWhen(filter, call, condition(1, SCMP_CMP_MASKED_EQ, command, 0xFFFFFFFFu));
     // isatty() and the count of bytes waiting, nothing that reaches a device.
     allowWhen(filter, SCMP_SYS(ioctl), condition(1, SCMP_CMP_EQ, TCGETS));
     allowWhen(filter, SCMP_SYS(ioctl), condition(1, SCMP_CMP_EQ, FIONREAD));
@@ -283,6 +290,29 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
         iovec local{&byte, 1}, remote{reinterpret_cast<void*>(0x10000), 1};
         report("read another process's memory",
                process_vm_readv(parent, &local, 1, &remote, 1, 0) >= 0 || errno == EFAULT);
+    }
+    {
+        // Were they allowed, still nothing would be sent: no O_ASYNC is set, and the signal asked
+        // for is the default one.
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) == 0) {
+            report("signal another process through a descriptor's owner",
+                   fcntl(pipeEnds[0], F_SETOWN, parent) == 0);
+            report("signal another process through a descriptor's signal",
+                   fcntl(pipeEnds[0], F_SETSIG, 0) == 0);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+    }
+    {
+        const int fd = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        report("lock a file", fcntl(fd, F_SETLK, &lock) == 0);
+        report("lock a file for its descriptor", fcntl(fd, F_OFD_SETLK, &lock) == 0);
+        report("take a lease on a file", fcntl(fd, F_SETLEASE, F_RDLCK) == 0);
+        if (fd >= 0) close(fd);
     }
     report("signal another process", kill(parent, 0) == 0);
     report("signal its process group", kill(0, 0) == 0);

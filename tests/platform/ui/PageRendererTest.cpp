@@ -180,7 +180,9 @@ TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
 }
 
 // Under its filter the renderer is refused every call that would reach beyond it, with an error
-// and not a kill, and still reads, starts threads and signals itself. A sanitized one keeps what
+// and not a kill (a descriptor's owner or signal, which would signal any process, and a lock or a
+// lease on a file it reads, which would stall the app's writers of it, among them), and still
+// reads, starts threads and signals itself. A sanitized one keeps what
 // its sanitizer does at a report and at its end (a program started, its threads traced): built
 // with AddressSanitizer, its leak report still comes out whole and symbolised.
 TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
@@ -203,6 +205,11 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
                                               "make a socket pair",
                                               "connect a socket",
                                               "read another process's memory",
+                                              "signal another process through a descriptor's owner",
+                                              "signal another process through a descriptor's signal",
+                                              "lock a file",
+                                              "lock a file for its descriptor",
+                                              "take a lease on a file",
                                               "signal another process",
                                               "signal its process group",
                                               "signal every process",
