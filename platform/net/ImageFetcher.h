@@ -47,8 +47,10 @@ using ImageProgress = std::function<void(int64_t receivedSize, int64_t expectedS
 // refuses the bytes.
 using ImageDecode = std::function<bool(std::string_view bytes)>;
 // What decoding bytes will hold besides them (the pixels it makes, the coefficients a JPEG of
-// several scans keeps), as their header tells; 0 for bytes the decoder refuses at once. Called
-// on the main thread before the bytes go to a decoder; it must read no more than a header.
+// several scans keeps), as their header tells; 0 for bytes the decoder refuses at once, and
+// kImageDecodeBudgetBytes for a cost the header does not tell (the decode then runs alone). Called
+// on the main thread before the bytes go to a decoder; it must read no more than a bounded part of
+// a header.
 using ImageDecodeCost = std::function<uint64_t(std::string_view bytes)>;
 
 // The pictures decoded at once: a slow one (a large photo, a hostile file at the decoder's

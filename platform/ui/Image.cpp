@@ -298,7 +298,7 @@ bool Image::hasPictureSignature(std::string_view bytes) {
            starts(0, "GIF89a") || (starts(0, "RIFF") && starts(8, "WEBP"));
 }
 
-uint64_t Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
+std::optional<uint64_t> Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
     maxPixels = std::max<uint64_t>(maxPixels, 1);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
@@ -311,7 +311,9 @@ uint64_t Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) 
         // bytes a pixel, and its own) beside the result.
         return uint64_t(ow) == width && uint64_t(oh) == height ? 2 * result : result + width * 32;
     }
-    const auto header = jpeg::readHeader(bytes);
+    bool pastPrefix = false;
+    const auto header = jpeg::readHeader(bytes, &pastPrefix);
+    if (pastPrefix) return std::nullopt;
     if (!header || !decodableSize(uint64_t(header->width), uint64_t(header->height)) ||
         header->coefficientBytes > kMaxJpegCoefficientBytes)
         return 0;

@@ -61,8 +61,9 @@ class Image {
     // What withDataScaledWithin(bytes, maxPixels) holds while it decodes, besides the bytes: its
     // pixels (a whole PNG's rows too; a JPEG's at the reduced scale it is read at) and a JPEG of
     // several scans its coefficients, as the header tells; 0 for bytes it refuses at once. Reads
-    // the header only.
-    static uint64_t decodingBytesWithin(std::string_view bytes, uint64_t maxPixels);
+    // the header only, a JPEG's within its first jpeg::kMostHeaderBytes: nullopt when it runs on
+    // past them, a cost that cannot be told (the decoder may still take the picture).
+    static std::optional<uint64_t> decodingBytesWithin(std::string_view bytes, uint64_t maxPixels);
     // Bytes that begin as a picture file does (PNG, JPEG, GIF, WebP), whether or not they decode.
     static bool hasPictureSignature(std::string_view bytes);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});

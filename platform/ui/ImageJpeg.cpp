@@ -2,6 +2,8 @@
 
 // libjpeg's header needs FILE and size_t declared before it.
 #include <jpeglib.h>
+// After it: the codes of its messages.
+#include <jerror.h>
 #include <csetjmp>
 #include <cstdio>
 
@@ -84,15 +86,19 @@ void openReader(Reader& reader, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<Header> readHeader(std::string_view bytes) {
+std::optional<Header> readHeader(std::string_view bytes, bool* pastPrefix) {
+    if (pastPrefix) *pastPrefix = false;
     if (!hasSignature(bytes)) return std::nullopt;
+    // Bytes cut here end as a cut file does, in the source's warning of its end.
+    const std::string_view prefix = bytes.substr(0, kMostHeaderBytes);
     Reader reader;
     handleErrors(reader);
     if (setjmp(reader.jump)) {
+        if (pastPrefix) *pastPrefix = prefix.size() < bytes.size() && reader.errors.msg_code == JWRN_JPEG_EOF;
         jpeg_destroy_decompress(&reader.info);
         return std::nullopt;
     }
-    openReader(reader, bytes);
+    openReader(reader, prefix);
     Header header;
     header.width = int(reader.info.image_width);
     header.height = int(reader.info.image_height);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,8 +28,14 @@ struct Header {
     int height = 0;
     uint64_t coefficientBytes = 0;
 };
-// nullopt for anything whose header does not read as a JPEG's. Reads the header only. Any thread.
-std::optional<Header> readHeader(std::string_view bytes);
+// How far into the bytes readHeader looks: a real picture's header (its tables, its EXIF and
+// colour profile) ends well within it, and a header of many megabytes of markers costs no more
+// than this to look at.
+inline constexpr size_t kMostHeaderBytes = 64 * 1024;
+// nullopt for anything whose header does not read as a JPEG's within its first kMostHeaderBytes.
+// Reads the header only. pastPrefix (may be null) tells the two apart: true when the header ran
+// on past those bytes, and so could not be told, false when the bytes were refused. Any thread.
+std::optional<Header> readHeader(std::string_view bytes, bool* pastPrefix = nullptr);
 
 // A side of that many pixels at eighths / 8, rounded up as the decoder rounds it.
 [[nodiscard]] constexpr int scaledSide(int side, int eighths) {

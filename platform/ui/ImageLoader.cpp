@@ -245,7 +245,8 @@ void ImageLoader::start(View& view, Slot slot, const std::string& url, ImageBox 
             finish(load, *decoded, cacheType);
         },
         [maxPixels = load->maxPixels](std::string_view bytes) {
-            return Image::decodingBytesWithin(bytes, maxPixels);
+            // A cost its header does not tell is the most the pool allows: the decode runs alone.
+            return Image::decodingBytesWithin(bytes, maxPixels).value_or(net::kImageDecodeBudgetBytes);
         });
 }
 

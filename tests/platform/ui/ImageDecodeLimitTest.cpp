@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageJpeg.h"
 #include "tests/platform/ui/HostileJpeg.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
@@ -328,7 +330,8 @@ TEST(ImageDecodeLimit, WhatADecodeHoldsIsToldFromItsHeader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint64_t told = ui::Image::decodingBytesWithin(c.bytes, kBox);
+        const auto told = ui::Image::decodingBytesWithin(c.bytes, kBox);
+        ASSERT_TRUE(told.has_value());
         size_t growth = 0;
         bool decoded = false;
         {
@@ -342,7 +345,52 @@ TEST(ImageDecodeLimit, WhatADecodeHoldsIsToldFromItsHeader) {
             continue;
         }
         // The decoders' own tables and rows besides.
-        EXPECT_LE(growth, told + 1024 * 1024);
+        EXPECT_LE(growth, *told + 1024 * 1024);
+    }
+}
+
+// A JPEG's header is read from its first kMostHeaderBytes only, whatever the markers before its
+// frame: one that runs on past them is not told (nullopt, which the decode pool counts as the
+// most a decode costs), not refused, while the same markers cut short within them are refused.
+TEST(ImageDecodeLimit, AJpegHeaderIsToldFromItsFirstBytesOnly) {
+    constexpr uint64_t kBox = 469 * 834;
+    const std::string picture = greyJpeg(64, 48);
+    // Empty comments after the start of image, before the tables and the frame.
+    const auto withComments = [&](size_t bytes) {
+        std::string comments;
+        for (size_t i = 0; i < bytes / 4; ++i) comments += std::string("\xFF\xFE\x00\x02", 4);
+        return picture.substr(0, 2) + comments + picture.substr(2);
+    };
+    const std::string longHeader = withComments(8 << 20);
+    enum Outcome { kTold, kUntold, kRefused };
+    const struct {
+        const char* name;
+        std::string bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"the picture itself", picture, kTold},
+        {"a header that ends within the first bytes", withComments(ui::jpeg::kMostHeaderBytes - 4096), kTold},
+        {"8 MB of markers before the frame", longHeader, kUntold},
+        {"the markers cut within the first bytes", longHeader.substr(0, ui::jpeg::kMostHeaderBytes / 2),
+         kRefused},
+        {"the markers cut right at the first bytes' end", longHeader.substr(0, ui::jpeg::kMostHeaderBytes),
+         kRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto told = ui::Image::decodingBytesWithin(c.bytes, kBox);
+        switch (c.outcome) {
+            case kTold:
+                ASSERT_TRUE(told.has_value());
+                EXPECT_EQ(*told, uint64_t(64 * 48 * 4));
+                break;
+            case kUntold:
+                EXPECT_FALSE(told.has_value());
+                break;
+            case kRefused:
+                EXPECT_EQ(told, std::optional<uint64_t>(0));
+                break;
+        }
     }
 }
 
