@@ -63,7 +63,9 @@ inline constexpr int kImageDecodeWorkers = 3;
 // only while the pool has room for its cost, or when no other decode runs (so a picture that
 // costs more than the whole budget is still decoded, alone); a read only while the pool has
 // room for kMaxImageBodyBytes more and no bytes wait for a decoder. Fetches waiting for their
-// turn hold nothing but their address. So the pool holds at most this, or one decode alone.
+// turn hold nothing but their address. So reads, waiting bytes and the decodes that start beside
+// others stay within this, and the pool holds at most this plus the cost of one decode (the one
+// let start, whatever its cost, while no other runs).
 inline constexpr uint64_t kImageDecodeBudgetBytes = uint64_t(128) << 20;
 
 // On the main thread: the error (none when the decoder took the bytes) and where the bytes
