@@ -317,7 +317,6 @@ void WebView::styleSheetArrived(const std::string& link, WebPage page) {
         // its own: one cut short keeps its whole buffer.
         const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
         std::string sheet(page.body, 0, std::min({page.body.size(), room, kMaxStyleSheetBytes}));
-        page.body = std::string();
         rendering_.styleSheetBytes += sheet.size();
         rendering_.styleSheets[link] = std::move(sheet);
     }
@@ -344,8 +343,6 @@ void WebView::startDownloads() {
                 if (generation == generation_ && loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });
-        } else if (pictureBudgetSpent_ || !shown_) {
-            picturesToFetch_.clear();
         } else {
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
