@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Queue.h"
+#include "platform/base/Timer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HtmlDocument.h"
@@ -71,8 +74,9 @@ std::string collapsedBlanks(const std::string& text) {
 }  // namespace
 
 WebView::Loader WebView::httpLoader() {
-    return [](const std::string& url, std::function<void(WebPage)> done) {
-        net::RequestManager::manager()->GET(
+    return [](const std::string& url, std::function<void(WebPage)> done) -> Cancel {
+        auto request = net::RequestManager::manager();
+        request->GET(
             url,
             [done](const net::HttpResponse& response) {
                 done(WebPage{response.body, std::nullopt});
@@ -84,6 +88,10 @@ WebView::Loader WebView::httpLoader() {
                 }
                 done(WebPage{{}, WebViewError{WebViewError::kCannotConnect, error.message}});
             });
+        // The request keeps itself until its completion has run.
+        return [weakRequest = std::weak_ptr<net::RequestManager>(request)] {
+            if (auto living = weakRequest.lock()) living->cancel();
+        };
     };
 }
 
@@ -94,6 +102,7 @@ WebView::WebView(Rect frame)
 
 WebView::~WebView() {
     *alive_ = false;
+    cancelDownloads();
     cancelPictures();
     if (renderer_) renderer_->retire();
 }
@@ -140,8 +149,8 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    loader_(url, [this, alive, generation](WebPage page) {
-        if (!lives(alive) || generation != generation_ || !loading_) return;
+    download(pageDownload_, url, [this, generation](WebPage page) {
+        if (generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
             fail(*page.error);
@@ -155,7 +164,7 @@ void WebView::stopLoading() {
     if (!loading_) return;
     loading_ = false;
     ++generation_;
-    rendering_.sheetsToFetch.clear();
+    cancelDownloads();
     fail({WebViewError::kCancelled, "cancelled"});
 }
 
@@ -207,6 +216,7 @@ void WebView::startRendering() {
     clearPage();
     rendering_ = Rendering();
     rendering_.timeLeft = rendererLimits_.deadlineSeconds;
+    rendering_.sheetTimeLeft = rendererLimits_.deadlineSeconds * kStyleSheetShareOfDeadline;
     if (renderer_ && !renderer_->usable()) {
         renderer_->retire();
         renderer_.reset();
@@ -300,7 +310,7 @@ void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
         if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
         if (std::find(missing.begin(), missing.end(), link) == missing.end()) missing.push_back(link);
     }
-    if (missing.empty() || rendering_.round >= kMaxStyleSheetRounds) {
+    if (missing.empty() || rendering_.round >= kMaxStyleSheetRounds || rendering_.sheetTimeLeft <= 0) {
         sendJob(false);
         return;
     }
@@ -308,6 +318,12 @@ void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
     for (const auto& link : missing) rendering_.styleSheets[link];  // a failed sheet adds nothing
     rendering_.sheetsToFetch.assign(missing.begin(), missing.end());
     rendering_.sheetsWaiting = missing.size();
+    rendering_.roundStarted = base::Clock::uptime();
+    // Past the sheets' share of the deadline the page goes out with what came.
+    std::weak_ptr<bool> alive = alive_;
+    styleSheetTimer_ = base::Timer::scheduled(rendering_.sheetTimeLeft, false, [this, alive](base::Timer&) {
+        if (lives(alive)) endStyleSheetRound(false);
+    });
     startDownloads();
 }
 
@@ -321,7 +337,50 @@ void WebView::styleSheetArrived(const std::string& link, WebPage page) {
         rendering_.styleSheets[link] = std::move(sheet);
     }
     if (--rendering_.sheetsWaiting > 0) return;
-    sendJob(rendering_.round < kMaxStyleSheetRounds);
+    endStyleSheetRound(rendering_.round < kMaxStyleSheetRounds);
+}
+
+void WebView::endStyleSheetRound(bool mayAskForMore) {
+    const double waited = base::elapsedSeconds(rendering_.roundStarted, base::Clock::uptime());
+    rendering_.timeLeft -= waited;
+    rendering_.sheetTimeLeft -= waited;
+    cancelDownloads();
+    sendJob(mayAskForMore && rendering_.sheetTimeLeft > 0);
+}
+
+void WebView::cancelDownloads() {
+    rendering_.sheetsToFetch.clear();
+    rendering_.sheetsWaiting = 0;
+    if (styleSheetTimer_) styleSheetTimer_->invalidate();
+    styleSheetTimer_.reset();
+    // Taken out first: a cancel may call its done at once, which then finds nothing.
+    for (Downloads* downloads : {&pageDownload_, &sheetDownloads_}) {
+        const Downloads cancelled = std::move(*downloads);
+        downloads->clear();
+        for (const auto& [number, cancel] : cancelled)
+            if (cancel) cancel();
+    }
+}
+
+void WebView::download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done) {
+    const unsigned long number = ++lastDownload_;
+    downloads[number];
+    std::weak_ptr<bool> alive = alive_;
+    Cancel cancel = loader_(url, [alive, &downloads, number, done = std::move(done)](WebPage page) {
+        if (!lives(alive)) return;
+        auto found = downloads.find(number);
+        if (found == downloads.end()) return;  // cancelled
+        downloads.erase(found);
+        done(std::move(page));
+    });
+    // A download that ended at once, or was cancelled meanwhile (the view may have gone), needs
+    // its cancel no more, or at once.
+    auto found = lives(alive) ? downloads.find(number) : downloads.end();
+    if (found != downloads.end()) {
+        found->second = std::move(cancel);
+    } else if (cancel) {
+        cancel();
+    }
 }
 
 void WebView::startDownloads() {
@@ -329,26 +388,23 @@ void WebView::startDownloads() {
     if (startingDownloads_) return;
     startingDownloads_ = true;
     std::weak_ptr<bool> alive = alive_;
-    while (downloads_ < kMaxDownloads && (!rendering_.sheetsToFetch.empty() || !picturesToFetch_.empty())) {
+    while (downloadsInFlight() < kMaxDownloads &&
+           (!rendering_.sheetsToFetch.empty() || !picturesToFetch_.empty())) {
         const unsigned long generation = generation_;
         if (!rendering_.sheetsToFetch.empty()) {
             const std::string link = std::move(rendering_.sheetsToFetch.front());
             rendering_.sheetsToFetch.pop_front();
-            ++downloads_;
-            // A loader's download cannot be stopped: it counts until it ends, whatever load it
-            // was for.
-            loader_(link, [this, alive, generation, link](WebPage page) {
-                if (!lives(alive)) return;
-                --downloads_;
-                if (generation == generation_ && loading_) styleSheetArrived(link, std::move(page));
+            // It counts until it ends or is cancelled (a stopped load cancels its sheets).
+            download(sheetDownloads_, link, [this, alive, link](WebPage page) {
+                if (loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });
+            if (!lives(alive)) return;
         } else {
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
             auto slot = std::make_shared<ImageView>();
             pictureSlots_.push_back(slot);
-            ++downloads_;
             ++pictureDownloads_;
             ImageLoader::shared().setImageWithURL(
                 *slot, url, pictureBox(), nullptr, ImageOptionAvoidAutoSetImage, nullptr,
@@ -357,7 +413,6 @@ void WebView::startDownloads() {
                                                const std::string&) {
                     // Cancelled loads call nothing: cancelPictures counts them out.
                     if (!lives(alive)) return;
-                    --downloads_;
                     --pictureDownloads_;
                     if (generation == generation_ && image && shown_) pictureArrived(url, std::move(image));
                     startDownloads();
@@ -365,6 +420,10 @@ void WebView::startDownloads() {
         }
     }
     startingDownloads_ = false;
+}
+
+size_t WebView::downloadsInFlight() const {
+    return sheetDownloads_.size() + pictureDownloads_;
 }
 
 size_t WebView::heldStyleSheetBytes() const {
@@ -880,7 +939,6 @@ void WebView::cancelPictures() {
     const auto slots = std::move(pictureSlots_);
     pictureSlots_.clear();
     picturesToFetch_.clear();
-    downloads_ -= pictureDownloads_;
     pictureDownloads_ = 0;
     for (const auto& slot : slots) ImageLoader::shared().cancelImageLoads(*slot);
 }

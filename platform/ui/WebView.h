@@ -15,6 +15,10 @@
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/View.h"
 
+namespace base {
+class Timer;
+}
+
 namespace ui {
 
 class Image;
@@ -94,7 +98,13 @@ using ScriptArgument = std::variant<double, std::string>;
 //   bytes wait for a decoder and are decoded within the decode pool's budget, shared by the
 //   whole app (net::kImageDecodeBudgetBytes, 128 MB: bytes being read, waiting and decoded, and
 //   what their decoding holds; ImageFetcher.h). Once the page's pictures have spent their budget
-//   nothing more is fetched for it, and a new load cancels the pictures still to come.
+//   nothing more is fetched for it, and a new load cancels the pictures still to come. A stopped
+//   or replaced load, and a view that goes, cancel their page's and style sheets' downloads,
+//   which leave the count at once.
+// - Time: the style sheets of a load wait kStyleSheetShareOfDeadline of the load's deadline
+//   (PageRendererLimits::deadlineSeconds) at most in all, on the app's clock, and the wait counts
+//   against that deadline; past it the sheets still out are cancelled and the page is laid out
+//   with those that came.
 // - The renderer may use PageRendererLimits (resident memory, the load's deadline, CPU, and
 //   without a sanitizer its address space); past them it is killed. A renderer that dies, is
 //   killed or answers what the reader refuses costs that page only: before the load finished
@@ -114,13 +124,18 @@ using ScriptArgument = std::variant<double, std::string>;
 // the stand-ins play scripts that every page of a site carries. Main thread only.
 class WebView : public View {
   public:
-    // Fetches url and calls done once, on the main thread.
-    using Loader = std::function<void(const std::string& url, std::function<void(WebPage)> done)>;
+    // Stops a download: what it held is let go, and its done may still come (an answer already
+    // on its way) or not; the view takes no notice of it either way.
+    using Cancel = std::function<void()>;
+    // Fetches url and calls done once, on the main thread; hands back what cancels the download
+    // (empty for one that cannot be stopped).
+    using Loader = std::function<Cancel(const std::string& url, std::function<void(WebPage)> done)>;
     // A page function: the call's arguments in order, its answer as text ("" for none).
     using PageFunction = std::function<std::string(const std::vector<ScriptArgument>& arguments)>;
 
     // Pages over HTTP. An HTTP error status still brings a page to show (the server's own
-    // error page); only a transport failure fails the load.
+    // error page); only a transport failure fails the load. A cancelled download ends its
+    // request.
     static Loader httpLoader();
 
     explicit WebView(Rect frame = {});
@@ -193,13 +208,15 @@ class WebView : public View {
     static constexpr size_t kMaxPictures = 64;
     static constexpr size_t kMaxDownloads = 4;
     // The view's style sheets and pictures being fetched (a picture until it is decoded).
-    [[nodiscard]] size_t downloadsInFlight() const { return downloads_; }
+    [[nodiscard]] size_t downloadsInFlight() const;
     // The bytes the style sheets fetched for the page hold (their buffers, not only their text).
     [[nodiscard]] size_t heldStyleSheetBytes() const;
     // What of a fetched style sheet goes to the renderer (the rest is dropped), per sheet and
     // for the page in all (a sheet beyond that adds nothing).
     static constexpr size_t kMaxStyleSheetBytes = 2 * 1024 * 1024;
     static constexpr size_t kMaxStyleSheetBytesInAll = 4 * 1024 * 1024;
+    // The part of a load's deadline its style sheets may wait for, in all its rounds.
+    static constexpr double kStyleSheetShareOfDeadline = 0.5;
     // A page shown as plain text shows at most this much of it, cut at a character with a "…".
     static constexpr size_t kMaxShownTextBytes = 64 * 1024;
     [[nodiscard]] static std::string shownText(std::string text);
@@ -212,6 +229,7 @@ class WebView : public View {
 
   private:
     class PageView;
+    using Downloads = std::map<unsigned long, Cancel>;
     // The renderer's work on the current load.
     struct Rendering {
         bool inFlight = false;
@@ -222,6 +240,8 @@ class WebView : public View {
         size_t styleSheetBytes = 0;
         std::deque<std::string> sheetsToFetch;  // of the round, not yet asked for
         size_t sheetsWaiting = 0;               // of the round, not yet come
+        double roundStarted = 0;                // uptime
+        double sheetTimeLeft = 0;               // of the part of the deadline sheets may wait
         std::map<std::string, Size> pictureSizes;
         Size laidOutSize{-1, -1};  // of the last job sent
     };
@@ -233,6 +253,13 @@ class WebView : public View {
     void jobAnswered(unsigned long generation, PageRenderer::Result result);
     void fetchStyleSheets(const std::vector<std::string>& links);
     void styleSheetArrived(const std::string& link, WebPage page);
+    // The round of style sheets ends: the wait is charged, the sheets still out are cancelled
+    // and the job goes out.
+    void endStyleSheetRound(bool mayAskForMore);
+    // Cancels the page's and the style sheets' downloads and the wait for the sheets.
+    void cancelDownloads();
+    // Asks the loader for url as one of downloads; done runs only while it is there.
+    void download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();
     void showLaidOut(std::shared_ptr<const PageDisplayList> page);
@@ -268,7 +295,13 @@ class WebView : public View {
     std::deque<std::string> picturesToFetch_;  // not yet asked for
     size_t picturesFetched_ = 0;               // of the page shown, asked for or to be
     size_t pictureDownloads_ = 0;              // being fetched
-    size_t downloads_ = 0;                     // style sheets and pictures being fetched
+    // The downloads of the page and of its style sheets under way, by number: what cancels each
+    // (empty until the loader has handed it back). A download's done finds its entry, or drops
+    // its answer.
+    Downloads pageDownload_;
+    Downloads sheetDownloads_;
+    unsigned long lastDownload_ = 0;
+    std::shared_ptr<base::Timer> styleSheetTimer_;  // the end of the sheets' wait
     bool startingDownloads_ = false;
     uint64_t picturePixels_ = 0;  // the decoded pixels the page shown holds
     bool pictureBudgetSpent_ = false;

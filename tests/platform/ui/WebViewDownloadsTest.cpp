@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Queue.h"
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/ImageCacheMemory.h"
@@ -16,6 +20,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/platform/net/LoopbackServer.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
@@ -151,6 +156,124 @@ TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePo
     web->stopLoading();
     ui::ImageLoader::shared().cancelAll();
     ui::Screen::main().setScale(2);
+}
+
+// Style sheets that never end: each answer sends a comment now and then until its reader goes
+// or the test ends. The server counts the answers begun and ended.
+class EndlessSheets {
+  public:
+    explicit EndlessSheets(httplib::Server& server) {
+        server.Get(R"(/never/\d+\.css)", [this](const httplib::Request&, httplib::Response& res) {
+            ++begun;
+            res.set_chunked_content_provider(
+                "text/css",
+                [this](size_t, httplib::DataSink& sink) {
+                    // The server's pace, so that it notices a reader gone: no test waits on it.
+                    std::unique_lock lock(mutex_);
+                    if (cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopped_; })) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write("/**/", 4);
+                },
+                [this](bool) { ++ended; });
+        });
+    }
+    ~EndlessSheets() { stop(); }
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        cv_.notify_all();
+    }
+    std::atomic<int> begun{0};
+    std::atomic<int> ended{0};
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stopped_ = false;
+};
+
+// A download left running ends only at its request's time-out (a minute): a sheet cancelled
+// ends well before.
+constexpr double kEndsBeforeItsTimeOut = 30;
+
+// A page of endless sheets (the most the view has out at once) on a loopback server, and a page
+// whose sheet answers at once.
+class WebViewStoppedDownloadsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string endless = "<html><head>";
+        for (size_t i = 0; i < WebView::kMaxDownloads; ++i)
+            endless += "<link rel='stylesheet' href='/never/" + std::to_string(i) + ".css'>";
+        server.serve("/endless.html", endless + "</head><body><h1>慢</h1></body></html>");
+        server.serve("/quick.html",
+                     "<html><head><link rel='stylesheet' href='/quick.css'></head>"
+                     "<body><h1>快</h1></body></html>");
+        server.serve("/quick.css", "h1 { font-size: 40px }");
+        server.start();
+        window->makeKeyAndVisible();
+        window->addSubview(web);
+        web->setLoader(WebView::httpLoader());
+    }
+    void TearDown() override { sheets.stop(); }
+
+    // The font size of the page's first run of text.
+    int headingSize() const {
+        const auto* page = web->shownPage();
+        return page && !page->runs.empty() ? page->runs.front().size : 0;
+    }
+
+    nettest::LoopbackServer server;
+    EndlessSheets sheets{server.server()};
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
+    std::shared_ptr<WebView> web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
+};
+
+// Fault pinned: a loader's download could not be stopped, so the sheets of a page left behind
+// held the view's download slots until they ended: a page with four sheets that never answer
+// made the next page's sheets wait for a minute, and a view that went left them running.
+// A stopped load, or a view that goes, cancels them: they end at once on the server's side.
+TEST_F(WebViewStoppedDownloadsTest, ALoadLeftBehindOrAViewGoneCancelsItsSheets) {
+    web->loadRequest(server.url("/endless.html"));
+    ASSERT_TRUE(waitFor([&] { return sheets.begun == int(WebView::kMaxDownloads); }));
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+
+    // The next page lays out with its sheet without waiting for the old ones.
+    web->loadRequest(server.url("/quick.html"));
+    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
+    EXPECT_EQ(headingSize(), 40);
+    EXPECT_EQ(web->pageText(), "快");
+    ASSERT_TRUE(waitFor([&] { return sheets.ended == int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
+
+    // A view that goes while its sheets come.
+    web->loadRequest(server.url("/endless.html"));
+    ASSERT_TRUE(waitFor([&] { return sheets.begun == 2 * int(WebView::kMaxDownloads); }));
+    web->removeFromSuperview();
+    web.reset();
+    ASSERT_TRUE(
+        waitFor([&] { return sheets.ended == 2 * int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
+}
+
+// Fault pinned: the time a load waited for its sheets was not counted against its deadline, so a
+// page whose sheets never answered never showed. Past its share of the deadline the page lays
+// out with the sheets that came, and those still out are cancelled.
+TEST_F(WebViewStoppedDownloadsTest, APageWhoseSheetsNeverAnswerShowsAtItsShareOfTheDeadline) {
+    const ui::PageRendererLimits limits;
+    web->setRendererLimits(limits);
+    web->loadRequest(server.url("/endless.html"));
+    ASSERT_TRUE(waitFor([&] { return sheets.begun == int(WebView::kMaxDownloads); }));
+    base::Clock::advance(limits.deadlineSeconds * WebView::kStyleSheetShareOfDeadline - 0.5);
+    EXPECT_TRUE(web->isLoading());
+    EXPECT_FALSE(web->isRendering());
+    base::Clock::advance(0.5);
+    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
+    EXPECT_EQ(web->pageText(), "慢");
+    ASSERT_TRUE(waitFor([&] { return sheets.ended == int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
 }
 
 }  // namespace

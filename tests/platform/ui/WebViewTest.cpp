@@ -42,12 +42,14 @@ class WebViewRecorder : public ui::WebViewDelegate {
     std::vector<std::string> calls;
 };
 
-// Pages answered when the test says so, as a network would answer later.
+// Pages answered when the test says so, as a network would answer later. A cancelled download
+// is noted and may still be answered, as an answer already on its way is.
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, std::function<void(WebPage)> done) {
+        return [this](const std::string& url, std::function<void(WebPage)> done) -> WebView::Cancel {
             pending[url] = std::move(done);
+            return [this, url] { cancelled.push_back(url); };
         };
     }
     void answer(const std::string& url, WebPage page) {
@@ -58,6 +60,7 @@ class Pages {
         done(std::move(page));
     }
     std::map<std::string, std::function<void(WebPage)>> pending;
+    std::vector<std::string> cancelled;
 };
 
 // The font size of the first run of text of a page that begins text.
@@ -182,6 +185,7 @@ TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
                  WebPage{"<link rel='stylesheet' href='s.css'><p>一</p>", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return pages.pending.count("http://example.com/s.css"); }));
     view->loadRequest("http://example.com/second.html");
+    EXPECT_EQ(pages.cancelled, std::vector<std::string>{"http://example.com/s.css"});
     pages.answer("http://example.com/second.html", WebPage{"<p>二</p>", std::nullopt});
     pages.answer("http://example.com/s.css", WebPage{"p { color: red }", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
@@ -231,6 +235,7 @@ TEST_F(WebViewTest, TheDelegateMayRefuseALoad) {
 TEST_F(WebViewTest, ANewerLoadCancelsTheRunningOne) {
     view->loadRequest("https://example.com/old");
     view->loadRequest("https://example.com/new");
+    EXPECT_EQ(pages.cancelled, std::vector<std::string>{"https://example.com/old"});
     pages.answer("https://example.com/old", WebPage{"<title>old</title>", std::nullopt});
     pages.answer("https://example.com/new", WebPage{"<title>new</title>", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
