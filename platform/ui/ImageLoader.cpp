@@ -297,6 +297,11 @@ void ImageLoader::cancelAll() {
     for (auto& [key, load] : loads) cancelLoad(*load);
 }
 
+bool ImageLoader::isLoading(const View& view) const {
+    auto found = state_->loads.lower_bound(std::make_pair(&view, std::string()));
+    return found != state_->loads.end() && found->first.first == &view;
+}
+
 size_t ImageLoader::runningLoads() const {
     return state_->loads.size();
 }

@@ -104,6 +104,9 @@ class ImageLoader {
     void cancelImageLoads(const View& view);
     // Cancels every running load.
     void cancelAll();
+    // Whether a load of one of the view's slots runs (false once it has completed, or was
+    // cancelled, whoever cancelled it).
+    [[nodiscard]] bool isLoading(const View& view) const;
     [[nodiscard]] size_t runningLoads() const;
 
     // The whole picture kept for url, if any.

@@ -388,6 +388,16 @@ void WebView::startDownloads() {
     if (startingDownloads_) return;
     startingDownloads_ = true;
     std::weak_ptr<bool> alive = alive_;
+    // A picture cancelled from outside (ImageLoader::cancelAll) calls nothing: its place is free,
+    // and it is asked for again.
+    for (auto it = pictureSlots_.begin(); it != pictureSlots_.end();) {
+        if (ImageLoader::shared().isLoading(*it->first)) {
+            ++it;
+            continue;
+        }
+        picturesToFetch_.push_front(std::move(it->second));
+        it = pictureSlots_.erase(it);
+    }
     while (downloadsInFlight() < kMaxDownloads &&
            (!rendering_.sheetsToFetch.empty() || !picturesToFetch_.empty())) {
         const unsigned long generation = generation_;
@@ -404,16 +414,14 @@ void WebView::startDownloads() {
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
             auto slot = std::make_shared<ImageView>();
-            pictureSlots_.push_back(slot);
-            ++pictureDownloads_;
+            pictureSlots_.emplace(slot, url);
             ImageLoader::shared().setImageWithURL(
                 *slot, url, pictureBox(), nullptr, ImageOptionAvoidAutoSetImage, nullptr,
-                [this, alive, generation, url](std::shared_ptr<const Image> image,
-                                               const std::optional<net::ImageLoadError>&, net::ImageCacheType,
-                                               const std::string&) {
-                    // Cancelled loads call nothing: cancelPictures counts them out.
+                [this, alive, generation, url, weakSlot = std::weak_ptr<ImageView>(slot)](
+                    std::shared_ptr<const Image> image, const std::optional<net::ImageLoadError>&,
+                    net::ImageCacheType, const std::string&) {
                     if (!lives(alive)) return;
-                    --pictureDownloads_;
+                    if (auto done = weakSlot.lock()) pictureSlots_.erase(done);
                     if (generation == generation_ && image && shown_) pictureArrived(url, std::move(image));
                     startDownloads();
                 });
@@ -423,7 +431,9 @@ void WebView::startDownloads() {
 }
 
 size_t WebView::downloadsInFlight() const {
-    return sheetDownloads_.size() + pictureDownloads_;
+    const auto loading = [](const auto& slot) { return ImageLoader::shared().isLoading(*slot.first); };
+    return sheetDownloads_.size() +
+           size_t(std::count_if(pictureSlots_.begin(), pictureSlots_.end(), loading));
 }
 
 size_t WebView::heldStyleSheetBytes() const {
@@ -939,8 +949,7 @@ void WebView::cancelPictures() {
     const auto slots = std::move(pictureSlots_);
     pictureSlots_.clear();
     picturesToFetch_.clear();
-    pictureDownloads_ = 0;
-    for (const auto& slot : slots) ImageLoader::shared().cancelImageLoads(*slot);
+    for (const auto& [slot, url] : slots) ImageLoader::shared().cancelImageLoads(*slot);
 }
 
 void WebView::layOutAgain() {
@@ -953,6 +962,8 @@ void WebView::layOutAgain() {
 }
 
 void WebView::layoutSubviews() {
+    // Pictures cancelled from outside are asked for again.
+    if (!pictureSlots_.empty()) startDownloads();
     const Rect area{{0, 0}, bounds().size};
     scrollView_->setFrame(area);
     if (!pageView_) return;

@@ -100,7 +100,8 @@ using ScriptArgument = std::variant<double, std::string>;
 //   what their decoding holds; ImageFetcher.h). Once the page's pictures have spent their budget
 //   nothing more is fetched for it, and a new load cancels the pictures still to come. A stopped
 //   or replaced load, and a view that goes, cancel their page's and style sheets' downloads,
-//   which leave the count at once.
+//   which leave the count at once; pictures cancelled from outside (ImageLoader::cancelAll)
+//   leave it too, and are asked for again when the view next lays out or a download ends.
 // - Time: the style sheets of a load wait kStyleSheetShareOfDeadline of the load's deadline
 //   (PageRendererLimits::deadlineSeconds) at most in all, on the app's clock, and the wait counts
 //   against that deadline; past it the sheets still out are cancelled and the page is laid out
@@ -291,10 +292,12 @@ class WebView : public View {
     Rendering rendering_;
     std::map<std::string, std::shared_ptr<const Image>> pictures_;
     std::map<std::string, bool> picturesSized_;
-    std::vector<std::shared_ptr<ImageView>> pictureSlots_;
+    // The pictures being fetched, by the slot each loads into, until its load completes. One
+    // cancelled from outside calls nothing: it stays until startDownloads finds that ImageLoader
+    // no longer loads it, and is asked for again.
+    std::map<std::shared_ptr<ImageView>, std::string> pictureSlots_;
     std::deque<std::string> picturesToFetch_;  // not yet asked for
     size_t picturesFetched_ = 0;               // of the page shown, asked for or to be
-    size_t pictureDownloads_ = 0;              // being fetched
     // The downloads of the page and of its style sheets under way, by number: what cancels each
     // (empty until the loader has handed it back). A download's done finds its entry, or drops
     // its answer.

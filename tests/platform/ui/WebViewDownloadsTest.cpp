@@ -276,4 +276,50 @@ TEST_F(WebViewStoppedDownloadsTest, APageWhoseSheetsNeverAnswerShowsAtItsShareOf
     ASSERT_TRUE(waitFor([&] { return sheets.ended == int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
 }
 
+// Fault pinned: the view counted its pictures' downloads itself and only a picture's completion
+// counted it out, but ImageLoader::cancelAll (a memory warning, a logout) cancels loads without
+// calling their completions: the view kept four phantom downloads, the rest of the page's
+// pictures never came and no page after it got any. The view asks ImageLoader what still loads;
+// a picture cancelled from outside frees its place and is asked for again at the next layout.
+TEST(WebViewPicturesCancelledFromOutside, FreeTheirPlacesAndComeAtTheNextLayout) {
+    constexpr int kPictures = 6;
+    nettest::Gate held;
+    nettest::LoopbackServer server;
+    std::string page = "<html><body><p>图</p>";
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string path = "/p/" + std::to_string(i) + ".png";
+        server.serve(path, kqx::testing::blackPng(20, 20), 200, &held);
+        page += "<img src='" + path + "'>";
+    }
+    server.serve("/page.html", page + "</body></html>");
+    server.start();
+    nettest::Gate::OpenOnExit openHeld{held};
+    auto window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
+    window->addSubview(web);
+    web->setLoader(WebView::httpLoader());
+
+    web->loadRequest(server.url("/page.html"));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
+    ASSERT_TRUE(waitFor([&] { return held.waiting() == int(WebView::kMaxDownloads); }));
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+    ui::ImageLoader::shared().cancelAll();
+    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    held.open();
+
+    web->setNeedsLayout();
+    web->layoutIfNeeded();
+    // A picture shows once the page is laid out with its size (none is given in the page).
+    const auto shown = [&] {
+        size_t pictures = 0;
+        for (const auto& background : web->shownPage()->backgrounds)
+            pictures += background.picture.empty() ? 0 : 1;
+        return pictures;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == size_t(kPictures) && !web->isRendering(); }));
+    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 0u);
+}
+
 }  // namespace
