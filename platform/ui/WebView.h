@@ -97,8 +97,9 @@ using ScriptArgument = std::variant<double, std::string>;
 //   net::kMaxImageBodyBytes); a picture counts from its request until it is decoded. A picture's
 //   bytes wait for a decoder and are decoded within the decode pool's budget, shared by the
 //   whole app (net::kImageDecodeBudgetBytes, 128 MB: bytes being read, waiting and decoded, and
-//   what their decoding holds; ImageFetcher.h). Once the page's pictures have spent their budget
-//   nothing more is fetched for it, and a new load cancels the pictures still to come. A stopped
+//   what their decoding holds, passed by at most one decode's cost; ImageFetcher.h). Once the
+//   page's pictures have spent their budget nothing more is fetched for it, and a new load
+//   cancels the pictures still to come. A stopped
 //   or replaced load, and a view that goes, cancel their page's and style sheets' downloads,
 //   which leave the count at once; pictures cancelled from outside (ImageLoader::cancelAll)
 //   leave it too, and are asked for again when the view next lays out or a download ends.
