@@ -1,7 +1,5 @@
 #include "Classes/Talent/KQEditInterviewEvaluationView.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "Classes/Kit/categories/UIView+ViewController.h"
@@ -18,10 +16,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -82,42 +78,12 @@ std::shared_ptr<ui::View> KQEditInterviewEvaluationView::fromNib() {
     view->okButton_ = ok;
     view->backButton_ = back;
     view->panel_ = panel;
-    KQEditInterviewEvaluationView* self = view.get();
-    base::NotificationCenter::defaultCenter().addObserver(
-        self, ui::kKeyboardWillChangeFrameNotification,
-        [self](const base::Notification& notification) { self->keyboardWillChangeFrame(notification); });
+    view->keyboardLift_.follow(panel, view);
     // As loaded from the nib: editable stars at two and a half, reported to the overlay.
     bar->setImageDeselected("star_deselected", std::string("star_halfselected"), "star_fullselected", view);
     bar->setIsIndicator(false);
     bar->displayRating(kStartingStars);
     return view;
-}
-
-KQEditInterviewEvaluationView::~KQEditInterviewEvaluationView() {
-    base::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
-double KQEditInterviewEvaluationView::liftAbove(const ui::Rect& keyboard) const {
-    auto box = panel();
-    if (!box) return 0;
-    // In the overlay's coordinates, where the panel rests (its transform aside) and the keyboard's top.
-    const double height = box->bounds().height();
-    const double top = box->center().y - height / 2;
-    const double keyboardTop = convertRectFromView(keyboard, nullptr).y();
-    const double needed = top + height + kKeyboardGap - keyboardTop;
-    return std::clamp(needed, 0.0, std::max(0.0, top - kKeyboardGap));
-}
-
-void KQEditInterviewEvaluationView::keyboardWillChangeFrame(const base::Notification& notification) {
-    auto box = panel();
-    if (!box || !window()) return;
-    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
-    const ui::Rect end = notification.value<ui::Rect>("endFrame");
-    const bool leaving = end.y() >= window()->bounds().height();
-    const double lift = leaving ? 0 : liftAbove(end);
-    ui::View::animate(duration, [box, lift] {
-        box->setTransform(lift == 0 ? ui::AffineTransform::identity() : ui::AffineTransform::translation(0, -lift));
-    });
 }
 
 void KQEditInterviewEvaluationView::setHostSwipeBack(bool enabled) {

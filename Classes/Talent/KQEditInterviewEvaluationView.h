@@ -4,13 +4,11 @@
 #include <memory>
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/widgets/KQKeyboardLift.h"
 #include "Classes/Kit/widgets/RatingBar.h"
 #include "platform/ui/View.h"
 
 class PlaceholderTextView;
-namespace base {
-struct Notification;
-}  // namespace base
 namespace ui {
 class Button;
 }  // namespace ui
@@ -19,15 +17,11 @@ class Button;
 // "KQEditInterviewEvaluationView"), laid over its host screen. It opens at two and a half stars;
 // the score sent is twice the stars. While the stars change the host's swipe-back stays off, so
 // that a drag across them cannot pop the page; closing turns it on again. A keyboard coming up
-// lifts the panel until its buttons clear it (never past the overlay's top), so that the
-// evaluation can be sent while typing; the keyboard leaving puts it back.
+// lifts the panel until its buttons clear it (KQKeyboardLift, never past the overlay's top), so
+// that the evaluation can be sent while typing; the keyboard leaving puts it back.
 class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate {
   public:
-    // Kept between the lifted panel and the keyboard, and above the panel at its highest.
-    static constexpr double kKeyboardGap = 10;
-
     using ui::View::View;
-    ~KQEditInterviewEvaluationView() override;
     static constexpr const char* kNibName = "KQEditInterviewEvaluationView";
     static constexpr const char* kEmptyText = "请填写评价内容";
     static constexpr float kStartingStars = 2.5f;
@@ -43,9 +37,6 @@ class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate 
     void ok();
     void back();
     void ratingBarRatingChanged(RatingBar& bar, float rating) override;
-    void keyboardWillChangeFrame(const base::Notification& notification);
-    // How far the panel rises for a keyboard at this frame (window coordinates).
-    [[nodiscard]] double liftAbove(const ui::Rect& keyboard) const;
 
     [[nodiscard]] std::shared_ptr<RatingBar> ratingBar() const { return ratingBar_.lock(); }
     [[nodiscard]] std::shared_ptr<PlaceholderTextView> textView() const { return textView_.lock(); }
@@ -63,4 +54,5 @@ class KQEditInterviewEvaluationView : public ui::View, public RatingBarDelegate 
     std::weak_ptr<PlaceholderTextView> textView_;
     std::weak_ptr<ui::Button> okButton_, backButton_;
     std::weak_ptr<ui::View> panel_;
+    KQKeyboardLift keyboardLift_;
 };

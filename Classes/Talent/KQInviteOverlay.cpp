@@ -1,12 +1,8 @@
 #include "Classes/Talent/KQInviteOverlay.h"
 
-#include <algorithm>
-
 #include "Classes/Talent/KQInviteView.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
 
 KQInviteOverlay::~KQInviteOverlay() {
     // The cover's action reaches this overlay: neither may outlive it.
@@ -32,17 +28,16 @@ std::shared_ptr<KQInviteView> KQInviteOverlay::open(ui::View& host,
     form->setCenter(ui::Point{cover->bounds().midX(), cover->bounds().midY()});
     form->setModel(std::move(model));
 
-    host_ = std::static_pointer_cast<ui::View>(host.shared_from_this());
+    auto hostView = std::static_pointer_cast<ui::View>(host.shared_from_this());
+    host_ = hostView;
     coverBtn_ = cover;
     inviteView_ = form;
-    base::NotificationCenter::defaultCenter().addObserver(
-        this, ui::kKeyboardWillChangeFrameNotification,
-        [this](const base::Notification& notification) { keyboardWillChangeFrame(notification); });
+    keyboardLift_.follow(form, hostView);
     return form;
 }
 
 void KQInviteOverlay::close() {
-    base::NotificationCenter::defaultCenter().removeObserver(this);
+    keyboardLift_.stop();
     if (inviteView_) {
         inviteView_->endEditing(true);
         inviteView_->removeFromSuperview();
@@ -54,32 +49,4 @@ void KQInviteOverlay::close() {
 
 void KQInviteOverlay::coverBtnClick() {
     if (auto host = host_.lock()) host->endEditing(true);
-}
-
-double KQInviteOverlay::liftAbove(const ui::Rect& keyboard) const {
-    auto host = host_.lock();
-    auto cover = coverBtn();
-    if (!host || !cover || !inviteView_) return 0;
-    // In the host's coordinates, where the form rests (its transform aside) and the keyboard's top.
-    const double height = inviteView_->bounds().height();
-    const double top = cover->frame().y() + inviteView_->center().y - height / 2;
-    const double keyboardTop = host->convertRectFromView(keyboard, nullptr).y();
-    const double needed = top + height + kKeyboardGap - keyboardTop;
-    // Never so far that the form's title goes under the bar above the page.
-    const double room = std::max(0.0, top - kKeyboardGap);
-    return std::clamp(needed, 0.0, std::min(kKeyboardLift, room));
-}
-
-void KQInviteOverlay::keyboardWillChangeFrame(const base::Notification& notification) {
-    auto host = host_.lock();
-    auto form = inviteView_;
-    if (!host || !form) return;
-    const double duration = notification.value<double>("duration", ui::Window::kKeyboardDuration);
-    const ui::Rect end = notification.value<ui::Rect>("endFrame");
-    const bool leaving = end.y() > host->bounds().height();
-    const double lift = leaving ? 0 : liftAbove(end);
-    ui::View::animate(duration, [form, lift] {
-        form->setTransform(lift == 0 ? ui::AffineTransform::identity()
-                                     : ui::AffineTransform::translation(0, -lift));
-    });
 }

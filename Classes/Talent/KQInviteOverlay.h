@@ -3,14 +3,11 @@
 #include <memory>
 
 #include "Classes/Kit/models/KQReceiveResumeModel.h"
+#include "Classes/Kit/widgets/KQKeyboardLift.h"
 
-namespace base {
-struct Notification;
-}  // namespace base
 namespace ui {
 class Button;
 class View;
-struct Rect;
 }  // namespace ui
 
 class KQInviteView;
@@ -18,15 +15,13 @@ class KQInviteViewDelegate;
 
 // The inline invitation form as the resume pages show it: the form centred on a dimmed cover
 // laid over the host's view. A tap on the cover ends editing (the form stays); while the form
-// is open a keyboard coming up lifts it clear of the keyboard, by kKeyboardLift points at most
-// and never past the top of the host's view (a full lift put the form's title and first row
-// under the navigation bar), and the keyboard leaving puts it back. The host, as the form's
-// delegate, closes it. A member of its host; main thread only.
+// is open a keyboard coming up lifts it clear of the keyboard (KQKeyboardLift), by
+// kKeyboardLift points at most and never past the top of the host's view (a full lift put the
+// form's title and first row under the navigation bar), and the keyboard leaving puts it back.
+// The host, as the form's delegate, closes it. A member of its host; main thread only.
 class KQInviteOverlay {
   public:
     static constexpr double kKeyboardLift = 200;
-    // Kept between the lifted form and the keyboard, and above the form at its highest.
-    static constexpr double kKeyboardGap = 10;
 
     KQInviteOverlay() = default;
     ~KQInviteOverlay();
@@ -45,12 +40,10 @@ class KQInviteOverlay {
     [[nodiscard]] std::shared_ptr<ui::Button> coverBtn() const { return coverBtn_.lock(); }
 
     void coverBtnClick();
-    void keyboardWillChangeFrame(const base::Notification& notification);
-    // How far the open form rises for a keyboard at this frame (window coordinates).
-    [[nodiscard]] double liftAbove(const ui::Rect& keyboard) const;
 
   private:
     std::weak_ptr<ui::View> host_;
     std::weak_ptr<ui::Button> coverBtn_;
     std::shared_ptr<KQInviteView> inviteView_;
+    KQKeyboardLift keyboardLift_{kKeyboardLift};
 };
