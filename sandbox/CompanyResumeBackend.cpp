@@ -448,18 +448,17 @@ nlohmann::json getInviteJobOffers(const Context& context) {
     std::vector<nlohmann::json> offers;
     for (const auto& item : companyPositionItems(context, context.account->userId(), Listing::Open)) {
         const std::string id = fields::textOrNumber(item, "ID");
-        const auto listed = positionListItems(context, {id}).front();
         offers.push_back({{"ID", id},
                           {"IsInvite", invitedFor(context.data, userId, id) ? "True" : "False"},
                           {"PostName", fields::textOrNumber(item, "PostName")},
-                          {"PostPhone", fields::textOrNumber(listed, "PostPhone")},
-                          {"Address", fields::textOrNumber(listed, "Address")},
+                          {"PostPhone", fields::textOrNumber(item, "PostPhone")},
+                          {"Address", fields::textOrNumber(item, "Address")},
                           {"JobType", fields::textOrNumber(item, "JobType")},
                           {"ExperienceYear", fields::textOrNumber(item, "ExperienceYear")},
                           {"AcademicRequirements", fields::textOrNumber(item, "AcademicRequirements")},
                           {"Payroll", fields::textOrNumber(item, "Payroll")},
                           {"CreateDateTime", fields::textOrNumber(item, "CreateDateTime")},
-                          {"PostEmail", fields::textOrNumber(listed, "PostEmail")}});
+                          {"PostEmail", fields::textOrNumber(item, "PostEmail")}});
     }
     auto answer = envelope("1", "", asked.page->cut(offers));
     asked.page->answerCount(answer, offers.size());

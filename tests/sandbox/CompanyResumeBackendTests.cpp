@@ -353,7 +353,22 @@ TEST_F(CompanyResumeBackendTest, AnOverlayInvitationReachesTheSeekersInterviews)
                                   {"InterViewContactPhone", "0755、13900139000"},
                                   {"InterViewAddress", "水贝一路"},
                                   {"InterviewTime", "2026-12-20 10:30"}};
-    EXPECT_EQ(offer(kSeeker, kNeverApplied)["IsInvite"], "False");
+    const auto offered = offer(kSeeker, kNeverApplied);
+    EXPECT_EQ(offered["IsInvite"], "False");
+    // The form starts from the position's numbers, address and mail as its company's page lists them.
+    httplib::Headers page;
+    for (const auto& [name, value] :
+         CandidateValues{{"CompanyId", kCompany}, {"PageIndex", "1"}, {"PageSize", "200"}})
+        page.emplace(name, testing::requestForm(value));
+    const auto positions = signedInCall("home", "HomeContacts/GetClientJobOffers", page, kSeeker, "demo123");
+    nlohmann::json listed;
+    for (const auto& item : positions["userInfo"])
+        if (item["ID"] == kNeverApplied) listed = item;
+    ASSERT_FALSE(listed.is_null());
+    for (const char* key : {"PostPhone", "Address", "PostEmail"}) {
+        EXPECT_FALSE(offered[key].get<std::string>().empty()) << key;
+        EXPECT_EQ(offered[key], listed[key]) << key;
+    }
     for (const auto& missing : {"InterViewContact", "InterviewTime"}) {
         SCOPED_TRACE(missing);
         auto without = form;
