@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,17 +59,20 @@ nlohmann::json clientJobOffers(const Context& context) {
     return envelope("1", "", std::move(items));
 }
 
-// A company as the recommended companies list gives it. Line breaks travel as "$@$".
-nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& company, std::size_t index) {
+// A company as the recommended companies list gives it, openCounts its open positions by company
+// (openPositionCounts). Line breaks travel as "$@$".
+nlohmann::json recommendedRecord(const Context& context, const nlohmann::json& company, std::size_t index,
+                                 const std::map<std::string, std::size_t>& openCounts) {
     const std::string id = text(company, "CompanyId");
     std::string information = text(company, "CompanyInformation");
     for (std::size_t at = information.find('\n'); at != std::string::npos; at = information.find('\n', at + 3))
         information.replace(at, 1, "$@$");
     const int64_t start = context.data.clock.startedAt();
+    const auto open = openCounts.find(id);
     return {{"userId", id},
             {"ellPath", text(company, "CompanyUrl")},
             {"companyName", text(company, "CompanyName")},
-            {"jobCount", std::to_string(companyPositionItems(context, id, Listing::Open).size())},
+            {"jobCount", std::to_string(open == openCounts.end() ? 0 : open->second)},
             {"tel", text(company, "Tel")},
             {"email", text(company, "Email")},
             {"website", text(company, "Website")},
@@ -87,8 +91,10 @@ nlohmann::json excellentEnterpriseMore(const Context& context) {
     if (!asked.page) return envelope("0", asked.refusal);
     const nlohmann::json* list = fileArray(context, "companies.json", "companies");
     const std::size_t count = list ? list->size() : 0;
+    const auto openCounts = openPositionCounts(context);
     nlohmann::json items = asked.page->cut(count, [&](std::size_t i) {
-        return (*list)[i].is_object() ? recommendedRecord(context, (*list)[i], i) : nlohmann::json();
+        return (*list)[i].is_object() ? recommendedRecord(context, (*list)[i], i, openCounts)
+                                      : nlohmann::json();
     });
     auto answer = items.empty() ? envelope("0", "没有更多数据了") : envelope("1", "", std::move(items));
     asked.page->answerCount(answer, count);

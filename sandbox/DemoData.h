@@ -378,6 +378,9 @@ bool positionOpen(const nlohmann::json& record);
 // caller's marks), newest first (JobSearchBackend.cpp).
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
                                                  Listing listing);
+// How many open positions each company has, by company id, as the company's open list counts
+// them; a company without one is absent (JobSearchBackend.cpp).
+std::map<std::string, std::size_t> openPositionCounts(const Context& context);
 // When a position of positions.json was published, milliseconds since 1970: its "PublishedAt"
 // (set when the company posts or refreshes it), else on the day "DaysAgo" days before the demo
 // world started, at a time of day its id gives (JobSearchBackend.cpp).

@@ -566,6 +566,12 @@ std::vector<nlohmann::json> companyPositionItems(const Context& context, const s
     return items;
 }
 
+std::map<std::string, std::size_t> openPositionCounts(const Context& context) {
+    std::map<std::string, std::size_t> counts;
+    for (const Position& position : allPositions(context, Listing::Open)) ++counts[position.companyId()];
+    return counts;
+}
+
 std::optional<bool> payrollMatches(const std::string& payroll, const std::string& monthly,
                                    const std::string& daily, const std::string& hourly) {
     const auto monthlyFilter = payFilter(monthly);
