@@ -378,6 +378,9 @@ bool positionOpen(const nlohmann::json& record);
 // caller's marks), newest first (JobSearchBackend.cpp).
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
                                                  Listing listing);
+// The newest open positions, at most count, as the lists receive them: the search's order newest
+// first (JobSearchBackend.cpp).
+std::vector<nlohmann::json> newestOpenPositionItems(const Context& context, std::size_t count);
 // How many open positions each company has, by company id, as the company's open list counts
 // them; a company without one is absent (JobSearchBackend.cpp).
 std::map<std::string, std::size_t> openPositionCounts(const Context& context);

@@ -53,6 +53,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -405,6 +407,22 @@ void sortPositions(std::vector<Position*>& list, const std::string& order, bool 
     }
 }
 
+// The positions of the listing that keep takes, newest first (as the search's order "3"), at most
+// count of them, as the lists receive them.
+std::vector<nlohmann::json> newestItems(const Context& context, Listing listing,
+                                        const std::function<bool(const Position&)>& keep,
+                                        std::size_t count = std::numeric_limits<std::size_t>::max()) {
+    std::vector<Position> positions = allPositions(context, listing);
+    std::vector<Position*> kept;
+    for (Position& position : positions) {
+        if (keep(position)) kept.push_back(&position);
+    }
+    sortPositions(kept, "3", false);
+    std::vector<nlohmann::json> items;
+    for (std::size_t i = 0; i < kept.size() && i < count; ++i) items.push_back(listItem(context, *kept[i]));
+    return items;
+}
+
 // MemberContacts/SearchJobOffersMore: see the top of this file.
 nlohmann::json searchJobOffers(const Context& context) {
     const BackendRequest& request = context.request;
@@ -555,15 +573,12 @@ EndpointTable jobSearchEndpoints() {
 
 std::vector<nlohmann::json> companyPositionItems(const Context& context, const std::string& companyId,
                                                  Listing listing) {
-    std::vector<Position> positions = allPositions(context, listing);
-    std::vector<Position*> own;
-    for (Position& position : positions) {
-        if (position.companyId() == companyId) own.push_back(&position);
-    }
-    sortPositions(own, "3", false);
-    std::vector<nlohmann::json> items;
-    for (const Position* position : own) items.push_back(listItem(context, *position));
-    return items;
+    return newestItems(context, listing,
+                       [&](const Position& position) { return position.companyId() == companyId; });
+}
+
+std::vector<nlohmann::json> newestOpenPositionItems(const Context& context, std::size_t count) {
+    return newestItems(context, Listing::Open, [](const Position&) { return true; }, count);
 }
 
 std::map<std::string, std::size_t> openPositionCounts(const Context& context) {

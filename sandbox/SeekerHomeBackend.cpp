@@ -3,11 +3,11 @@
 // shortcut searches is the resume's (ResumeBackend.cpp).
 //
 // The carousel's pages and the tiles are home.json's (images and pages from the web folder);
-// the recommended positions are simply the newest open ones of positions.json (the demo does not
-// match them to the seeker).
+// the recommended positions are simply the newest open ones of positions.json, as the search's
+// order newest first gives them (a company refreshing a position brings it to the front; the demo
+// does not match them to the seeker).
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,36 +63,11 @@ nlohmann::json homeHotTiles(const Context& context) {
 
 namespace {
 
-// The newest open positions (fewest days old, then by id).
-std::vector<std::string> newestPositionIds(const Context& context) {
-    struct Entry {
-        long daysAgo;
-        std::string id;
-    };
-    std::vector<Entry> entries;
-    if (const nlohmann::json* positions = fileArray(context, "positions.json", "positions")) {
-        for (const auto& record : *positions) {
-            if (!record.is_object() || text(record, "ID").empty() || !positionOpen(record)) continue;
-            auto days = record.find("DaysAgo");
-            entries.push_back({days != record.end() && days->is_number_integer() ? days->get<long>() : 0,
-                               text(record, "ID")});
-        }
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.daysAgo != b.daysAgo ? a.daysAgo < b.daysAgo : a.id < b.id;
-    });
-    std::vector<std::string> ids;
-    for (size_t i = 0; i < entries.size() && ids.size() < kRecommendedCount * 3; ++i)
-        ids.push_back(entries[i].id);
-    return ids;
-}
-
 // HomeContacts/GetPersonalHomeInfo: one record with "paList", "popList" and "hotList".
 nlohmann::json personalHomeInfo(const Context& context) {
     nlohmann::json positions = nlohmann::json::array();
-    for (auto& item : positionListItems(context, newestPositionIds(context))) {
-        if (!item.is_null() && positions.size() < kRecommendedCount) positions.push_back(std::move(item));
-    }
+    for (auto& item : newestOpenPositionItems(context, kRecommendedCount))
+        positions.push_back(std::move(item));
     nlohmann::json home = {
         {"paList", homeCarouselPages(context)}, {"popList", positions}, {"hotList", homeHotTiles(context)}};
     return envelope("1", "", nlohmann::json::array({home}));

@@ -2,11 +2,15 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
+#include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoServerTest.h"
 
 namespace sandbox {
@@ -47,6 +51,54 @@ TEST_F(SeekerHomeBackendTest, TheHomeHasThreePagesTilesAndTenRecommendedPosition
             EXPECT_TRUE(position.contains("IsCollect"));
         }
     }
+}
+
+// The recommended positions are the search's first ten newest first, whatever moves them there: a
+// company refreshing an older position brings it to the front, closing it takes it out.
+TEST_F(SeekerHomeBackendTest, TheRecommendedPositionsAreTheSearchsNewestAndFollowTheCompanysChanges) {
+    const auto ids = [](const nlohmann::json& items) {
+        std::vector<std::string> out;
+        for (const auto& item : items) out.push_back(item.value("ID", ""));
+        return out;
+    };
+    const auto form = [](const std::vector<std::pair<std::string, std::string>>& values) {
+        httplib::Headers headers;
+        for (const auto& [name, value] : values) headers.emplace(name, testing::requestForm(value));
+        return headers;
+    };
+    const auto home = [&] {
+        return ids(call("home", "HomeContacts/GetPersonalHomeInfo")["userInfo"].back()["popList"]);
+    };
+    const auto newest = [&] {
+        return ids(signedInCall("center", "MemberContacts/SearchJobOffersMore",
+                                form({{"SearchType", "3"},
+                                      {"OperateType", "more"},
+                                      {"CreateDateTime", ""},
+                                      {"PageIndex", "1"},
+                                      {"PageSize", "10"}}))["userInfo"]);
+    };
+    const auto company = [&](const std::string& action,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+        return signedInCall("center", "MemberContacts/" + action, form(values), "561207",
+                            "demo123")["status"];
+    };
+    const auto before = home();
+    ASSERT_EQ(before.size(), 10u);
+    EXPECT_EQ(before, newest());
+
+    // The demo company's brand planner, published days before the newest.
+    const std::string planner = "810049";
+    ASSERT_EQ(std::count(before.begin(), before.end(), planner), 0);
+    ASSERT_EQ(company("UpdateJobUp", {{"PositionManagementId", planner}}), "1");
+    const auto refreshed = home();
+    ASSERT_EQ(refreshed.size(), 10u);
+    EXPECT_EQ(refreshed.front(), planner);
+    EXPECT_EQ(std::vector(refreshed.begin() + 1, refreshed.end()),
+              std::vector(before.begin(), before.end() - 1));
+    EXPECT_EQ(refreshed, newest());
+
+    ASSERT_EQ(company("StopOrOpenJobOffers", {{"ID", planner}, {"PostStatus", "2"}}), "1");
+    EXPECT_EQ(home(), before);
 }
 
 TEST_F(SeekerHomeBackendTest, TheObjectiveIsTheResumesPositionAndOnlyAResumeCanBeRefreshed) {
