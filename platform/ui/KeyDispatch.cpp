@@ -49,8 +49,9 @@ bool focusNext(Window& window, bool backwards) {
     return keep->becomeFirstResponder();
 }
 
-// A tap at the view's centre, through the application as a finger's would be; whether it
-// landed in the view.
+// A tap at the view's centre, through the application as a finger's would be, when it would
+// land in the view; whether it was made. Something standing over the view (a cover, a viewer)
+// is never tapped in its place.
 bool tapCentre(const View& view) {
     const Rect shown = view.shownRectInWindow();
     if (shown.isEmpty()) return false;
@@ -58,9 +59,10 @@ bool tapCentre(const View& view) {
     auto& application = Application::shared();
     Window* window = application.windowForTouchAt(at);
     auto hit = window ? window->hitTest(at) : nullptr;
+    if (!hit || !isInside(hit.get(), &view)) return false;
     if (!application.sendTouch(kKeyTapTouchId, TouchPhase::Began, at)) return false;
     application.sendTouch(kKeyTapTouchId, TouchPhase::Ended, at);
-    return hit && isInside(hit.get(), &view);
+    return true;
 }
 
 bool goBack(Window& window) {

@@ -261,6 +261,22 @@ TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) 
     EXPECT_FALSE(driver.pressKey(Key::Left));
 }
 
+TEST_F(EditingKeysTest, EscapeTapsNothingThatStandsOverTheBackButton) {
+    // A viewer over the whole window: a tap anywhere on it closes it.
+    auto viewer = std::make_shared<Button>(window->bounds());
+    int taps = 0;
+    viewer->addTarget(this, ControlEventTouchUpInside, [&](Control&) { ++taps; });
+    window->addSubview(viewer);
+    EXPECT_FALSE(driver.pressKey(Key::Escape));
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    // Closed, the back button is reached again.
+    viewer->removeFromSuperview();
+    EXPECT_TRUE(driver.pressKey(Key::Escape));
+    driver.settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
 TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardIncluded) {
     // A time field only its chooser fills (a button lies over it), one under a dimming cover,
     // and one where the keyboard comes up.
