@@ -82,6 +82,21 @@ Window* Application::windowForTouchAt(Point point) const {
     return nullptr;
 }
 
+std::shared_ptr<View> Application::viewForTouchAt(Point point, bool keyboardBlocks) const {
+    const auto windows = screenWindows(keyboardBlocks);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto hit = (*it)->hitTest(point))
+            return keyboardBlocks && dynamic_cast<KeyboardWindow*>(*it) ? nullptr : hit;
+    return nullptr;
+}
+
+bool Application::tapWouldLandIn(const View& view, bool keyboardBlocks) const {
+    const Rect shown = view.shownRectInWindow();
+    if (shown.isEmpty()) return false;
+    auto hit = viewForTouchAt({shown.midX(), shown.midY()}, keyboardBlocks);
+    return hit && hit->isDescendantOf(&view);
+}
+
 Window* Application::focusWindow() const {
     const auto windows = screenWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)

@@ -88,6 +88,13 @@ public:
     // The window a touch at a point goes to: the front-most on screen whose hit test finds a view
     // there (the alert window, while up, takes every touch; a keyboard the ones inside it).
     Window* windowForTouchAt(Point point) const;
+    // The view a finger put down at a point would land on: the hit test of the window the touch
+    // goes to. With keyboardBlocks, none where the keyboard's panel takes the touch (a person
+    // cannot reach what it covers); without, the panel is looked through to the window beneath.
+    std::shared_ptr<View> viewForTouchAt(Point point, bool keyboardBlocks) const;
+    // Whether a tap at the centre of the view's shown part would land on it or on a view inside
+    // it (viewForTouchAt): the one rule of the keys' taps, Tab's order and the test driver.
+    bool tapWouldLandIn(const View& view, bool keyboardBlocks) const;
     // The window keys and text go to: the front-most on screen with a first responder, else the
     // front-most on screen.
     Window* focusWindow() const;

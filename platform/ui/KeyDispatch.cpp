@@ -23,19 +23,6 @@ void collectViews(View& view, std::vector<View*>& out) {
     for (auto& sub : view.subviews()) collectViews(*sub, out);
 }
 
-bool isInside(const View* view, const View* ancestor) {
-    for (const View* v = view; v; v = v->superviewPtr())
-        if (v == ancestor) return true;
-    return false;
-}
-
-bool tapWouldReach(Window& window, const View& view) {
-    const Rect shown = view.shownRectInWindow();
-    if (shown.isEmpty()) return false;
-    auto hit = window.hitTest({shown.midX(), shown.midY()});
-    return hit && isInside(hit.get(), &view);
-}
-
 bool focusNext(Window& window, bool backwards) {
     const auto inputs = tabOrder(window);
     if (inputs.empty()) return false;
@@ -53,13 +40,10 @@ bool focusNext(Window& window, bool backwards) {
 // land in the view; whether it was made. Something standing over the view (a cover, a viewer)
 // is never tapped in its place.
 bool tapCentre(const View& view) {
-    const Rect shown = view.shownRectInWindow();
-    if (shown.isEmpty()) return false;
-    const Point at{shown.midX(), shown.midY()};
     auto& application = Application::shared();
-    Window* window = application.windowForTouchAt(at);
-    auto hit = window ? window->hitTest(at) : nullptr;
-    if (!hit || !isInside(hit.get(), &view)) return false;
+    if (!application.tapWouldLandIn(view, true)) return false;
+    const Rect shown = view.shownRectInWindow();
+    const Point at{shown.midX(), shown.midY()};
     if (!application.sendTouch(kKeyTapTouchId, TouchPhase::Began, at)) return false;
     application.sendTouch(kKeyTapTouchId, TouchPhase::Ended, at);
     return true;
@@ -130,7 +114,7 @@ std::vector<View*> tabOrder(Window& window) {
     std::vector<View*> all, inputs;
     collectViews(window, all);
     for (View* v : all)
-        if (v->isTextInput() && v->canBecomeFirstResponder() && tapWouldReach(window, *v))
+        if (v->isTextInput() && v->canBecomeFirstResponder() && Application::shared().tapWouldLandIn(*v, false))
             inputs.push_back(v);
     std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {
         const Rect ra = a->convertRectToView(a->bounds(), nullptr),

@@ -38,9 +38,9 @@ bool dispatchKey(Window& window, Key key, unsigned modifiers);
 
 // The window's text inputs that Tab goes through, in reading order (top to bottom, then left to
 // right): those that can become first responder and that a tap at the centre of their shown part
-// would reach among the window's own views (its hit test lands in the input or in a view inside
-// it). A field that a button or an overlay covers (filled by its chooser only) is left out; one
-// under the keyboard is in, the keyboard being a window of its own.
+// would land in (Application::tapWouldLandIn), the keyboard's panel looked through. A field that
+// a button or an overlay covers (filled by its chooser only), or an alert stands over, is left
+// out; one under the keyboard is in.
 std::vector<View*> tabOrder(Window& window);
 
 }  // namespace ui

@@ -274,11 +274,10 @@ std::shared_ptr<View> Driver::findByTag(int tag, bool visibleOnly) const {
 
 namespace {
 
-// The window a finger put down at a window point would touch; nullptr where nothing takes it or
+// The view a finger put down at a window point would land on; nullptr where nothing takes it or
 // the keyboard covers the point (a person cannot reach what it covers).
-Window* reachableWindowAt(Point at) {
-    Window* window = Application::shared().windowForTouchAt(at);
-    return dynamic_cast<KeyboardWindow*>(window) ? nullptr : window;
+std::shared_ptr<View> reachableViewAt(Point at) {
+    return Application::shared().viewForTouchAt(at, true);
 }
 
 // The part of the view's shown part a finger can reach: above the keyboard while it shows.
@@ -299,7 +298,7 @@ bool lands(const std::shared_ptr<View>& hit, const View& view) {
 }  // namespace
 
 bool Driver::touch(Point from, Point to, int steps, double holdSeconds) {
-    if (!reachableWindowAt(from)) return false;
+    if (!reachableViewAt(from)) return false;
     auto& application = Application::shared();
     const int id = nextTouchId_++;
     application.sendTouch(id, TouchPhase::Began, from);
@@ -322,9 +321,9 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     const Rect shown = shownRect(*view);
     if (shown.isEmpty()) return false;
     const Point p{shown.midX(), shown.midY()};
-    Window* window = reachableWindowAt(p);
-    if (!window) return false;
-    const bool landed = lands(window->hitTest(p), *view);
+    auto hit = reachableViewAt(p);
+    if (!hit) return false;
+    const bool landed = lands(hit, *view);
     touch(p, p, 0, 0);
     return landed;
 }
@@ -355,9 +354,7 @@ bool Driver::tapText(const std::string& text) {
     auto matches = findAllByText(text);
     for (auto& v : matches) {
         const Rect shown = shownRect(*v);
-        Window* window = shown.isEmpty() ? nullptr : reachableWindowAt({shown.midX(), shown.midY()});
-        if (!window) continue;
-        auto hit = window->hitTest({shown.midX(), shown.midY()});
+        auto hit = shown.isEmpty() ? nullptr : reachableViewAt({shown.midX(), shown.midY()});
         if (!lands(hit, *v)) continue;
         for (View* h = hit.get(); h; h = h->superviewPtr()) {
             if (dynamic_cast<Control*>(h)) return tap(v);
@@ -431,7 +428,7 @@ bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
     constexpr double kNear = 15;
     const double from = scale >= 1 ? kNear : kNear / scale;
     const double to = from * scale;
-    if (!reachableWindowAt({c.x - from, c.y}) || !reachableWindowAt({c.x + from, c.y})) return false;
+    if (!reachableViewAt({c.x - from, c.y}) || !reachableViewAt({c.x + from, c.y})) return false;
     steps = std::max(steps, 1);
     const int a = nextTouchId_++, b = nextTouchId_++;
     auto& application = Application::shared();
@@ -451,7 +448,7 @@ bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
 }
 
 std::optional<int> Driver::pressAt(Point windowPoint, double holdSeconds) {
-    if (!reachableWindowAt(windowPoint)) return std::nullopt;
+    if (!reachableViewAt(windowPoint)) return std::nullopt;
     const int id = nextTouchId_++;
     held_[id] = windowPoint;
     Application::shared().sendTouch(id, TouchPhase::Began, windowPoint);
@@ -511,15 +508,14 @@ bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
     Point from{shown.midX(), dy >= 0 ? shown.maxY() - 1 : shown.minY() + 1};
     for (double inset = 1; inset < shown.height(); inset += 4) {
         const Point at{shown.midX(), dy >= 0 ? shown.maxY() - inset : shown.minY() + inset};
-        Window* window = reachableWindowAt(at);
-        auto hit = window ? window->hitTest(at) : nullptr;
+        auto hit = reachableViewAt(at);
         if (hit && isDescendantOrSelf(hit.get(), scrollView.get())) {
             from = at;
             break;
         }
     }
     const Point to{from.x, from.y - dy};
-    if (!reachableWindowAt(from)) return false;
+    if (!reachableViewAt(from)) return false;
     auto& application = Application::shared();
     const int id = nextTouchId_++;
     application.sendTouch(id, TouchPhase::Began, from);
@@ -543,9 +539,7 @@ bool Driver::scrollIntoReach(const std::shared_ptr<View>& view) {
         syncBars();
         const Rect shown = shownRect(*view);
         if (!shown.isEmpty()) {
-            const Point centre{shown.midX(), shown.midY()};
-            Window* window = reachableWindowAt(centre);
-            if (window && lands(window->hitTest(centre), *view)) return true;
+            if (lands(reachableViewAt({shown.midX(), shown.midY()}), *view)) return true;
         }
         std::shared_ptr<ScrollView> scroll;
         for (View* v = view->superviewPtr(); v && !scroll; v = v->superviewPtr())

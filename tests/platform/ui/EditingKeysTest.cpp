@@ -243,10 +243,14 @@ TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) 
     driver.pressKey(Key::Tab);
     EXPECT_TRUE(form->note->isFirstResponder());
 
-    // While an alert is up it answers first: Escape leaves the screen as it is.
+    // While an alert is up it answers first: Escape leaves the screen as it is, and Tab stays
+    // out of the fields beneath it.
     auto alert = AlertView::make("提示", "", {}, "取消");
     alert->show();
     EXPECT_FALSE(driver.pressKey(Key::Escape));
+    EXPECT_FALSE(driver.pressKey(Key::Tab));
+    EXPECT_FALSE(driver.pressKey(Key::Tab, KeyShift));
+    EXPECT_TRUE(form->note->isFirstResponder());
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     alert->dismissWithClickedButtonIndex(0, false);
     driver.settle();
