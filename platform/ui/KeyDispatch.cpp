@@ -18,11 +18,6 @@ namespace {
 // The touch the keyboard's own taps (Escape's back) are made with.
 constexpr int kKeyTapTouchId = -1;
 
-void collectViews(View& view, std::vector<View*>& out) {
-    out.push_back(&view);
-    for (auto& sub : view.subviews()) collectViews(*sub, out);
-}
-
 bool focusNext(Window& window, bool backwards) {
     const auto inputs = tabOrder(window);
     if (inputs.empty()) return false;
@@ -111,9 +106,8 @@ bool edit(KeyInput& input, Key key, bool shift, bool control) {
 }  // namespace
 
 std::vector<View*> tabOrder(Window& window) {
-    std::vector<View*> all, inputs;
-    collectViews(window, all);
-    for (View* v : all)
+    std::vector<View*> inputs;
+    for (View* v : viewsInDrawingOrder(window))
         if (v->isTextInput() && v->canBecomeFirstResponder() && Application::shared().tapWouldLandIn(*v, false))
             inputs.push_back(v);
     std::stable_sort(inputs.begin(), inputs.end(), [](const View* a, const View* b) {

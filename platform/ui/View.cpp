@@ -385,4 +385,17 @@ bool View::hasRunningTransition() const {
     return layer_.transition && layer_.transition->isRunningAt(base::Clock::uptime());
 }
 
+namespace {
+void appendInDrawingOrder(View& view, std::vector<View*>& out) {
+    out.push_back(&view);
+    for (auto& sub : view.subviews()) appendInDrawingOrder(*sub, out);
+}
+}  // namespace
+
+std::vector<View*> viewsInDrawingOrder(View& root) {
+    std::vector<View*> out;
+    appendInDrawingOrder(root, out);
+    return out;
+}
+
 }  // namespace ui

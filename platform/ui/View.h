@@ -267,4 +267,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     std::string accessibilityLabel_;
 };
 
+// The view and the views inside it in drawing order: a view before its subviews, later siblings
+// in front.
+std::vector<View*> viewsInDrawingOrder(View& root);
+
 }  // namespace ui

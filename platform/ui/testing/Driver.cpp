@@ -39,12 +39,6 @@
 namespace ui::testing {
 namespace {
 
-// Views of a tree in drawing order: a view before its subviews, later siblings in front.
-void collect(View& view, std::vector<View*>& out) {
-    out.push_back(&view);
-    for (auto& sub : view.subviews()) collect(*sub, out);
-}
-
 const View* rootOf(const View& view) {
     const View* v = &view;
     while (auto* sup = v->superviewPtr()) v = sup;
@@ -66,12 +60,6 @@ bool isOpaqueCover(const View& view) {
 bool contains(const Rect& outer, const Rect& inner) {
     return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
            outer.maxY() >= inner.maxY();
-}
-
-bool isDescendantOrSelf(const View* view, const View* ancestor) {
-    for (const View* v = view; v; v = v->superviewPtr())
-        if (v == ancestor) return true;
-    return false;
 }
 
 size_t utf8Length(unsigned char lead) {
@@ -97,7 +85,7 @@ std::shared_ptr<TabBarController> findTabs(const std::shared_ptr<ViewController>
     return nullptr;
 }
 
-// As collect(), with the index one past each view's last descendant beside it.
+// As viewsInDrawingOrder(), with the index one past each view's last descendant beside it.
 void collectWithSubtreeEnds(View& view, std::vector<View*>& out, std::vector<size_t>& ends) {
     const size_t index = out.size();
     out.push_back(&view);
@@ -153,8 +141,7 @@ void dumpInto(const View& view, int depth, std::ostringstream& out) {
 void syncBars() {
     std::vector<std::shared_ptr<NavigationBar>> bars;
     for (Window* w : Driver::screenWindows()) {
-        std::vector<View*> all;
-        collect(*w, all);
+        auto all = viewsInDrawingOrder(*w);
         for (View* v : all)
             if (auto* bar = dynamic_cast<NavigationBar*>(v))
                 bars.push_back(std::static_pointer_cast<NavigationBar>(bar->shared_from_this()));
@@ -183,15 +170,14 @@ bool Driver::isVisible(const View& view) {
     const Rect shown = shownRect(view);
     if (shown.isEmpty()) return false;
     const View* root = rootOf(view);
-    std::vector<View*> all;
-    collect(const_cast<View&>(*root), all);
+    auto all = viewsInDrawingOrder(const_cast<View&>(*root));
     auto self = std::find(all.begin(), all.end(), &view);
     if (self == all.end()) return false;
     // Anything drawn later that is not inside this view and covers it with an opaque
     // background hides it.
     for (auto it = self + 1; it != all.end(); ++it) {
         View* other = *it;
-        if (isDescendantOrSelf(other, &view)) continue;
+        if (other->isDescendantOf(&view)) continue;
         if (!isOpaqueCover(*other)) continue;
         const Rect cover = shownRect(*other);
         if (!cover.isEmpty() && contains(cover, shown)) return false;
@@ -206,8 +192,7 @@ std::vector<std::shared_ptr<View>> Driver::findAllByText(const std::string& text
     std::vector<std::shared_ptr<View>> found;
     auto windows = screenWindows();
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-        std::vector<View*> all;
-        collect(**w, all);
+        auto all = viewsInDrawingOrder(**w);
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             View* v = *it;
             if (v->accessibilityText() != text && v->placeholderText() != text) continue;
@@ -231,8 +216,7 @@ std::vector<std::shared_ptr<View>> Driver::findAllByClassName(const std::string&
     std::vector<std::shared_ptr<View>> found;
     auto windows = screenWindows();
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-        std::vector<View*> all;
-        collect(**w, all);
+        auto all = viewsInDrawingOrder(**w);
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             if ((*it)->className() != className) continue;
             if (visibleOnly && !isVisible(**it)) continue;
@@ -250,8 +234,7 @@ std::shared_ptr<View> Driver::findByClassName(const std::string& className, bool
 std::shared_ptr<View> Driver::findByAccessibilityLabel(const std::string& label, bool visibleOnly) const {
     auto windows = screenWindows();
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-        std::vector<View*> all;
-        collect(**w, all);
+        auto all = viewsInDrawingOrder(**w);
         for (auto it = all.rbegin(); it != all.rend(); ++it)
             if ((*it)->accessibilityLabel() == label && (!visibleOnly || isVisible(**it)))
                 return (*it)->shared_from_this();
@@ -262,8 +245,7 @@ std::shared_ptr<View> Driver::findByAccessibilityLabel(const std::string& label,
 std::shared_ptr<View> Driver::findByTag(int tag, bool visibleOnly) const {
     auto windows = screenWindows();
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-        std::vector<View*> all;
-        collect(**w, all);
+        auto all = viewsInDrawingOrder(**w);
         for (auto it = all.rbegin(); it != all.rend(); ++it)
             if ((*it)->tag() == tag && (!visibleOnly || isVisible(**it))) return (*it)->shared_from_this();
     }
@@ -292,7 +274,7 @@ Rect reachableRect(const View& view) {
 }
 
 bool lands(const std::shared_ptr<View>& hit, const View& view) {
-    return hit && (isDescendantOrSelf(hit.get(), &view) || isDescendantOrSelf(&view, hit.get()));
+    return hit && (hit->isDescendantOf(&view) || view.isDescendantOf(hit.get()));
 }
 
 }  // namespace
@@ -509,7 +491,7 @@ bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, double dy) {
     for (double inset = 1; inset < shown.height(); inset += 4) {
         const Point at{shown.midX(), dy >= 0 ? shown.maxY() - inset : shown.minY() + inset};
         auto hit = reachableViewAt(at);
-        if (hit && isDescendantOrSelf(hit.get(), scrollView.get())) {
+        if (hit && hit->isDescendantOf(scrollView.get())) {
             from = at;
             break;
         }
@@ -660,8 +642,7 @@ std::vector<std::string> Driver::alertButtonTitles() const {
     if (!alert) return titles;
     // A custom box's content may hold buttons of its own (stars, choices): only its row counts.
     if (auto* box = dynamic_cast<CustomAlertView*>(alert.get())) return box->buttonTitles();
-    std::vector<View*> all;
-    collect(*alert, all);
+    auto all = viewsInDrawingOrder(*alert);
     for (View* v : all)
         if (auto* b = dynamic_cast<Button*>(v); b && shownRect(*b).width() > 0)
             titles.push_back(b->accessibilityText());
@@ -671,8 +652,7 @@ std::vector<std::string> Driver::alertButtonTitles() const {
 bool Driver::pressAlertButton(const std::string& title) {
     auto alert = topmostAlertView();
     if (!alert) return false;
-    std::vector<View*> all;
-    collect(*alert, all);
+    auto all = viewsInDrawingOrder(*alert);
     for (View* v : all) {
         auto* b = dynamic_cast<Button*>(v);
         if (b && b->currentTitle() == title && !shownRect(*b).isEmpty()) return tap(b->shared_from_this());
@@ -728,8 +708,7 @@ std::vector<std::string> Driver::visibleTexts() const {
     std::vector<Item> items;
     syncBars();
     for (Window* w : screenWindows()) {
-        std::vector<View*> all;
-        collect(*w, all);
+        auto all = viewsInDrawingOrder(*w);
         for (View* v : all) {
             // A text drawn by a subview is listed as that subview's.
             if (v->textSubview()) continue;
@@ -808,8 +787,7 @@ std::string Driver::screenTree() const {
 std::vector<std::string> Driver::hudTexts() const {
     std::vector<std::string> texts;
     for (Window* w : screenWindows()) {
-        std::vector<View*> all;
-        collect(*w, all);
+        auto all = viewsInDrawingOrder(*w);
         for (View* v : all) {
             auto* hud = dynamic_cast<ProgressHUD*>(v);
             if (!hud || !hud->isShowing() || shownRect(*hud).isEmpty()) continue;
