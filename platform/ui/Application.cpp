@@ -144,9 +144,13 @@ bool Application::sendWheel(Point point, int notches) {
     return window->turnWheel(point, notches);
 }
 
-bool Application::sendText(const std::string& text) {
+KeyInput* Application::focusedInput() const {
     Window* window = focusWindow();
-    auto* input = window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
+    return window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
+}
+
+bool Application::sendText(const std::string& text) {
+    KeyInput* input = focusedInput();
     if (!input) return false;
     input->insertText(text);
     return true;

@@ -16,6 +16,7 @@ namespace ui {
 
 class Window;
 class Application;
+class KeyInput;
 
 using LaunchOptions = std::map<std::string, std::any>;
 // The launch options' entries for a launch from a notification: the local notification (its
@@ -98,6 +99,9 @@ public:
     // The window keys and text go to: the front-most on screen with a first responder, else the
     // front-most on screen.
     Window* focusWindow() const;
+    // The focus window's first responder when it is a text input (what typing edits), else
+    // nullptr.
+    KeyInput* focusedInput() const;
     // A finger's phase at a point. A touch goes to the window found for it when it began, until
     // it ends or is cancelled. False when it began where no window takes it, or for a later
     // phase of a touch that is not down.

@@ -357,16 +357,9 @@ bool Driver::longPress(const std::shared_ptr<View>& view, double seconds) {
     return touch(p, p, 0, seconds);
 }
 
-namespace {
-KeyInput* focusedKeyInput() {
-    Window* window = Application::shared().focusWindow();
-    return window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
-}
-}  // namespace
-
 bool Driver::typeText(const std::string& text) {
-    if (!focusedKeyInput()) return false;
     auto& application = Application::shared();
+    if (!application.focusedInput()) return false;
     for (size_t i = 0; i < text.size();) {
         const size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
         // The keystroke may move the focus (return moving to the next field) or end it.
@@ -378,12 +371,12 @@ bool Driver::typeText(const std::string& text) {
 }
 
 bool Driver::clearText() {
-    KeyInput* input = focusedKeyInput();
-    if (!input) return false;
     auto& application = Application::shared();
+    KeyInput* input = application.focusedInput();
+    if (!input) return false;
     application.sendKey(Key::End, KeyControl);
     // Bounded, so that a delegate refusing deletions cannot hang the test.
-    for (int i = 0; i < 100000 && input->hasText() && focusedKeyInput() == input; ++i)
+    for (int i = 0; i < 100000 && input->hasText() && application.focusedInput() == input; ++i)
         application.sendKey(Key::Backspace);
     base::RunLoop::main().runUntilIdle();
     return !input->hasText();
