@@ -45,10 +45,6 @@ const View* rootOf(const View& view) {
     return v;
 }
 
-Rect shownRect(const View& view) {
-    return view.shownRectInWindow();
-}
-
 bool isOpaqueCover(const View& view) {
     const auto& bg = view.backgroundColor();
     if (!bg || (!bg->pattern && bg->alpha < 0.99)) return false;
@@ -161,13 +157,8 @@ std::vector<Window*> Driver::screenWindows() {
     return Application::shared().screenWindows();
 }
 
-Window* Driver::frontWindow() {
-    const auto windows = screenWindows();
-    return windows.empty() ? nullptr : windows.back();
-}
-
 bool Driver::isVisible(const View& view) {
-    const Rect shown = shownRect(view);
+    const Rect shown = view.shownRectInWindow();
     if (shown.isEmpty()) return false;
     const View* root = rootOf(view);
     auto all = viewsInDrawingOrder(const_cast<View&>(*root));
@@ -179,7 +170,7 @@ bool Driver::isVisible(const View& view) {
         View* other = *it;
         if (other->isDescendantOf(&view)) continue;
         if (!isOpaqueCover(*other)) continue;
-        const Rect cover = shownRect(*other);
+        const Rect cover = other->shownRectInWindow();
         if (!cover.isEmpty() && contains(cover, shown)) return false;
     }
     return true;
@@ -264,7 +255,7 @@ std::shared_ptr<View> reachableViewAt(Point at) {
 
 // The part of the view's shown part a finger can reach: above the keyboard while it shows.
 Rect reachableRect(const View& view) {
-    const Rect shown = shownRect(view);
+    const Rect shown = view.shownRectInWindow();
     const Window* window = view.window();
     if (shown.isEmpty() || !window || !window->keyboardWindow()) return shown;
     const double keyboardTop = window->shownKeyboardFrame().minY();
@@ -300,7 +291,7 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     if (!view) return false;
     // A bar item set since the last frame stands in its bar only after the next layout pass.
     syncBars();
-    const Rect shown = shownRect(*view);
+    const Rect shown = view->shownRectInWindow();
     if (shown.isEmpty()) return false;
     const Point p{shown.midX(), shown.midY()};
     auto hit = reachableViewAt(p);
@@ -335,7 +326,7 @@ bool Driver::tapText(const std::string& text) {
     // A title and a button may say the same; a person taps the one that answers.
     auto matches = findAllByText(text);
     for (auto& v : matches) {
-        const Rect shown = shownRect(*v);
+        const Rect shown = v->shownRectInWindow();
         auto hit = shown.isEmpty() ? nullptr : reachableViewAt({shown.midX(), shown.midY()});
         if (!lands(hit, *v)) continue;
         for (View* h = hit.get(); h; h = h->superviewPtr()) {
@@ -351,7 +342,7 @@ bool Driver::tapText(const std::string& text) {
 
 bool Driver::longPress(const std::shared_ptr<View>& view, double seconds) {
     if (!view) return false;
-    const Rect shown = shownRect(*view);
+    const Rect shown = view->shownRectInWindow();
     if (shown.isEmpty()) return false;
     const Point p{shown.midX(), shown.midY()};
     return touch(p, p, 0, seconds);
@@ -396,7 +387,7 @@ bool Driver::turnWheel(Point windowPoint, int notches) {
 
 bool Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
     if (!view || !(scale > 0) || !std::isfinite(scale)) return false;
-    const Rect shown = shownRect(*view);
+    const Rect shown = view->shownRectInWindow();
     if (shown.isEmpty()) return false;
     const Point c{shown.midX(), shown.midY()};
     // Half the fingers' distance: at least 15 points apart at the narrow end.
@@ -465,7 +456,7 @@ bool Driver::lift(int touchId) {
 
 bool Driver::pressAndSlide(const std::shared_ptr<View>& view, Point toWindowPoint, double holdSeconds, int steps) {
     if (!view) return false;
-    const Rect shown = shownRect(*view);
+    const Rect shown = view->shownRectInWindow();
     if (shown.isEmpty()) return false;
     auto id = pressAt({shown.midX(), shown.midY()}, holdSeconds);
     if (!id) return false;
@@ -512,7 +503,7 @@ bool Driver::scrollIntoReach(const std::shared_ptr<View>& view) {
     // Bounded: a notch moves the list kWheelPoints, and a list that no longer moves ends it.
     for (int notch = 0; notch < 200; ++notch) {
         syncBars();
-        const Rect shown = shownRect(*view);
+        const Rect shown = view->shownRectInWindow();
         if (!shown.isEmpty()) {
             if (lands(reachableViewAt({shown.midX(), shown.midY()}), *view)) return true;
         }
@@ -637,7 +628,7 @@ std::vector<std::string> Driver::alertButtonTitles() const {
     if (auto* box = dynamic_cast<CustomAlertView*>(alert.get())) return box->buttonTitles();
     auto all = viewsInDrawingOrder(*alert);
     for (View* v : all)
-        if (auto* b = dynamic_cast<Button*>(v); b && shownRect(*b).width() > 0)
+        if (auto* b = dynamic_cast<Button*>(v); b && b->shownRectInWindow().width() > 0)
             titles.push_back(b->accessibilityText());
     return titles;
 }
@@ -648,7 +639,7 @@ bool Driver::pressAlertButton(const std::string& title) {
     auto all = viewsInDrawingOrder(*alert);
     for (View* v : all) {
         auto* b = dynamic_cast<Button*>(v);
-        if (b && b->currentTitle() == title && !shownRect(*b).isEmpty()) return tap(b->shared_from_this());
+        if (b && b->currentTitle() == title && !b->shownRectInWindow().isEmpty()) return tap(b->shared_from_this());
     }
     return false;
 }
@@ -707,7 +698,7 @@ std::vector<std::string> Driver::visibleTexts() const {
             if (v->textSubview()) continue;
             std::string text = v->accessibilityText();
             if (text.empty() || !isVisible(*v)) continue;
-            items.push_back({shownRect(*v), std::move(text)});
+            items.push_back({v->shownRectInWindow(), std::move(text)});
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -752,7 +743,7 @@ std::string Driver::screenTree() const {
         std::vector<Rect> shown(all.size());
         std::vector<size_t> covers;
         for (size_t i = 0; i < all.size(); ++i) {
-            shown[i] = shownRect(*all[i]);
+            shown[i] = all[i]->shownRectInWindow();
             if (!shown[i].isEmpty() && isOpaqueCover(*all[i])) covers.push_back(i);
         }
         for (size_t i = 0; i < all.size(); ++i) {
@@ -783,7 +774,7 @@ std::vector<std::string> Driver::hudTexts() const {
         auto all = viewsInDrawingOrder(*w);
         for (View* v : all) {
             auto* hud = dynamic_cast<ProgressHUD*>(v);
-            if (!hud || !hud->isShowing() || shownRect(*hud).isEmpty()) continue;
+            if (!hud || !hud->isShowing() || hud->shownRectInWindow().isEmpty()) continue;
             if (!hud->labelText().empty()) texts.push_back(hud->labelText());
             if (!hud->detailsLabelText().empty()) texts.push_back(hud->detailsLabelText());
         }

@@ -45,8 +45,6 @@ class Driver {
     // (Application::screenWindows).
     static Window* keyWindow();
     static std::vector<Window*> screenWindows();
-    // The front-most of them.
-    static Window* frontWindow();
 
     // Whether a person could see the view: in a window on screen, not hidden or
     // transparent (itself or an ancestor), not clipped away, not covered by an opaque view.
