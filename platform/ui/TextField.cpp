@@ -37,9 +37,9 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    setCaretBlinking(true);
     if (clearsOnBeginEditing) text_.clear();
     setSelectedRange({utf16Count(text_), 0});
+    setCaretBlinking(true);
     auto keep = shared_from_this();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);

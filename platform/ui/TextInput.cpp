@@ -66,10 +66,12 @@ void KeyInput::caretDidMove() {
 void KeyInput::setCaretBlinking(bool blinking) {
     if (caretPhases_) caretPhases_->invalidate();
     caretPhases_ = nullptr;
+    if (!blinking) return;
+    // The phases start from now: editing begun without a tap (Tab) shows the caret at once.
+    caretMovedAt_ = base::Clock::uptime();
     // The timer only marks the moment: the caret is drawn from the clock (caretShownAt).
-    if (blinking)
-        caretPhases_ = base::Timer::scheduledOn(
-            base::RunLoop::main(), kCaretBlinkSeconds, true, [](base::Timer&) {}, base::RunLoopMode::Common);
+    caretPhases_ = base::Timer::scheduledOn(
+        base::RunLoop::main(), kCaretBlinkSeconds, true, [](base::Timer&) {}, base::RunLoopMode::Common);
 }
 
 bool KeyInput::caretShownAt(double uptime) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -263,6 +264,20 @@ TEST_F(EditingKeysTest, TabGoesThroughTheFieldsInReadingOrderAndEscapeGoesBack) 
     EXPECT_FALSE(driver.pressKey(Key::Escape));
     // Nothing to edit: the editing keys do nothing.
     EXPECT_FALSE(driver.pressKey(Key::Left));
+}
+
+TEST_F(EditingKeysTest, TheCaretShowsAtOnceInAnInputTabBringsTheFocusTo) {
+    form->note->setText("面试时间");
+    form->phone->becomeFirstResponder();
+    // Long enough after the text was set that its phases would have the caret off now.
+    base::Clock::advance(0.7);
+    ASSERT_TRUE(driver.pressKey(Key::Tab));
+    ASSERT_TRUE(form->note->isFirstResponder());
+    EXPECT_TRUE(form->note->caretShownAt(base::Clock::uptime()));
+    base::Clock::advance(0.7);
+    driver.pressKey(Key::Tab);
+    ASSERT_TRUE(form->code->isFirstResponder());
+    EXPECT_TRUE(form->code->caretShownAt(base::Clock::uptime()));
 }
 
 TEST_F(EditingKeysTest, EscapeTapsNothingThatStandsOverTheBackButton) {
