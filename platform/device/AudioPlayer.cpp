@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Elapsed.h"
 #include "platform/base/Files.h"
 #include "platform/base/Reset.h"
 #include "platform/base/Timer.h"
@@ -154,7 +155,7 @@ void AudioPlayer::stop() {
 double AudioPlayer::currentTime() const {
     if (deviceStream_) return static_cast<double>(deviceStream_->playedFrames()) / clip_.sampleRate;
     if (!playing_) return static_cast<double>(emitted_) / clip_.sampleRate;
-    return std::min(base::Clock::uptime() - startUptime_, duration());
+    return std::min(base::elapsedSeconds(startUptime_, base::Clock::uptime()), duration());
 }
 
 int64_t AudioPlayer::framesDue() const {
