@@ -24,16 +24,11 @@ struct RunLoop::State {
     std::shared_ptr<const std::function<void()>> wakeHook;
     std::atomic<uint64_t> workDone{0};
 
-    // After work was handed to the loop: wakes a loop waiting elsewhere, when it came from
-    // another thread (the loop's own thread is not waiting while it hands work over).
-    void wakeFromOtherThread() {
-        if (std::this_thread::get_id() == owner) return;
-        std::shared_ptr<const std::function<void()>> hook;
-        {
-            std::lock_guard lock(mutex);
-            hook = wakeHook;
-        }
-        if (hook) (*hook)();
+    // The hook to call once work handed to the loop is in and the lock let go, taken under the
+    // lock: a loop waiting elsewhere is woken when the work came from another thread (the loop's
+    // own thread is not waiting while it hands work over).
+    std::shared_ptr<const std::function<void()>> hookToWake() const {
+        return std::this_thread::get_id() == owner ? nullptr : wakeHook;
     }
 };
 
@@ -72,12 +67,14 @@ bool RunLoop::isCurrentThread() const { return state_->owner == std::this_thread
 bool RunLoop::isMainThread() { return main().isCurrentThread(); }
 
 void RunLoop::post(Task task) {
+    std::shared_ptr<const std::function<void()>> wake;
     {
         std::lock_guard lock(state_->mutex);
         state_->tasks.push_back(std::move(task));
+        wake = state_->hookToWake();
     }
     state_->cv.notify_all();
-    state_->wakeFromOtherThread();
+    if (wake) (*wake)();
 }
 
 void RunLoop::setWakeHook(std::function<void()> hook) {
@@ -109,13 +106,15 @@ void RunLoop::setMode(RunLoopMode mode) {
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
+    std::shared_ptr<const std::function<void()>> wake;
     {
         std::lock_guard lock(state_->mutex);
         timer->loop_ = this;
         state_->timers.push_back(timer);
+        wake = state_->hookToWake();
     }
     state_->cv.notify_all();
-    state_->wakeFromOtherThread();
+    if (wake) (*wake)();
 }
 
 void RunLoop::removeTimer(const Timer* timer) {
