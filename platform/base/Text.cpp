@@ -288,16 +288,30 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string validUtf8(std::string_view text) {
+std::string validUtf8(std::string_view text, size_t maxBytes) {
+    text = utf8Prefix(text, maxBytes);
     if (isValidUtf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (size_t i = 0; i < text.size();) {
         const CodePoint cp = decodeAt(text, i);
+        const size_t before = out.size();
         appendUtf8(out, cp.value);
+        // A byte that was no character takes three as U+FFFD.
+        if (out.size() > maxBytes) {
+            out.resize(before);
+            break;
+        }
         i = cp.next;
     }
     return out;
+}
+
+std::string_view utf8Prefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k) --end;
+    return text.substr(0, end);
 }
 
 std::u16string toUtf16(std::string_view utf8) {

@@ -28,7 +28,11 @@ namespace base::text {
 [[nodiscard]] bool isValidUtf8(std::string_view text);
 // The text with each byte that starts no well-formed sequence written as U+FFFD (a lone
 // surrogate's or an overlong form's bytes too): valid UTF-8 that counts as many units as it shows.
-[[nodiscard]] std::string validUtf8(std::string_view text);
+// Cut to at most maxBytes too, at a character's start.
+[[nodiscard]] std::string validUtf8(std::string_view text, size_t maxBytes = std::string_view::npos);
+// At most maxBytes of the text, never cutting a character's bytes apart: the cut moves back to
+// the start of the character it falls in (three bytes at most: more are no character anyway).
+[[nodiscard]] std::string_view utf8Prefix(std::string_view text, size_t maxBytes);
 [[nodiscard]] std::u16string toUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string fromUtf16(std::u16string_view utf16);

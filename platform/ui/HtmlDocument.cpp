@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/base/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/HtmlTreeCheck.h"
 #include "platform/ui/PageFonts.h"
@@ -491,15 +492,6 @@ PageBorder::Style styleOf(litehtml::border_style style) {
     }
 }
 
-// text cut to at most bytes, at a character's start.
-std::string cutAt(std::string text, size_t bytes) {
-    if (text.size() <= bytes) return text;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
-}
-
 }  // namespace
 
 // Our side of the layout engine: fonts and text over Pango, and what the engine draws recorded
@@ -596,7 +588,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
         auto* font = reinterpret_cast<FontEntry*>(hFont);
         if (!recording_ || !font || !text || !*text) return;
         PageTextRun run;
-        run.text = cutAt(text, PageAnswerLimits::kMaxRunBytes);
+        run.text = base::text::utf8Prefix(text, PageAnswerLimits::kMaxRunBytes);
         run.family = font->family;
         run.size = font->size;
         run.weight = font->weight;
@@ -1068,7 +1060,8 @@ PageDisplayList HtmlDocument::displayList() const {
         }
         for (size_t i = element->get_children_count(); i-- > 0;) stack.push_back(element->get_child(int(i)));
     }
-    list.text = cutAt(text(), PageAnswerLimits::kMaxTextBytes);
+    const std::string whole = text();
+    list.text = base::text::utf8Prefix(whole, PageAnswerLimits::kMaxTextBytes);
     return list;
 }
 

@@ -20,15 +20,6 @@ bool movesBackward(CaretMove move) {
            move == CaretMove::TextStart;
 }
 
-// At most maxBytes of text, never cutting a character's bytes apart.
-std::string utf8Prefix(const std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    size_t end = maxBytes;
-    // A sequence has three continuation bytes at most; more are no character anyway.
-    for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k) --end;
-    return text.substr(0, end);
-}
-
 std::string substring(const std::string& text, TextRange range) {
     const auto offsets = utf16ByteOffsets(text);
     const size_t last = offsets.size() - 1;
@@ -186,9 +177,7 @@ bool KeyInput::cut() {
 bool KeyInput::paste() {
     auto pasted = Pasteboard::generalPasteboard().string();
     if (!pasted || pasted->empty()) return false;
-    std::string text = base::text::validUtf8(utf8Prefix(*pasted, kPasteLimitBytes));
-    // A byte that was no character takes three as U+FFFD.
-    text = utf8Prefix(text, kPasteLimitBytes);
+    std::string text = base::text::validUtf8(*pasted, kPasteLimitBytes);
     if (!isMultiLine()) {
         // One line takes the lines side by side.
         std::string joined;

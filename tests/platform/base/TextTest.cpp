@@ -97,6 +97,31 @@ TEST(Text, Utf8ValidityAndUtf16Conversion) {
         EXPECT_EQ(utf16Length(c.cleaned), utf16Length(c.text));
     }
 
+    // Cut to a number of bytes: never inside a character, a U+FFFD whole or not at all.
+    const struct {
+        std::string text;
+        size_t maxBytes;
+        std::string prefix;
+        std::string cleaned;
+    } cuts[] = {
+        {"a中b", 10, "a中b", "a中b"},
+        {"a中b", 4, "a中", "a中"},
+        {"a中b", 3, "a", "a"},
+        {"a中b", 1, "a", "a"},
+        {"a中b", 0, "", ""},
+        {"😀😀", 7, "😀", "😀"},
+        // The bad byte's U+FFFD fits, the b after it does not.
+        {std::string("a\x80") + "b", 4, std::string("a\x80") + "b", "a" + x},
+        {std::string("ab\x80") + "c", 3, "ab\x80", "ab"},  // its U+FFFD does not fit
+        {std::string(6, '\x80'), 2, "", ""},
+        {"a" + std::string(6, '\x80'), 5, "a\x80", "a" + x},  // at most three continuation bytes back
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " to " + std::to_string(c.maxBytes));
+        EXPECT_EQ(utf8Prefix(c.text, c.maxBytes), c.prefix);
+        EXPECT_EQ(validUtf8(c.text, c.maxBytes), c.cleaned);
+    }
+
     const std::string text = "a中😀";
     EXPECT_EQ(toUtf16(text), u"a中😀");
     EXPECT_EQ(fromUtf16(toUtf16(text)), text);
