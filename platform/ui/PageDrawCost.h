@@ -46,6 +46,9 @@ struct PageDrawWork {
     double strokes = 0;        // strokes begun
     double dashes = 0;         // dashes and dots, and the sum of their widths
     double dashWidth = 0;
+    // Pictures left for a later draw (their reduced copies would read past what one draw may):
+    // they show as not come yet, and cost nothing here, so not in cost().
+    double picturesLeft = 0;
 
     // About the time this work takes in a Release build on the development machine, in
     // nanoseconds: each count times about the longest its unit took alone (bench_pageLayout's
@@ -86,7 +89,8 @@ inline constexpr size_t kScreenBands = size_t(kScreenHeight / kBandHeight) + 2;
 
 // The pixels of pictures one draw reads to make their reduced copies (a picture shown at less
 // than half its size is drawn from the copy reduced by the largest power of two that fits, made
-// once): a picture whose copy would read past this shows at a later draw.
+// once): a picture whose copy would read past this shows at a later draw (PageDrawWork::
+// picturesLeft), one larger than this is reduced from an even sample of it that this holds.
 inline constexpr double kMostPictureLevelPixels = 2'000'000;
 
 // The part of the page that is drawn.

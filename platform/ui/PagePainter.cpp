@@ -54,19 +54,21 @@ struct Level {
 };
 
 // The picture reduced by 2^steps each way (rounded up), each pixel the mean of the block of the
-// picture it covers (less at the right and bottom edges): one pass over the picture.
-std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& height) {
+// picture it covers (less at the right and bottom edges), read every stride-th pixel each way
+// (a power of two up to the block): one pass over those pixels.
+std::vector<uint32_t> reduced(const Level& from, int steps, int stride, int& width, int& height) {
     const int block = 1 << steps;
     width = (from.width + block - 1) / block;
     height = (from.height + block - 1) / block;
     std::vector<uint32_t> out(size_t(width) * size_t(height));
     std::vector<uint64_t> sums(size_t(width) * 4);
+    const auto sampled = [&](int n) { return uint64_t((n + stride - 1) / stride); };
     for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         const int rows = std::min(block, from.height - y * block);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < rows; r += stride) {
             const uint32_t* row = from.pixels + size_t(y * block + r) * size_t(from.width);
-            for (int x = 0; x < from.width; ++x) {
+            for (int x = 0; x < from.width; x += stride) {
                 const uint32_t pixel = row[x];
                 uint64_t* sum = &sums[size_t(x >> steps) * 4];
                 sum[0] += pixel & 0xff;
@@ -76,7 +78,7 @@ std::vector<uint32_t> reduced(const Level& from, int steps, int& width, int& hei
             }
         }
         for (int x = 0; x < width; ++x) {
-            const uint64_t count = uint64_t(rows) * uint64_t(std::min(block, from.width - x * block));
+            const uint64_t count = sampled(rows) * sampled(std::min(block, from.width - x * block));
             const uint64_t* sum = &sums[size_t(x) * 4];
             uint32_t pixel = 0;
             for (int channel = 0; channel < 4; ++channel)
@@ -243,12 +245,14 @@ class RunLayouts {
 };
 
 // Pictures' reduced copies, made as draws need them, each from the picture in one pass; a draw
-// reads at most pagedraw::kMostPictureLevelPixels of pictures to make them. The copies of a
-// picture hold a third of its pixels at most.
+// reads at most pagedraw::kMostPictureLevelPixels of pictures to make them (the first copy a draw
+// makes always fits: a larger picture is read at every second, fourth... pixel each way). The
+// copies of a picture hold a third of its pixels at most.
 class PictureLevels {
   public:
     // The copy of image reduced by the largest power of two up to shrink (the picture itself below
-    // 2); nothing when making it would read past this draw's bound.
+    // 2, or when that copy would hold more than a draw reads); nothing when making it would read
+    // past this draw's bound (counted as left for a later draw).
     std::optional<Level> levelOf(const std::shared_ptr<const Image>& image, double shrink, uint64_t draw,
                                  PageDrawWork& work) {
         const Level picture{image->pixels().data(), image->pixelWidth(), image->pixelHeight()};
@@ -257,6 +261,12 @@ class PictureLevels {
                (picture.width >> steps > 1 || picture.height >> steps > 1))
             ++steps;
         if (steps == 0) return picture;
+        const auto sampled = [&](int stride) {
+            return std::ceil(double(picture.width) / stride) * std::ceil(double(picture.height) / stride);
+        };
+        int stride = 1;
+        while (sampled(stride) > pagedraw::kMostPictureLevelPixels) stride *= 2;
+        if (stride > 1 << steps) return picture;
         auto& levels = levels_[image.get()];
         if (!levels.image) levels.image = image;
         auto found = levels.copies.find(steps);
@@ -265,12 +275,15 @@ class PictureLevels {
             draw_ = draw;
             read_ = 0;
         }
-        const double read = double(picture.width) * double(picture.height);
-        if (read_ + read > pagedraw::kMostPictureLevelPixels) return std::nullopt;
+        const double read = sampled(stride);
+        if (read_ + read > pagedraw::kMostPictureLevelPixels) {
+            work.picturesLeft += 1;
+            return std::nullopt;
+        }
         read_ += read;
         work.pictureLevels += read;
         Copy& copy = levels.copies[steps];
-        copy.pixels = reduced(picture, steps, copy.width, copy.height);
+        copy.pixels = reduced(picture, steps, stride, copy.width, copy.height);
         return copy.level();
     }
 

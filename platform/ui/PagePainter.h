@@ -25,8 +25,10 @@ class Image;
 //   its tile;
 // - a picture shown at less than half its size is drawn from a copy reduced by the largest power
 //   of two that fits, made once from the picture (a draw reads at most
-//   pagedraw::kMostPictureLevelPixels for them; a picture left for a later draw shows as one not
-//   come yet); the copies of a picture hold a third of its pixels at most;
+//   pagedraw::kMostPictureLevelPixels for them, a larger picture read at an even sample of its
+//   pixels; a picture left for a later draw shows as one not come yet and is counted in
+//   lastDraw().picturesLeft: the view then asks to be drawn again); the copies of a picture hold
+//   a third of its pixels at most;
 // - sizes below pageoutline::kSmallest (a radius, a tile, a width, a box) draw nothing or a
 //   square corner, and a picture shown at more than kMostMagnification times its pixels is
 //   filled with its colour there: nothing hands cairo a size it cannot take;

@@ -782,6 +782,11 @@ class WebView::PageView : public View {
     [[nodiscard]] const PagePainter& painter() const { return *painter_; }
     void draw(Canvas& canvas, const Rect& rect) const override {
         painter_->draw(canvas, rect, [this](const std::string& url) { return web_.pictureAt(url); });
+        // Pictures this draw had no room to reduce show at the next one, which a post asks for.
+        if (painter_->lastDraw().picturesLeft > 0)
+            base::mainQueue().async([weak = weak_from_this()] {
+                if (auto view = weak.lock()) std::const_pointer_cast<View>(view)->setNeedsDisplay();
+            });
     }
 
   private:

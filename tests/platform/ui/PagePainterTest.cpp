@@ -328,6 +328,7 @@ TEST(PagePainter, PicturesShownSmallAreReducedABoundedAmountADraw) {
         EXPECT_LE(screens.work().pictureLevels, ui::pagedraw::kMostPictureLevelPixels);
         EXPECT_GT(screens.work().pictures, shown) << "each draw shows more";
         shown = screens.work().pictures;
+        EXPECT_EQ(screens.work().picturesLeft, kPictures - shown) << "the rest are left for a later draw";
     }
     EXPECT_EQ(draws, int(double(kPictures) * kPixels * kPixels / ui::pagedraw::kMostPictureLevelPixels));
     for (int i = 0; i < kPictures; ++i) {
@@ -336,6 +337,39 @@ TEST(PagePainter, PicturesShownSmallAreReducedABoundedAmountADraw) {
         EXPECT_NEAR(c.red, i % 2, 0.02);
         EXPECT_NEAR(c.green, 0.5, 0.02);
         EXPECT_NEAR(c.blue, (i / 2) % 2 ? 1 : 0, 0.02);
+    }
+}
+
+// A picture larger than a draw may read, shown small, is reduced in the first draw from an even
+// sample of it, within the draw's bound; one whose reduced copy would itself hold more than that
+// is drawn from the picture. Neither is left for a later draw.
+TEST(PagePainter, APictureLargerThanADrawReadsIsDrawnAtItsFirstDraw) {
+    const struct {
+        const char* name;
+        int width, height;
+        double shownWidth;  // points, at scale 2
+        bool reduced;
+    } cases[] = {{"a twenty-fifth of its size", 2000, 1500, 40, true},
+                 {"a third of its size, a sample's copy too large", 3000, 3000, 500, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(double(c.width) * c.height, ui::pagedraw::kMostPictureLevelPixels);
+        const auto picture = ui::Image::withColor(Color::rgb(1, 0.5, 0), {double(c.width), double(c.height)});
+        PageDisplayList page = pageOf(kScreenHeight);
+        page.pictures.push_back({"http://e.com/large.png", true});
+        addMarker(page, {Rect::make(10, 10, c.shownWidth, c.shownWidth * c.height / c.width),
+                         ui::PageListMarker::Kind::kNone, {}, "http://e.com/large.png"});
+        ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
+        PageScreens screens(page, [&](const std::string&) { return picture; });
+        const auto screen = screens.at(0);
+        EXPECT_EQ(screens.work().pictures, 1);
+        EXPECT_EQ(screens.work().picturesLeft, 0);
+        EXPECT_LE(screens.work().pictureLevels, ui::pagedraw::kMostPictureLevelPixels);
+        EXPECT_EQ(screens.work().pictureLevels > 0, c.reduced);
+        const Color shown = colourAt(*screen, {20, 20});
+        EXPECT_NEAR(shown.red, 1, 0.02);
+        EXPECT_NEAR(shown.green, 0.5, 0.02);
+        EXPECT_NEAR(shown.blue, 0, 0.02);
     }
 }
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/FramePacing.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
@@ -223,6 +226,39 @@ TEST_F(WebViewDrawBoundTest, AnAnswerPastTheBudgetFromATakenOverRendererShowsThe
         EXPECT_TRUE(shownAsText());
         EXPECT_EQ(web->pageText(), "正文");
     }
+}
+
+// More large pictures shown small than one draw may reduce: the frames the main loop asks for
+// after the first, as the window draws them, show the rest, with no scroll and nothing arriving.
+TEST_F(WebViewDrawBoundTest, PicturesLeftByADrawShowAtTheFramesThatFollow) {
+    constexpr int kPictures = 8;
+    std::string html = "<body style='margin:0'>";
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string path = "/" + std::to_string(i) + ".png";
+        files[path] = *ui::Image::withColor(ui::Color::rgb(0.2, 0.1 * i, 0.8), {1000, 1000})->pngData();
+        html += "<img src='" + path + "' width=40 height=40>";
+    }
+    files["/pictures.html"] = html;
+    open("/pictures.html");
+    ASSERT_TRUE(web->shownPage());
+    base::RunLoop& loop = base::RunLoop::main();
+    ui::FramePacing pacing(loop);
+    std::vector<ui::PageDrawWork> frames;
+    // The window's turns, as the desktop shell takes them, until it would wait for input.
+    for (int turn = 0; turn < 200; ++turn) {
+        if (pacing.turn(false)) {
+            ui::renderToImage(*window, 2);
+            frames.push_back(web->lastPageDraw());
+        }
+        const double wait = pacing.secondsToWait();
+        if (wait < 0) break;
+        base::Clock::advance(wait);
+    }
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_GT(frames.front().picturesLeft, 0) << "one draw cannot reduce them all";
+    EXPECT_EQ(frames.back().pictures, kPictures);
+    EXPECT_EQ(frames.back().picturesLeft, 0);
+    for (const auto& frame : frames) EXPECT_LE(frame.pictureLevels, ui::pagedraw::kMostPictureLevelPixels);
 }
 
 // A renderer that answers a picture's tile of 1e-310 points (which passes every bound of the
