@@ -25,6 +25,9 @@ using outline::kSmallest;
 // A screen within the budget draws fewer runs than the painter keeps layouts of.
 constexpr PageDrawWork kCheapestRun{.items = 1, .runs = 1, .runsLaidOut = 1};
 static_assert(pagedraw::kBudget / kCheapestRun.cost() < double(PagePainter::kMaxKeptLayouts));
+// And lays out fewer bytes than it keeps layouts of.
+constexpr PageDrawWork kOneByteLaidOut{.bytesLaidOut = 1};
+static_assert(pagedraw::kBudget / kOneByteLaidOut.cost() < double(PagePainter::kMaxKeptLayoutBytes));
 
 // The size a run is laid out at; it is scaled to its own when drawn.
 constexpr int kLayoutSize = 16;
@@ -207,7 +210,12 @@ class RunLayouts {
         pango_layout_set_font_description(layout, description(pagedraw::fontBucket(run), run));
         const std::string clean = pango::sanitize(run.text);
         pango_layout_set_text(layout, clean.data(), int(clean.size()));
-        if (layouts_.size() >= PagePainter::kMaxKeptLayouts && evicted_ != draw) {
+        const size_t bytes = run.text.size();
+        const auto full = [&] {
+            return layouts_.size() >= PagePainter::kMaxKeptLayouts ||
+                   bytes_ + bytes > PagePainter::kMaxKeptLayoutBytes;
+        };
+        if (full() && evicted_ != draw) {
             // Those of earlier draws go; this draw's stay.
             evicted_ = draw;
             for (auto at = layouts_.begin(); at != layouts_.end();) {
@@ -216,16 +224,19 @@ class RunLayouts {
                     continue;
                 }
                 g_object_unref(at->second.layout);
+                bytes_ -= at->second.bytes;
                 at = layouts_.erase(at);
             }
         }
-        if (layouts_.size() >= PagePainter::kMaxKeptLayouts) {
+        if (full()) {
             temporary = true;
             return layout;
         }
-        layouts_.emplace(index, Kept{layout, draw});
+        layouts_.emplace(index, Kept{layout, draw, bytes});
+        bytes_ += bytes;
         return layout;
     }
+    [[nodiscard]] size_t keptBytes() const { return bytes_; }
 
   private:
     PangoFontDescription* description(uint32_t bucket, const PageTextRun& run) {
@@ -238,8 +249,10 @@ class RunLayouts {
     struct Kept {
         PangoLayout* layout;
         uint64_t draw;
+        size_t bytes;  // of the run's text
     };
     std::unordered_map<uint32_t, Kept> layouts_;
+    size_t bytes_ = 0;  // of the layouts kept
     uint64_t evicted_ = 0;
     PangoFontDescription* descriptions_[kPageFontFamilies * 20] = {};
 };
@@ -670,6 +683,10 @@ PagePainter::~PagePainter() = default;
 
 const PageDrawWork& PagePainter::lastDraw() const {
     return cache_->work;
+}
+
+size_t PagePainter::keptLayoutBytes() const {
+    return cache_->layouts.keptBytes();
 }
 
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {

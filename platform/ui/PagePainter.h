@@ -37,13 +37,16 @@ class Image;
 // What a draw does is counted (lastDraw). The reader refuses a page whose screens could cost
 // more than pagedraw::kBudget (PageDrawCost.h): a draw of a 375 x 667 screen at scale 2 then
 // stays within about 50 ms in a Release build. The Pango layouts of the runs drawn are kept for
-// the next draws (kMaxKeptLayouts: more than a screen within the budget holds, so a screen's
-// layouts stay). A painter belongs to one thread, the main thread in the app.
+// the next draws, at most kMaxKeptLayouts of them and kMaxKeptLayoutBytes of their text (a
+// layout holds some 30 bytes a byte of text: about 8 MB): more than a screen within the budget
+// lays out, so a screen's layouts stay; those of earlier draws make room. A painter belongs to
+// one thread, the main thread in the app.
 class PagePainter {
   public:
     // The picture shown for an address, or null while it has not arrived.
     using Pictures = std::function<std::shared_ptr<const Image>(const std::string& address)>;
     static constexpr size_t kMaxKeptLayouts = 8192;
+    static constexpr size_t kMaxKeptLayoutBytes = 256 * 1024;
     static constexpr double kMostMagnification = 1024;
 
     explicit PagePainter(std::shared_ptr<const PageDisplayList> page);
@@ -56,6 +59,8 @@ class PagePainter {
     void draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const;
     // What the last draw did.
     [[nodiscard]] const PageDrawWork& lastDraw() const;
+    // The bytes of text of the layouts kept.
+    [[nodiscard]] size_t keptLayoutBytes() const;
     // The address of the topmost link under point, "" for none.
     [[nodiscard]] std::string linkAt(Point point) const;
 

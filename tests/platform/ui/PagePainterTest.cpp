@@ -141,6 +141,7 @@ class PageScreens {
         return ui::renderToImage(*window_, 2);
     }
     [[nodiscard]] const ui::PageDrawWork& work() const { return view_->painter().lastDraw(); }
+    [[nodiscard]] const PaintedPage& view() const { return *view_; }
     [[nodiscard]] const PageDisplayList& page() const { return *page_; }
     [[nodiscard]] const std::shared_ptr<ui::View>& window() const { return window_; }
 
@@ -492,6 +493,32 @@ TEST(PagePainter, AScreensLayoutsAreKeptAcrossItsDraws) {
         EXPECT_EQ(screens.work().runs, kRunsOnAScreen);
         EXPECT_EQ(screens.work().runsLaidOut, 0);
     }
+}
+
+// The layouts kept hold at most kMaxKeptLayoutBytes of text, however far down a page of long runs
+// is scrolled: a screen's stay from one draw to the next, and earlier screens' make room.
+TEST(PagePainter, TheLayoutsKeptHoldABoundedAmountOfText) {
+    constexpr int kScreens = 30, kRunsOnAScreen = 12, kRunBytes = 1000;
+    PageDisplayList page = pageOf(kScreens * kScreenHeight);
+    for (int i = 0; i < kScreens * kRunsOnAScreen; ++i) {
+        const int screen = i / kRunsOnAScreen, at = i % kRunsOnAScreen;
+        addRun(page, runIn(std::string(kRunBytes, char('a' + at)), 1,
+                           Rect::make(0, screen * kScreenHeight + at * 40.0, 300, 2)));
+    }
+    ASSERT_GT(size_t(kScreens) * kRunsOnAScreen * kRunBytes, PagePainter::kMaxKeptLayoutBytes);
+    ASSERT_LT(size_t(kScreens) * kRunsOnAScreen, PagePainter::kMaxKeptLayouts) << "the bytes bind, not the count";
+    ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
+    PageScreens screens(page);
+    for (int screen = 0; screen < kScreens; ++screen) {
+        SCOPED_TRACE(screen);
+        static_cast<void>(screens.at(screen * kScreenHeight));
+        EXPECT_EQ(screens.work().runsLaidOut, kRunsOnAScreen);
+        EXPECT_LE(screens.view().painter().keptLayoutBytes(), PagePainter::kMaxKeptLayoutBytes);
+        static_cast<void>(screens.at(screen * kScreenHeight));
+        EXPECT_EQ(screens.work().runsLaidOut, 0) << "the screen's layouts are kept";
+    }
+    static_cast<void>(screens.at(0));
+    EXPECT_EQ(screens.work().runsLaidOut, kRunsOnAScreen) << "the first screen's made room";
 }
 
 // An emoji sequence (a person and a skin tone, a flag, a keycap, people joined by zero-width
