@@ -366,7 +366,9 @@ void addPiece(cairo_t* cr, const outline::Piece& piece, bool first) {
 }
 
 // The outline as a closed path that encloses what it encloses within reach: a part of it outside
-// reach goes along reach's side instead.
+// reach goes along reach's side instead. The stretches of a piece within reach (one, but for
+// rounding where it crosses reach's sides) are handed to cairo as one part, a curve counted once
+// a piece as the reader counts it.
 void clampedPath(Drawing& d, const outline::Outline& o, const Rect& reach) {
     const auto clamp = [&](Point p) {
         return Point{std::clamp(p.x, reach.minX(), reach.maxX()), std::clamp(p.y, reach.minY(), reach.maxY())};
@@ -380,27 +382,35 @@ void clampedPath(Drawing& d, const outline::Outline& o, const Rect& reach) {
         double at[6] = {0};
         std::copy(inner, inner + splits, at + 1);
         at[splits + 1] = 1;
+        const auto inside = [&](size_t s) {
+            const Point middle = piece.at((at[s] + at[s + 1]) / 2);
+            return middle.x >= reach.minX() && middle.x <= reach.maxX() && middle.y >= reach.minY() &&
+                   middle.y <= reach.maxY();
+        };
+        bool counted = false;
         for (size_t s = 0; s <= splits; ++s) {
             if (at[s + 1] <= at[s]) continue;
-            const outline::Piece stretch = outline::part(piece, at[s], at[s + 1]);
-            const Point middle = piece.at((at[s] + at[s + 1]) / 2);
-            const bool inside = middle.x >= reach.minX() && middle.x <= reach.maxX() && middle.y >= reach.minY() &&
-                                middle.y <= reach.maxY();
             if (!started) {
-                const Point start = clamp(stretch.start);
+                const Point start = clamp(outline::part(piece, at[s], at[s + 1]).start);
                 cairo_move_to(d.cr, start.x, start.y);
                 started = true;
             }
-            if (!inside) {
-                const Point end = clamp(stretch.end);
+            if (!inside(s)) {
+                const Point end = clamp(outline::part(piece, at[s], at[s + 1]).end);
                 cairo_line_to(d.cr, end.x, end.y);
                 continue;
             }
+            // The inside stretches that follow on from this one join it.
+            size_t last = s;
+            while (last + 1 <= splits && (at[last + 2] <= at[last + 1] || inside(last + 1))) ++last;
+            const outline::Piece stretch = outline::part(piece, at[s], at[last + 1]);
             addPiece(d.cr, stretch, false);
             if (stretch.curve) {
-                d.work.curves += 1;
+                d.work.curves += counted ? 0 : 1;
                 d.work.curveLength += stretch.extent();
+                counted = true;
             }
+            s = last;
         }
     }
     cairo_close_path(d.cr);
