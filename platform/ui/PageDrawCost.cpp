@@ -117,7 +117,7 @@ void forEachShownPiece(const outline::Outline& o, const Rect& bounds, double mar
 
 void chargeStroke(ScreenCosts& screens, const outline::Outline& o, const Rect& bounds, double width,
                   PageBorder::Style style) {
-    const bool broken = style == PageBorder::Style::kDotted || style == PageBorder::Style::kDashed;
+    const bool broken = isBroken(style);
     const double period = style == PageBorder::Style::kDotted ? 2 * width : 6 * width;
     forEachShownPiece(o, bounds, width + 1, [&](const outline::Piece& piece, double length, double top, double bottom) {
         PageDrawWork work;
@@ -166,10 +166,8 @@ void chargeItem(ScreenCosts& screens, const PageDisplayList& page, const PageIte
             forEachCharacter(run.text, [&](uint32_t) { ++characters; });
             work.characters = characters;
             work.glyphArea = characters * double(run.size) * double(run.size);
-            const double thickness = std::max(1.0, run.ascent / 14.0);
             for (const uint8_t line : {PageTextRun::kUnderline, PageTextRun::kLineThrough, PageTextRun::kOverline})
-                if (run.decoration & line)
-                    work.fillArea += screens.areaWithin(Rect::make(run.box.x(), 0, run.box.width(), thickness));
+                if (run.decoration & line) work.fillArea += screens.areaWithin(decorationRect(run, line));
             break;
         }
         case PageItem::Kind::kBackground: {
@@ -187,22 +185,13 @@ void chargeItem(ScreenCosts& screens, const PageDisplayList& page, const PageIte
             const PageBorder& border = page.borders[item.index];
             const bool rounded = outline::isRounded(border.radii);
             const auto& s = border.sides;
-            const auto same = [](const PageBorder::Side& a, const PageBorder::Side& b) {
-                return a.width == b.width && a.style == b.style && a.color == b.color;
-            };
-            const bool uniform = same(s[0], s[1]) && same(s[0], s[2]) && same(s[0], s[3]);
+            const bool uniform = uniformSides(border);
             const Rect& box = border.box;
             for (int i = 0; i < 4; ++i) {
                 const double w = s[i].width;
                 if (w < outline::kSmallest || s[i].style == PageBorder::Style::kNone) continue;
-                const bool broken =
-                    s[i].style == PageBorder::Style::kDotted || s[i].style == PageBorder::Style::kDashed;
-                if (!rounded && !broken) {
-                    const Rect bands[4] = {Rect::make(box.x(), box.y(), box.width(), w),
-                                           Rect::make(box.maxX() - w, box.y(), w, box.height()),
-                                           Rect::make(box.x(), box.maxY() - w, box.width(), w),
-                                           Rect::make(box.x(), box.y(), w, box.height())};
-                    addArea(work, screens.areaWithin(bands[i]), s[i].color.alpha == 255 && unclipped);
+                if (!rounded && !isBroken(s[i].style)) {
+                    addArea(work, screens.areaWithin(sideBand(box, i, w)), s[i].color.alpha == 255 && unclipped);
                     continue;
                 }
                 chargeStroke(screens,
@@ -286,6 +275,43 @@ void bandsMeeting(size_t level, double top, double bottom, size_t& first, size_t
     const double height = bandHeightOf(level);
     first = size_t(std::max(0.0, std::floor(top / height)));
     last = std::max(first, size_t(std::max(0.0, std::ceil(bottom / height) - 1)));
+}
+
+bool uniformSides(const PageBorder& border) {
+    const auto& s = border.sides;
+    const auto same = [](const PageBorder::Side& a, const PageBorder::Side& b) {
+        return a.width == b.width && a.style == b.style && a.color == b.color;
+    };
+    return same(s[0], s[1]) && same(s[0], s[2]) && same(s[0], s[3]);
+}
+
+bool isBroken(PageBorder::Style style) {
+    return style == PageBorder::Style::kDotted || style == PageBorder::Style::kDashed;
+}
+
+Rect sideBand(const Rect& box, int side, double width) {
+    switch (side) {
+        case 0:
+            return Rect::make(box.x(), box.y(), box.width(), width);
+        case 1:
+            return Rect::make(box.maxX() - width, box.y(), width, box.height());
+        case 2:
+            return Rect::make(box.x(), box.maxY() - width, box.width(), width);
+        default:
+            return Rect::make(box.x(), box.y(), width, box.height());
+    }
+}
+
+double decorationThickness(const PageTextRun& run) {
+    return std::max(1.0, run.ascent / 14.0);
+}
+
+Rect decorationRect(const PageTextRun& run, uint8_t line) {
+    const double thickness = decorationThickness(run);
+    const double y = line == PageTextRun::kUnderline     ? run.baseline + thickness
+                     : line == PageTextRun::kLineThrough ? run.baseline - run.ascent * 0.3
+                                                         : run.box.y();
+    return Rect::make(run.box.x(), y, run.box.width(), thickness);
 }
 
 Place placeOf(const Rect& bounds) {

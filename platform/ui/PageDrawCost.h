@@ -99,6 +99,18 @@ inline constexpr double kMostPictureLevelPixels = 2'000'000;
 // within its clip and the drawn area; empty when nothing of it can.
 [[nodiscard]] Rect shownBounds(const PageDisplayList& page, const PageItem& item);
 
+// What of a border or a run's decorations is drawn where, as the painter draws it and the reader
+// charges it: whether a border's four sides are alike (drawn as one outline all the way round),
+// whether a side is drawn in dots or dashes, and the band of box one side of width covers (0 top,
+// 1 right, 2 bottom, 3 left) when it is filled as a rectangle (neither rounded nor broken).
+[[nodiscard]] bool uniformSides(const PageBorder& border);
+[[nodiscard]] bool isBroken(PageBorder::Style style);
+[[nodiscard]] Rect sideBand(const Rect& box, int side, double width);
+// The thickness of a run's underline, line-through and overline, and the rectangle one of them
+// (a PageTextRun::kUnderline... bit) covers.
+[[nodiscard]] double decorationThickness(const PageTextRun& run);
+[[nodiscard]] Rect decorationRect(const PageTextRun& run, uint8_t line);
+
 // Where the index keeps an item of those bounds: its level and the first and last band there.
 struct Place {
     size_t level = 0;

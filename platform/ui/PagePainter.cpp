@@ -618,40 +618,23 @@ void drawRun(Drawing& d, uint32_t index, const PageTextRun& run) {
         cairo_restore(d.cr);
     }
     if (temporary) g_object_unref(layout);
-    const double thickness = std::max(1.0, run.ascent / 14.0);
-    const double width = run.box.width();
     const Rect reach = d.reach(1);
-    if (run.decoration & PageTextRun::kUnderline)
-        d.fill(Rect::make(run.box.x(), run.baseline + thickness, width, thickness).intersection(reach), c, false);
-    if (run.decoration & PageTextRun::kLineThrough)
-        d.fill(Rect::make(run.box.x(), run.baseline - run.ascent * 0.3, width, thickness).intersection(reach), c,
-               false);
-    if (run.decoration & PageTextRun::kOverline)
-        d.fill(Rect::make(run.box.x(), run.box.y(), width, thickness).intersection(reach), c, false);
-}
-
-bool sameSide(const PageBorder::Side& a, const PageBorder::Side& b) {
-    return a.width == b.width && a.style == b.style && a.color == b.color;
+    for (const uint8_t line : {PageTextRun::kUnderline, PageTextRun::kLineThrough, PageTextRun::kOverline})
+        if (run.decoration & line) d.fill(pagedraw::decorationRect(run, line).intersection(reach), c, false);
 }
 
 void drawBorder(Drawing& d, const PageBorder& border) {
     const Rect& box = border.box;
     const bool rounded = outline::isRounded(border.radii);
     const auto& s = border.sides;
-    const bool uniform = sameSide(s[0], s[1]) && sameSide(s[0], s[2]) && sameSide(s[0], s[3]);
+    const bool uniform = pagedraw::uniformSides(border);
     for (int i = 0; i < 4; ++i) {
         const PageBorder::Side& side = s[i];
         const double w = side.width;
         if (w < kSmallest || side.style == PageBorder::Style::kNone) continue;
         const Color color = colorOf(side.color);
-        const bool broken =
-            side.style == PageBorder::Style::kDotted || side.style == PageBorder::Style::kDashed;
-        if (!rounded && !broken) {
-            const Rect bands[4] = {Rect::make(box.x(), box.y(), box.width(), w),
-                                   Rect::make(box.maxX() - w, box.y(), w, box.height()),
-                                   Rect::make(box.x(), box.maxY() - w, box.width(), w),
-                                   Rect::make(box.x(), box.y(), w, box.height())};
-            d.fill(bands[i].intersection(d.reach(1)), color, d.unclipped);
+        if (!rounded && !pagedraw::isBroken(side.style)) {
+            d.fill(pagedraw::sideBand(box, i, w).intersection(d.reach(1)), color, d.unclipped);
             continue;
         }
         // Along the middle of the border's width: all the way round when the four sides are
