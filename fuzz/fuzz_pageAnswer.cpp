@@ -3,7 +3,8 @@
 // its links hit as the web view does, within those bounds: each draw costs no more than the
 // draw budget (PageDrawCost.h) the reader checked it against. Bytes whose first is odd (a frame's
 // own "K") go to the reader as they are; the others, less their first, behind a well-formed
-// header, so that the payload's fields are reached. An answer read is also written again and must come out
+// header, so that the payload's fields are reached. Besides two small windows, the screen the
+// reader found the worst is drawn whole, with a picture drawn from reduced copies. An answer read is also written again and must come out
 // byte for byte.
 #include <cairo.h>
 
@@ -59,6 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (painter.lastDraw().cost() > allowed) __builtin_trap();
         canvas.translate(0, -400);
         painter.draw(canvas, ui::Rect::make(0, 400, 120, 160), [](const std::string&) { return nullptr; });
+        if (painter.lastDraw().cost() > allowed) __builtin_trap();
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) __builtin_trap();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    // The screen the reckoning found the worst, whole and at a sixteenth of its size (so that the
+    // surface stays small), with a picture large enough to be drawn from reduced copies.
+    static const auto largePicture = ui::Image::withColor(ui::Color::rgb(0.6, 0.4, 0.2), {64, 64});
+    constexpr double kShrink = 16;
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(ui::pagedraw::kScreenWidth / kShrink) + 1,
+                                         int(ui::pagedraw::kScreenHeight / kShrink) + 1);
+    cr = cairo_create(surface);
+    {
+        ui::Canvas canvas(cr);
+        const ui::pagedraw::WorstScreen worst = ui::pagedraw::worstScreen(*answer->page);
+        const double allowed = worst.cost * (1 + 1e-9) + 1e-6;
+        cairo_scale(cr, 1 / kShrink, 1 / kShrink);
+        canvas.translate(0, -worst.top);
+        painter.draw(canvas, ui::Rect::make(0, worst.top, ui::pagedraw::kScreenWidth, ui::pagedraw::kScreenHeight),
+                     [](const std::string&) { return largePicture; });
         if (painter.lastDraw().cost() > allowed) __builtin_trap();
         if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) __builtin_trap();
     }
