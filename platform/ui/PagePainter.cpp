@@ -582,10 +582,8 @@ void drawBackground(Drawing& d, const PageBackground& bg, const PagePainter::Pic
     if (area.isEmpty()) return;
     if (bg.color.alpha > 0) d.fill(area, colorOf(bg.color), !rounded && d.unclipped);
     auto image = bg.picture.empty() || !pictures ? nullptr : pictures(bg.picture);
-    if (image && bg.tile.width >= kSmallest && bg.tile.height >= kSmallest) {
-        d.canvas.clipToRect(area);
-        paintTiles(d, image, bg, area);
-    }
+    // The tiles fill only what of area they cover.
+    if (image && bg.tile.width >= kSmallest && bg.tile.height >= kSmallest) paintTiles(d, image, bg, area);
 }
 
 // A run: laid out at kLayoutSize in its font's bucket and scaled to its size; its characters,
