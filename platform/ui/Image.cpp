@@ -139,13 +139,13 @@ bool decodePng(std::string_view bytes, int* w, int* h, std::vector<uint32_t>* ou
     return true;
 }
 
-// The scale, in eighths, at which a JPEG of width x height is read: the largest of the decoder's
-// reduced scales (1/8 to 8/8) whose result has at most maxPixels; 0 when none has.
 // A big-endian word of a PNG's header (its IHDR chunk comes first: width at 16, height at 20).
 uint64_t pngHeaderWord(const unsigned char* b, size_t at) {
     return uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
 }
 
+// The scale, in eighths, at which a JPEG of width x height is read: the largest of the decoder's
+// reduced scales (1/8 to 8/8) whose result has at most maxPixels; 0 when none has.
 int largestEighthsWithin(int width, int height, uint64_t maxPixels) {
     for (int eighths = 8; eighths >= 1; --eighths) {
         if (uint64_t(jpeg::scaledSide(width, eighths)) * uint64_t(jpeg::scaledSide(height, eighths)) <=
