@@ -1,6 +1,7 @@
 #include "platform/ui/PageDrawCost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/ui/PageOutline.h"
@@ -42,13 +43,14 @@ constexpr double bandsOfLevel(size_t level) {
     return bands;
 }
 
+constexpr std::array<double, kLevels> kBandHeights = [] {
+    std::array<double, kLevels> heights{};
+    for (size_t level = 0; level < kLevels; ++level) heights[level] = kBandHeight * bandsOfLevel(level);
+    return heights;
+}();
+
 double bandHeightOf(size_t level) {
-    static_assert(kLevels == 8);
-    static constexpr double kHeights[kLevels] = {
-        kBandHeight * bandsOfLevel(0), kBandHeight * bandsOfLevel(1), kBandHeight * bandsOfLevel(2),
-        kBandHeight * bandsOfLevel(3), kBandHeight * bandsOfLevel(4), kBandHeight * bandsOfLevel(5),
-        kBandHeight * bandsOfLevel(6), kBandHeight * bandsOfLevel(7)};
-    return kHeights[std::min(level, kLevels - 1)];
+    return kBandHeights[std::min(level, kLevels - 1)];
 }
 
 constexpr double kScreenSlabHeight = double(kScreenBands) * kBandHeight;
@@ -488,7 +490,8 @@ WorstScreen worstScreen(const PageDisplayList& page) {
     const Rect drawn = drawnArea(page);
     const size_t screenCount = std::max<size_t>(1, size_t(std::ceil(drawn.height() / kBandHeight)));
     ScreenCosts screens(screenCount, drawn.width());
-    ScreenCosts pictureScreens(screenCount, drawn.width());
+    // The items with a picture that each screen draws, as differences from the screen before.
+    std::vector<int64_t> pictures(screenCount + 1, 0);
     // The runs drawn on each screen, by the screen they come on and the one they leave at.
     std::vector<uint32_t> arriving(screenCount + 2, 0), leaving(screenCount + 2, 0);
     struct Shown {
@@ -498,21 +501,22 @@ WorstScreen worstScreen(const PageDisplayList& page) {
     std::vector<Shown> shownRuns;
     PageDrawWork examined;
     examined.examined = 1;
-    PageDrawWork oneItem;
-    oneItem.items = 1;
     for (const PageItem& item : page.items) {
         const Rect bounds = shownBounds(page, item);
         if (bounds.isEmpty()) continue;
         // The screens whose bands of the item's level hold it look at it.
         const Place place = placeOf(bounds);
-        const double scale = bandHeightOf(place.level) / kBandHeight;
+        const double scale = bandsOfLevel(place.level);
         screens.chargeBands(examined.cost(), size_t(double(place.first) * scale),
                             size_t(double(place.last + 1) * scale) - 1);
         chargeItem(screens, page, item, bounds);
         size_t top = 0, bottom = 0, first = 0, last = 0;
         bandsMeeting(0, bounds.minY(), bounds.maxY(), top, bottom);
         if (!screens.screensOver(top, bottom, first, last)) continue;
-        if (usesPicture(page, item)) pictureScreens.chargeBands(oneItem.cost(), top, bottom);
+        if (usesPicture(page, item)) {
+            ++pictures[first];
+            --pictures[last + 1];
+        }
         if (item.kind == PageItem::Kind::kText) {
             shownRuns.push_back({item.index, first, last});
             ++arriving[first];
@@ -523,9 +527,9 @@ WorstScreen worstScreen(const PageDisplayList& page) {
     PageDrawWork levels;
     levels.pictureLevels = kMostPictureLevelPixels;
     std::vector<double> total = screens.totals();
-    const std::vector<double> withPictures = pictureScreens.totals();
+    int64_t withPictures = 0;
     for (size_t s = 0; s < screenCount; ++s)
-        if (withPictures[s] > 0.5) total[s] += levels.cost();
+        if ((withPictures += pictures[s]) > 0) total[s] += levels.cost();
     const auto worst = [&] {
         const auto at = std::max_element(total.begin(), total.end());
         return WorstScreen{*at, double(at - total.begin()) * kBandHeight};

@@ -29,7 +29,7 @@ double carlsonF(double x, double y, double z) {
 
 double carlsonD(double x, double y, double z) {
     double sum = 0, factor = 1;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0;; ++i) {
         const double sx = std::sqrt(x), sy = std::sqrt(y), sz = std::sqrt(z);
         const double l = sx * (sy + sz) + sy * sz;
         sum += factor / (sz * (z + l));
@@ -46,7 +46,6 @@ double carlsonD(double x, double y, double z) {
             return 3 * sum + factor * series / (m * std::sqrt(m));
         }
     }
-    return 3 * sum;
 }
 
 // The incomplete elliptic integral of the second kind E(phi | m), phi in [0, pi/2], m < 1.

@@ -34,8 +34,8 @@ constexpr int kLayoutSize = 16;
 // Cairo keeps coordinates in 24.8 fixed point: text whose origin lies further than this from
 // what is drawn is left out (only a made-up box can bring it to the screen).
 constexpr double kFarthestText = 1'000'000;
-// A picture drawn from a copy still this much larger than its place (the copies made have run
-// out) is filled with its colour there.
+// A picture drawn from a copy still this much larger than its place (a tile of less than a
+// sixteenth of a pixel: its copy is reduced to a pixel) is filled with its colour there.
 constexpr double kMostShrink = 16;
 
 Color colorOf(const PageColor& c) {
@@ -496,7 +496,7 @@ void strokeOutline(Drawing& d, const outline::Outline& o, double width, PageBord
 
 // Fills region with image, its first tile (or only one) at tile: one pattern, from the picture's
 // copy nearest above the size it shows at. A picture magnified past kMostMagnification, or one
-// whose copies ran out while still kMostShrink too large, is filled with its colour there.
+// still kMostShrink too large when reduced to a pixel, is filled with its colour there.
 void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const Rect& tile, const Rect& region,
                   bool repeat) {
     if (region.isEmpty() || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return;
