@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Elapsed.h"
 #include "platform/base/Queue.h"
+#include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -807,10 +808,9 @@ std::string WebView::pageText() const {
 
 std::string WebView::shownText(std::string text) {
     if (text.size() <= kMaxShownTextBytes) return text;
-    size_t end = kMaxShownTextBytes - std::char_traits<char>::length("…");
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text + "…";
+    return std::string(
+               base::text::utf8Prefix(text, kMaxShownTextBytes - std::char_traits<char>::length("…"))) +
+           "…";
 }
 
 void WebView::clearPage() {
