@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -118,11 +119,25 @@ std::vector<View*> tabOrder(Window& window) {
     return inputs;
 }
 
+Responder* keyResponder(const Window& window) {
+    Responder* responder = window.firstResponder();
+    const auto* view = dynamic_cast<const View*>(responder);
+    if (!view) return responder;
+    // The window's subviews are its screens, the root's first, then those shown over it.
+    const auto& screens = window.subviews();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if (view->isDescendantOf(it->get())) return responder;
+        if (std::dynamic_pointer_cast<AlertController>((*it)->viewDelegate())) return nullptr;
+    }
+    return responder;
+}
+
 bool dispatchKey(Window& window, Key key, unsigned modifiers) {
     const bool shift = modifiers & KeyShift, control = modifiers & KeyControl;
     if (key == Key::Escape) return goBack(window);
     if (key == Key::Tab) return focusNext(window, shift);
-    auto* input = dynamic_cast<KeyInput*>(window.firstResponder());
+    auto* input = dynamic_cast<KeyInput*>(keyResponder(window));
     return input && edit(*input, key, shift, control);
 }
 

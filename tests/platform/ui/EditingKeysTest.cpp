@@ -3,12 +3,16 @@
 // counts UTF-16 units and no key splits a character.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -338,6 +342,63 @@ TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardInc
     invite->contact->becomeFirstResponder();
     driver.pressKey(Key::Tab);
     EXPECT_TRUE(invite->dimmed->isFirstResponder());
+}
+
+// An alert has no fields: while one is up the keys reach nothing, neither the field under it.
+TEST_F(EditingKeysTest, WhileAnAlertOrASheetIsUpTextAndEditingKeysReachNothing) {
+    // Each shown, then closed with its cancel button. (The keyboard stays up over the key
+    // window, where a sheet controller's buttons are: its cancel is pressed in code.)
+    std::shared_ptr<AlertController> controller;
+    const auto present = [&](AlertControllerStyle style) {
+        controller = AlertController::alertControllerWithTitle("提示", "确定要离开吗？", style);
+        controller->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel));
+        form->presentViewController(controller, false);
+    };
+    const auto pressCancel = [&] { return driver.pressAlertButton("取消"); };
+    const auto pressAction = [&] {
+        controller->pressActionAtIndex(0);
+        return true;
+    };
+    struct Alert {
+        const char* name;
+        std::function<void()> show;
+        std::function<bool()> close;
+    };
+    const Alert alerts[] = {
+        {"alert view", [] { AlertView::make("提示", "确定要离开吗？", {}, "取消")->show(); }, pressCancel},
+        {"action sheet",
+         [] {
+             ActionSheet::make("", {}, "取消", std::nullopt, {"拍照", "从相册选择"})->showInView(nullptr);
+         },
+         pressCancel},
+        {"alert controller", [&] { present(AlertControllerStyle::Alert); }, pressCancel},
+        {"sheet controller", [&] { present(AlertControllerStyle::ActionSheet); }, pressAction},
+    };
+    Pasteboard::generalPasteboard().setString("粘贴的");
+    ASSERT_TRUE(driver.tap(form->note));
+    driver.typeText("第一行");
+    for (const auto& alert : alerts) {
+        SCOPED_TRACE(alert.name);
+        form->note->setSelectedRange({1, 1});
+        alert.show();
+        driver.settle();
+        ASSERT_NE(driver.topmostAlertView(), nullptr);
+        EXPECT_FALSE(driver.typeText("x"));
+        EXPECT_FALSE(Application::shared().sendText("\n"));
+        for (Key key : {Key::Backspace, Key::Delete, Key::Return, Key::Paste, Key::Cut, Key::SelectAll,
+                        Key::Left, Key::Tab, Key::Escape})
+            EXPECT_FALSE(driver.pressKey(key)) << int(key);
+        EXPECT_EQ(marked(*form->note), "第[一]行");
+        EXPECT_TRUE(form->note->isFirstResponder());
+        EXPECT_EQ(nav->viewControllers().size(), 2u);
+        ASSERT_TRUE(alert.close());
+        driver.settle();
+        ASSERT_EQ(driver.topmostAlertView(), nullptr);
+        // The alert gone, the keys reach the field again.
+        EXPECT_TRUE(driver.pressKey(Key::Right));
+        EXPECT_EQ(marked(*form->note), "第一|行");
+    }
+    EXPECT_EQ(form->note->text(), "第一行");
 }
 
 TEST_F(EditingKeysTest, ATapWhileEditingPutsTheCaretWhereItLands) {
