@@ -81,9 +81,9 @@ class Driver {
     // Deletes backwards until the first responder is empty.
     bool clearText();
     // A key pressed with modifiers (KeyModifiers), as the application takes it (dispatchKey):
-    // the editing keys act on the first responder, Tab and Shift+Tab move the focus through
-    // tabOrder(), Escape is the front navigation bar's back. False when the key found nothing to
-    // act on.
+    // the editing keys act on the first responder, Tab and Shift+Tab move the focus to the next
+    // or the previous field a tap would reach, Escape is the front navigation bar's back; while an
+    // alert is up, none reaches what it covers. False when the key found nothing to act on.
     bool pressKey(Key key, unsigned modifiers = 0);
     // The mouse wheel turned by notches at a window point (positive: away from the person), as
     // the application takes it (Window::turnWheel). False when nothing took the turn (the
