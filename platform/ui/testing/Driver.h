@@ -70,6 +70,12 @@ class Driver {
     // covers it.
     bool tapAt(Point windowPoint);
     bool tapText(const std::string& text);
+    // A tap on a blank spot of the view, as a person taps beside the messages of a list or beside
+    // a form's field: the first reachable spot, from the top of the view down, where the touched
+    // view and every view between it and this one have no gesture recognizer and are neither a
+    // control nor a text input. The view itself, and what holds it, take the tap as they take any
+    // other. False, and no touch, when no spot of the view is blank.
+    bool tapBlank(const std::shared_ptr<View>& view);
     // Taps the shown edit menu's (MenuController) item of that title.
     bool tapMenuItem(const std::string& title);
     // The shown edit menu's item titles; empty while it is hidden.
