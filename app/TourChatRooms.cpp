@@ -120,8 +120,9 @@ void Tour::chatRoomsSteps() {
         if (!driver_.tap(form->infoText()) ||
             !driver_.typeText("交流古法金的錾刻、花丝与珐琅工艺，欢迎同行加入。"))
             return false;
+        // The form offers nothing that puts the keyboard away short of leaving it: it stays up
+        // under the description, with every field above it.
         if (!driver_.tap(form->agreeBtn())) return false;
-        form->view()->endEditing(true);
         driver_.settle(0.5);
         return form->agreeBtn()->isSelected() && form->typeLab()->text() == "黄金首饰" &&
                driver_.hasText(CreateChatroomTableViewController::infoCount(form->infoText()->text()));
