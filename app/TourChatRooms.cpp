@@ -91,7 +91,8 @@ void Tour::chatRoomsSteps() {
             return why("the room's messages did not come");
         driver_.settle(1);
         return conversation->title() == "黄金行情聊天室" &&
-               driver_.hasText("请问大家，金价这么高，年底的婚庆款还好卖吗？");
+               driver_.hasText("请问大家，金价这么高，年底的婚庆款还好卖吗？") &&
+               (picturesArrived() || why("the members' portraits did not come"));
     });
 
     step("chat-room-members", [&] {
@@ -104,7 +105,8 @@ void Tour::chatRoomsSteps() {
             navigation->topViewController());
         const bool listed = members && waitFor([&] { return members->members().size() == 5; });
         driver_.settle(1);
-        return listed && driver_.hasText("金辉珠宝") && driver_.hasText("举报");
+        return listed && driver_.hasText("金辉珠宝") && driver_.hasText("举报") &&
+               (picturesArrived() || why("the members' portraits did not come"));
     });
 
     step("chat-room-create", [&] {

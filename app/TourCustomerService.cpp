@@ -72,6 +72,7 @@ void Tour::customerServiceSteps() {
         driver_.settle(0.5);
         if (!answered) return why("no answer to \"" + text + "\"");
         if (!closed || screen->currentBottomBarStatus() != 0) return why("the keyboard stayed");
+        if (!picturesArrived()) return why("the portraits did not come");
         const std::string answer = receivedTexts(*screen).back();
         return answer.find(text) == std::string::npos || why("the answer repeats \"" + text + "\"");
     };
