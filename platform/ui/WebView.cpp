@@ -75,24 +75,25 @@ std::string collapsedBlanks(const std::string& text) {
 }  // namespace
 
 WebView::Loader WebView::httpLoader() {
-    return [](const std::string& url, std::function<void(WebPage)> done) -> Cancel {
+    return [](const std::string& url, std::optional<size_t> cutAt, std::function<void(WebPage)> done) {
         auto request = net::RequestManager::manager();
+        if (cutAt) request->setMaximumBodySize(*cutAt, net::RequestManager::LongerBody::kIsCut);
         request->GET(
             url,
-            [done](const net::HttpResponse& response) {
-                done(WebPage{response.body, std::nullopt});
+            [done](net::HttpResponse response) {
+                done(WebPage{std::move(response.body), std::nullopt});
             },
-            [done](const net::HttpError& error) {
+            [done](net::HttpError error) {
                 if (error.statusCode != 0) {
-                    done(WebPage{error.body, std::nullopt});
+                    done(WebPage{std::move(error.body), std::nullopt});
                     return;
                 }
                 done(WebPage{{}, WebViewError{WebViewError::kCannotConnect, error.message}});
             });
         // The request keeps itself until its completion has run.
-        return [weakRequest = std::weak_ptr<net::RequestManager>(request)] {
+        return Cancel([weakRequest = std::weak_ptr<net::RequestManager>(request)] {
             if (auto living = weakRequest.lock()) living->cancel();
-        };
+        });
     };
 }
 
@@ -150,7 +151,7 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    download(pageDownload_, url, [this, generation](WebPage page) {
+    download(pageDownload_, url, std::nullopt, [this, generation](WebPage page) {
         if (generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
@@ -330,8 +331,9 @@ void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
 
 void WebView::styleSheetArrived(const std::string& link, WebPage page) {
     if (!page.error) {
-        // The renderer gets what the page's allowance leaves of it. The kept part is a string of
-        // its own: one cut short keeps its whole buffer.
+        // The renderer gets what the page's allowance leaves of it (the download ended at
+        // kMaxStyleSheetBytes, a loader may not have). The kept part is a string of its own: one
+        // cut short keeps its whole buffer.
         const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
         std::string sheet(page.body, 0, std::min({page.body.size(), room, kMaxStyleSheetBytes}));
         rendering_.styleSheetBytes += sheet.size();
@@ -363,11 +365,12 @@ void WebView::cancelDownloads() {
     }
 }
 
-void WebView::download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done) {
+void WebView::download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
+                       std::function<void(WebPage)> done) {
     const unsigned long number = ++lastDownload_;
     downloads[number];
     std::weak_ptr<bool> alive = alive_;
-    Cancel cancel = loader_(url, [alive, &downloads, number, done = std::move(done)](WebPage page) {
+    Cancel cancel = loader_(url, cutAt, [alive, &downloads, number, done = std::move(done)](WebPage page) {
         if (!lives(alive)) return;
         auto found = downloads.find(number);
         if (found == downloads.end()) return;  // cancelled
@@ -406,7 +409,7 @@ void WebView::startDownloads() {
             const std::string link = std::move(rendering_.sheetsToFetch.front());
             rendering_.sheetsToFetch.pop_front();
             // It counts until it ends or is cancelled (a stopped load cancels its sheets).
-            download(sheetDownloads_, link, [this, alive, link](WebPage page) {
+            download(sheetDownloads_, link, kMaxStyleSheetBytes, [this, alive, link](WebPage page) {
                 if (loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });

@@ -88,12 +88,12 @@ using ScriptArgument = std::variant<double, std::string>;
 //   small (a third of their pixels at most).
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
-//   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
-//   at most kMaxStyleSheets of them; only the part kept is held), one answer of the renderer
+//   style sheets it fetched (each cut to kMaxStyleSheetBytes as it comes, kMaxStyleSheetBytesInAll
+//   in all, at most kMaxStyleSheets of them; only the part kept is held), one answer of the renderer
 //   (PageAnswerLimits::kMaxAnswerBytes at most) and the page drawn from it, its pictures
 //   (kPictureBudgetScreens screens of pixels) and the text shown when it fails.
 // - While they come: at most kMaxDownloads downloads of the view in flight at once (its style
-//   sheets, each at most the loader's answer limit, then its pictures, each at most
+//   sheets, each ended at kMaxStyleSheetBytes, then its pictures, each at most
 //   net::kMaxImageBodyBytes); a picture counts from its request until it is decoded. A picture's
 //   bytes wait for a decoder and are decoded within the decode pool's budget, shared by the
 //   whole app (net::kImageDecodeBudgetBytes, 128 MB: bytes being read, waiting and decoded, and
@@ -130,8 +130,11 @@ class WebView : public View {
     // on its way) or not; the view takes no notice of it either way.
     using Cancel = std::function<void()>;
     // Fetches url and calls done once, on the main thread; hands back what cancels the download
-    // (empty for one that cannot be stopped).
-    using Loader = std::function<Cancel(const std::string& url, std::function<void(WebPage)> done)>;
+    // (empty for one that cannot be stopped). A body longer than cutAt is cut there as it comes
+    // (the transfer ends, and done gets what came); without cutAt, a body past the loader's own
+    // limit fails the download.
+    using Loader = std::function<Cancel(const std::string& url, std::optional<size_t> cutAt,
+                                        std::function<void(WebPage)> done)>;
     // A page function: the call's arguments in order, its answer as text ("" for none).
     using PageFunction = std::function<std::string(const std::vector<ScriptArgument>& arguments)>;
 
@@ -213,7 +216,7 @@ class WebView : public View {
     [[nodiscard]] size_t downloadsInFlight() const;
     // The bytes the style sheets fetched for the page hold (their buffers, not only their text).
     [[nodiscard]] size_t heldStyleSheetBytes() const;
-    // What of a fetched style sheet goes to the renderer (the rest is dropped), per sheet and
+    // What of a fetched style sheet goes to the renderer, per sheet (its download ends there) and
     // for the page in all (a sheet beyond that adds nothing).
     static constexpr size_t kMaxStyleSheetBytes = 2 * 1024 * 1024;
     static constexpr size_t kMaxStyleSheetBytesInAll = 4 * 1024 * 1024;
@@ -261,7 +264,8 @@ class WebView : public View {
     // Cancels the page's and the style sheets' downloads and the wait for the sheets.
     void cancelDownloads();
     // Asks the loader for url as one of downloads; done runs only while it is there.
-    void download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done);
+    void download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
+                  std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();
     void showLaidOut(std::shared_ptr<const PageDisplayList> page);

@@ -47,7 +47,8 @@ class WebViewRecorder : public ui::WebViewDelegate {
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, std::function<void(WebPage)> done) -> WebView::Cancel {
+        return [this](const std::string& url, std::optional<size_t>,
+                      std::function<void(WebPage)> done) -> WebView::Cancel {
             pending[url] = std::move(done);
             return [this, url] { cancelled.push_back(url); };
         };
