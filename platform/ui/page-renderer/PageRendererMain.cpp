@@ -78,11 +78,16 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &value);
 }
 
-// The value after the argument name; a flag (no value) gives the name itself.
-const char* textArgument(int argc, char** argv, const char* name, bool flag = false) {
-    for (int i = 1; i + (flag ? 0 : 1) < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return flag ? argv[i] : argv[i + 1];
+const char* textArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
     return nullptr;
+}
+
+bool flagGiven(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
 }
 
 long argument(int argc, char** argv, const char* name, long fallback) {
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
     // What it may open is bound first, on this thread: Landlock binds this thread and those it
     // starts from here on (RendererRights.h). Tests run it without, as where the kernel has none.
     const std::optional<std::string> unconfined =
-        textArgument(argc, argv, "--without-landlock", true)
+        flagGiven(argc, argv, "--without-landlock")
             ? std::optional<std::string>("Landlock skipped (--without-landlock)")
             : ui::confineRendererFiles();
     if (unconfined)
@@ -119,8 +124,7 @@ int main(int argc, char** argv) {
     }
     // From here on it reads, lays out and answers, and can do little else (RendererRights.h).
     if (const auto refused = ui::dropRendererRights(app))
-        std::fprintf(stderr,
-                     "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",
+        std::fprintf(stderr, "page renderer: its rights could not be dropped (%s): it runs with them\n",
                      refused->c_str());
     // The tests' way to see what it may do: what is refused, and (on its standard output too)
     // what a sanitizer reports under it.
