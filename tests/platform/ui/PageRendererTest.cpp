@@ -204,10 +204,10 @@ class KeptPrivate {
 // threads, signals itself and ends with the app, which it cannot stop. Where the kernel has no
 // Landlock (skipped here, the test process not dumpable as the app is not) the files of the
 // user stay readable, and the app's stay out of reach: the app is not dumpable, and a renderer
-// keeps no capability of an app run as root. A sanitized renderer keeps what its
-// sanitizer does at a report and at its end (a program started, Landlock's EXECUTE right
-// permitting; its threads traced): built with AddressSanitizer, its leak report still comes out
-// whole and symbolised.
+// keeps no capability of an app run as root. A sanitized renderer keeps what its sanitizer
+// does at a report and at its end (a program started, Landlock's EXECUTE right permitting; its
+// threads traced): built with AddressSanitizer, its leak report still comes out whole and
+// symbolised.
 TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
     const std::vector<std::string> allowed = {"read a font",       "read its own process's files",
                                               "read random bytes", "start a thread",
