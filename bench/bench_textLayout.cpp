@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     const double manyLines = reporter.seconds("BM_ManyLines");
     if (paragraphs > 0 && manyLines > 0) {
         std::printf("many lines / Pango per paragraph = %.2f (goal: at most 1.50), %.1f ms for %zu lines\n",
-                    manyLines / paragraphs, manyLines * 1000.0, ui::TextLayout::kMaxLines);
+                    manyLines / paragraphs, manyLines / 1e6, ui::TextLayout::kMaxLines);
         kqx::bench::PrintRatioLine("many lines / Pango per paragraph", manyLines / paragraphs, "<=", 1.50);
     }
     benchmark::Shutdown();

@@ -149,9 +149,10 @@ Size measure(const pango::PieceText& pieces, const Font& font, double width, Lin
             bottom = lineBottom;
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
+        if (full || last) return false;
         pango_layout_get_extents(layout, nullptr, &logical);
         top += pango::toPoints(logical.height);
-        return !full;
+        return true;
     };
     forEachBlock(pieces.text(), perBlock, measureBlock);
     if (!bounded) right = left <= unboundedRight ? pango::toPoints(unboundedRight - left) : 0;
