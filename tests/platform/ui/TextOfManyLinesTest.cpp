@@ -6,6 +6,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,27 +49,33 @@ struct OneLayout {
     size_t unit(int byte) const {
         return size_t(std::lower_bound(offsets.begin(), offsets.end(), size_t(byte)) - offsets.begin());
     }
-    std::vector<TextLayout::Line> lines() const {
-        std::vector<TextLayout::Line> lines;
+    // Each line in Pango units: its left, baseline, width, top and bottom, then its UTF-16 start
+    // and end.
+    using Placed = std::array<long, 7>;
+    std::vector<Placed> placedLines() const {
+        std::vector<Placed> placed;
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
         do {
-            PangoLayoutLine* pl = pango_layout_iter_get_line_readonly(iter);
             PangoRectangle logical;
+            int top, bottom;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            const int baseline = pango_layout_iter_get_baseline(iter);
-            int y0, y1;
-            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-            TextLayout::Line line;
-            line.origin = {pango::toPoints(logical.x), pango::toPoints(baseline)};
-            line.width = pango::toPoints(logical.width);
-            line.ascent = pango::toPoints(baseline - y0);
-            line.descent = pango::toPoints(y1 - baseline);
-            const size_t start = unit(pl->start_index), end = unit(pl->start_index + pl->length);
-            line.range = {start, end - start};
-            lines.push_back(line);
+            pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            placed.push_back({logical.x, pango_layout_iter_get_baseline(iter), logical.width, top, bottom,
+                              long(unit(line->start_index)), long(unit(line->start_index + line->length))});
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        return lines;
+        return placed;
+    }
+    static Placed placed(const TextLayout::Line& line) {
+        const auto units = [](double points) { return std::lround(points * PANGO_SCALE); };
+        return {units(line.origin.x),
+                units(line.origin.y),
+                units(line.width),
+                units(line.origin.y - line.ascent),
+                units(line.origin.y + line.descent),
+                long(line.range.location),
+                long(line.range.end())};
     }
     Rect caret(size_t index) const {
         PangoRectangle strong;
@@ -90,15 +98,6 @@ struct OneLayout {
     PangoLayout* layout;
     std::vector<size_t> offsets;
 };
-
-void expectSameLine(const TextLayout::Line& blocks, const TextLayout::Line& whole) {
-    EXPECT_DOUBLE_EQ(blocks.origin.x, whole.origin.x);
-    EXPECT_DOUBLE_EQ(blocks.origin.y, whole.origin.y);
-    EXPECT_DOUBLE_EQ(blocks.width, whole.width);
-    EXPECT_DOUBLE_EQ(blocks.ascent, whole.ascent);
-    EXPECT_DOUBLE_EQ(blocks.descent, whole.descent);
-    EXPECT_EQ(blocks.range, whole.range);
-}
 
 // Forty lines as people write them: short ones, empty ones, one that wraps, every kind of line
 // break, and the given line every third.
@@ -144,13 +143,13 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
         SCOPED_TRACE(c.what);
         const TextLayout blocks(c.text, c.width, font, 0, LineBreakMode::WordWrap, c.alignment);
         const OneLayout whole(c.text, c.width, font, c.alignment);
-        const auto expected = whole.lines();
+        const auto expected = whole.placedLines();
         ASSERT_EQ(blocks.lines().size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i));
-            expectSameLine(blocks.lines()[i], expected[i]);
+            EXPECT_EQ(OneLayout::placed(blocks.lines()[i]), expected[i]);
             // A caret at the line's start and a tap a little into it find what one layout finds.
-            const auto& line = expected[i];
+            const auto& line = blocks.lines()[i];
             const Rect caret = blocks.caretRect(line.range.location),
                        wholeCaret = whole.caret(line.range.location);
             EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x());
@@ -159,7 +158,7 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
             const Point tap{line.origin.x + line.width / 3, line.origin.y - line.ascent / 2};
             EXPECT_EQ(blocks.positionAtPoint(tap), whole.position(tap));
         }
-        EXPECT_DOUBLE_EQ(blocks.size().height, expected.back().origin.y + expected.back().descent);
+        EXPECT_DOUBLE_EQ(blocks.size().height, pango::toPoints(int(expected.back()[4])));
         // Measuring lays the text out as the layout does.
         EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
                          blocks.size().height);
