@@ -257,14 +257,17 @@ void KQPersonalCentre::checkNews() {
     loadProportion();
 }
 
+void KQPersonalCentre::showPortrait(const KQAccount& account) {
+    if (portraitGoingUp_ || !account.HeadPortraitPath || account.HeadPortraitPath->empty()) return;
+    auto placeholder = icon_->image() ? icon_->image() : ui::Image::named("morentouxiang");
+    KQLoadeRemoteImage::kq_setImageWithURLString(*icon_, *account.HeadPortraitPath,
+                                                 ui::ImageBox(icon_->frame().size), placeholder);
+}
+
 void KQPersonalCentre::setupView() {
     auto account = KQAccountTool::account();
     if (!account || !isViewLoaded()) return;
-    if (!portraitGoingUp_ && account->HeadPortraitPath && !account->HeadPortraitPath->empty()) {
-        auto placeholder = icon_->image() ? icon_->image() : ui::Image::named("morentouxiang");
-        KQLoadeRemoteImage::kq_setImageWithURLString(*icon_, *account->HeadPortraitPath,
-                                                     ui::ImageBox(icon_->frame().size), placeholder);
-    }
+    showPortrait(*account);
     leval_->setTitle(levelTitle(account->LevelId));
     levalName_->setText("等级：" + account->LevelName.value_or(""));
     name_->setTitle(account->LoginName.value_or(""));
@@ -416,6 +419,7 @@ void KQPersonalCentre::savePortrait(std::shared_ptr<const ui::Image> image, cons
     // The new picture shows at once and stays while it goes up: the old one still on its way,
     // or asked for again by the member record's answer, no longer takes its place. An upload
     // that does not go through puts back what showed.
+    const bool oldOnItsWay = ui::ImageLoader::shared().isLoading(*icon_);
     ui::ImageLoader::shared().cancelImageLoads(*icon_);
     auto previous = icon_->image();
     icon_->setImage(image);
@@ -429,12 +433,15 @@ void KQPersonalCentre::savePortrait(std::shared_ptr<const ui::Image> image, cons
             if (self->portraitGoingUp_ == image) self->portraitGoingUp_ = nullptr;
             self->updateUserInfo();
         },
-        [weak, image, previous] {
+        [weak, image, previous, oldOnItsWay] {
             auto self = std::static_pointer_cast<Screen>(weak.lock());
             if (!self || self->portraitGoingUp_ != image) return;
             self->portraitGoingUp_ = nullptr;
             // Unless another picture has taken its place meanwhile.
-            if (self->icon_->image() == image) self->icon_->setImage(previous);
+            if (self->icon_->image() != image) return;
+            self->icon_->setImage(previous);
+            // The old portrait was still on its way when its load was cancelled: asked again.
+            if (auto account = KQAccountTool::account(); account && oldOnItsWay) self->showPortrait(*account);
         });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/TableViewController.h"
 
 class KQPhotoChooser;
+struct KQAccount;
 namespace ui {
 class Button;
 class Image;
@@ -55,6 +56,9 @@ class KQPersonalCentre : public ui::TableViewController, public KQAllowGuestAcce
 
     // Fills the header from the stored account; nothing when there is none.
     void setupView();
+    // The account's portrait asked for, the one shown meanwhile kept; not while a picked one
+    // goes up.
+    void showPortrait(const KQAccount& account);
     // Member information: the stored account replaced by the backend's record.
     void updateUserInfo();
     // The counts and the badge.

@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -46,7 +47,8 @@ std::optional<std::string> KQResumeEditController::pageName() const {
 }
 
 void KQResumeEditController::registerStoryboard() {
-    ui::Storyboard::registerStoryboard(kStoryboard, [] { return std::make_shared<KQResumeEditController>(); });
+    ui::Storyboard::registerStoryboard(kStoryboard,
+                                       [] { return std::make_shared<KQResumeEditController>(); });
 }
 
 // The nib: one scroll view of four white sections 10 apart: the personal information under the
@@ -67,10 +69,12 @@ void KQResumeEditController::viewDidLoad() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto run = [weak](void (KQResumeEditController::*action)()) {
         return [weak, action] {
-            if (auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock())) ((*self).*action)();
+            if (auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock()))
+                ((*self).*action)();
         };
     };
-    auto section = [&](const std::string& title, const char* editOutlet, void (KQResumeEditController::*edit)()) {
+    auto section = [&](const std::string& title, const char* editOutlet,
+                       void (KQResumeEditController::*edit)()) {
         auto block = std::make_shared<ui::StackedView>(ui::Rect::make(0, 0, width, kSectionTitleHeight));
         block->setBackgroundColor(ui::Color::white());
         auto titleRow = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kSectionTitleHeight));
@@ -125,9 +129,10 @@ void KQResumeEditController::viewDidLoad() {
     headImageView_ = portrait;
     std::shared_ptr<ui::View> anchor = portrait;
     const std::pair<const char*, const char*> personal[] = {
-        {"姓名：", "realNameLab"},      {"性别：", "sexLab"},       {"出生日期：", "birthdayLab"},
-        {"手机号码：", "phoneLab"},     {"籍贯：", "nativePlaceLab"}, {"求职状态：", "jobStatusLab"},
-        {"工作年限：", "workExpLab"},   {"现居住地：", "nowAddressLab"},
+        {"姓名：", "realNameLab"},     {"性别：", "sexLab"},
+        {"出生日期：", "birthdayLab"}, {"手机号码：", "phoneLab"},
+        {"籍贯：", "nativePlaceLab"},  {"求职状态：", "jobStatusLab"},
+        {"工作年限：", "workExpLab"},  {"现居住地：", "nowAddressLab"},
     };
     for (const auto& [caption, outlet] : personal)
         anchor = row(*base, caption, outlet, anchor, false, anchor == portrait ? kEditGap : 0);
@@ -137,8 +142,9 @@ void KQResumeEditController::viewDidLoad() {
     auto intention = section("求职意向", "editJobIntension", &KQResumeEditController::editJobIntension);
     anchor = intention->subviews().front();
     const std::pair<const char*, const char*> wanted[] = {
-        {"工作性质：", "workTypeLab"},       {"期望地区：", "IntentionAreaLab"}, {"期望职位：", "IntentionPostLab"},
-        {"期望薪资：", "IntentionSalaryLab"}, {"到岗时间：", "inPostTimeLab"},
+        {"工作性质：", "workTypeLab"},      {"期望地区：", "IntentionAreaLab"},
+        {"期望职位：", "IntentionPostLab"}, {"期望薪资：", "IntentionSalaryLab"},
+        {"到岗时间：", "inPostTimeLab"},
     };
     for (const auto& [caption, outlet] : wanted) anchor = row(*intention, caption, outlet, anchor, false);
     anchor = row(*intention, "自我评价：", "selfEvaluation", anchor, true);
@@ -146,7 +152,8 @@ void KQResumeEditController::viewDidLoad() {
 
     auto work = section("工作经验", "editWorkExperience", &KQResumeEditController::editWorkExperience);
     work->setAccessibilityLabel("workExperienceView");
-    auto education = section("教育经历", "editEducationExperience", &KQResumeEditController::editEducationExperience);
+    auto education =
+        section("教育经历", "editEducationExperience", &KQResumeEditController::editEducationExperience);
     education->setAccessibilityLabel("educationExperienceView");
     workExperienceView_ = work;
     educationExperienceView_ = education;
@@ -246,7 +253,8 @@ void KQResumeEditController::showDataToView() {
     // Exactly the current entries: the blocks of the last load go first.
     for (const auto& block : viewArr_) {
         for (const auto& container : {workExperienceView(), educationExperienceView()})
-            if (auto stacked = std::dynamic_pointer_cast<ui::StackedView>(container)) stacked->stack.removeAll(*block);
+            if (auto stacked = std::dynamic_pointer_cast<ui::StackedView>(container))
+                stacked->stack.removeAll(*block);
         block->removeFromSuperview();
     }
     viewArr_.clear();
@@ -275,10 +283,11 @@ void KQResumeEditController::updateHead() {
     }
     if (!chooser_) {
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        chooser_ = KQPhotoChooser::make(*this, [weak](std::shared_ptr<const ui::Image> image, const std::string& name) {
-            if (auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock()))
-                self->savePortrait(std::move(image), name);
-        });
+        chooser_ = KQPhotoChooser::make(
+            *this, [weak](std::shared_ptr<const ui::Image> image, const std::string& name) {
+                if (auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock()))
+                    self->savePortrait(std::move(image), name);
+            });
     }
     chooser_->open();
 }
@@ -289,8 +298,11 @@ void KQResumeEditController::savePortrait(std::shared_ptr<const ui::Image> image
         auto self = std::static_pointer_cast<KQResumeEditController>(weak.lock());
         if (!self) return;
         if (self->model_) self->model_->Path = path;
-        // The picture itself, not the uploaded copy.
-        if (auto portrait = self->headImageView()) portrait->setImage(image);
+        // The picture itself, not the uploaded copy, nor the old one if it was still on its way.
+        if (auto portrait = self->headImageView()) {
+            ui::ImageLoader::shared().cancelImageLoads(*portrait);
+            portrait->setImage(image);
+        }
     });
 }
 

@@ -25,9 +25,10 @@
 #include "platform/device/ImagePickerController.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/AlertWindow.h"
 #include "platform/ui/BarItem.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -41,7 +42,9 @@ namespace kqx::testing {
 class ChatServiceProbe : public KQChatService {
   public:
     void connectWithAccount(const KQAccount&) override {}
-    void updateSelfUserModelWithAccount(const KQAccount& account) override { updated.push_back(account.UserId); }
+    void updateSelfUserModelWithAccount(const KQAccount& account) override {
+        updated.push_back(account.UserId);
+    }
     std::vector<std::string> updated;
 };
 
@@ -108,7 +111,9 @@ class PersonalCentreTest : public AccountScreensTest {
     // The header's and the service rows' cases, the same in both centres.
     std::vector<PushCase> sharedPushCases(KQPersonalCentre& centre) {
         auto row = [&](int index) {
-            return [&, index] { return driver.selectRow(centre.tableView(), KQPersonalCentre::kServiceSection, index); };
+            return [&, index] {
+                return driver.selectRow(centre.tableView(), KQPersonalCentre::kServiceSection, index);
+            };
         };
         auto tapOutlet = [&](const char* outlet) { return [&, outlet] { return driver.tap(find(outlet)); }; };
         return {
@@ -130,9 +135,11 @@ class PersonalCentreTest : public AccountScreensTest {
     // What the screens those cases push are given: the lottery, feedback and about scenes of
     // the centre's own storyboard, the customer service's conversation, the own follow and fans
     // lists and the own home page.
-    static void expectSharedPushGiven(const std::shared_ptr<ui::ViewController>& shown, const std::string& what,
-                                      const std::string& userId, const std::string& storyboard) {
-        if (what == "lottery" || what == "feedback" || what == "about") EXPECT_EQ(shown->storyboardName, storyboard);
+    static void expectSharedPushGiven(const std::shared_ptr<ui::ViewController>& shown,
+                                      const std::string& what, const std::string& userId,
+                                      const std::string& storyboard) {
+        if (what == "lottery" || what == "feedback" || what == "about")
+            EXPECT_EQ(shown->storyboardName, storyboard);
         if (auto chat = std::dynamic_pointer_cast<VXConversationViewController>(shown)) {
             EXPECT_EQ(chat->title(), "联系客服");
             EXPECT_EQ(chat->userName(), "联系客服");
@@ -165,6 +172,8 @@ class PersonalCentreTest : public AccountScreensTest {
     void expectFailedUploadKeepsThePortrait(KQPersonalCentre& centre, const std::string& photo,
                                             const std::function<void()>& script, const std::string& hud) {
         const auto before = KQAccountTool::account()->HeadPortraitPath;
+        // The former portrait arrived first: it is what must show again.
+        EXPECT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
         auto portrait = centre.icon()->image();
         script();
         ASSERT_NE(openPicker(centre), nullptr);

@@ -62,6 +62,8 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
         root = show(std::make_shared<ui::ViewController>());
         screen = push(std::make_shared<KQResumeEditController>());
         EXPECT_TRUE(allAnswersLanded());
+        // The portrait too: its picture arriving later would change what a test reads.
+        EXPECT_TRUE(waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; }));
         driver.settle();
         return screen;
     }
@@ -80,7 +82,8 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
                                                         {"ExperienceContent", "内容"}});
             resume["educationInfo"] = nlohmann::json::array();
             for (int i = 0; i < educations; ++i)
-                resume["educationInfo"].push_back({{"ID", std::to_string(20 + i)}, {"EducationalInstitutions", "学校"}});
+                resume["educationInfo"].push_back(
+                    {{"ID", std::to_string(20 + i)}, {"EducationalInstitutions", "学校"}});
             return sandbox::envelope("1", "", nlohmann::json::array({resume}));
         });
     }
@@ -116,7 +119,8 @@ class KQResumeEditControllerTest : public kqx::testing::AccountScreensTest {
     // that load's end hides the HUD: the upload's answer waits at the server until the reload
     // has landed, the order the app sends them in.
     void uploadShowing(const std::function<void()>& pick, const std::string& hud) {
-        backend->holdAnswers([](const sandbox::BackendRequest& request) { return request.action == kUpload; });
+        backend->holdAnswers(
+            [](const sandbox::BackendRequest& request) { return request.action == kUpload; });
         pick();
         ASSERT_TRUE(waitForRequest(kUpload));
         // The picker goes and the screen, shown again, reloads: that answer lands before the
@@ -269,7 +273,8 @@ TEST_F(KQResumeEditControllerTest, EachEditorAndThePreviewArePushed) {
     }
     ASSERT_TRUE(driver.tapText("预览"));
     driver.settle(1);
-    auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(driver.navigationController()->topViewController());
+    auto details = std::dynamic_pointer_cast<KQResumeDetailsController>(
+        driver.navigationController()->topViewController());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->toUserId(), kSeekerId);
     EXPECT_EQ(details->title(), "简历预览");
@@ -303,7 +308,8 @@ TEST_F(KQResumeEditControllerTest, ThePhotoSheetSlidesUpOverTheWindowAndTheCover
 }
 
 TEST_F(KQResumeEditControllerTest, APickedPhotoIsUploadedAsA150SquareJpegAndStored) {
-    ASSERT_TRUE(kqx::testing::addLibraryPhoto("wide.png", ui::Image::withColor(ui::Color::rgb255(200, 30, 30), {600, 400})));
+    ASSERT_TRUE(kqx::testing::addLibraryPhoto(
+        "wide.png", ui::Image::withColor(ui::Color::rgb255(200, 30, 30), {600, 400})));
     const auto before = KQAccountTool::account()->HeadPortraitPath;
     auto picker = openPicker("choosePhoto");
     ASSERT_NE(picker, nullptr);
@@ -343,7 +349,8 @@ TEST_F(KQResumeEditControllerTest, APickedPhotoIsUploadedAsA150SquareJpegAndStor
 }
 
 TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
-    ASSERT_TRUE(kqx::testing::addLibraryPhoto("one.png", ui::Image::withColor(ui::Color::white(), {300, 300})));
+    ASSERT_TRUE(
+        kqx::testing::addLibraryPhoto("one.png", ui::Image::withColor(ui::Color::white(), {300, 300})));
     struct Case {
         const char* what;
         std::function<void()> script;
@@ -374,14 +381,16 @@ TEST_F(KQResumeEditControllerTest, ARefusedOrFailedUploadChangesNothing) {
 }
 
 TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOneElseTheLibrary) {
-    ASSERT_TRUE(kqx::testing::addLibraryPhoto("lib.png", ui::Image::withColor(ui::Color::white(), {200, 300})));
+    ASSERT_TRUE(
+        kqx::testing::addLibraryPhoto("lib.png", ui::Image::withColor(ui::Color::white(), {200, 300})));
     {
         kqx::testing::SettingsOverride noCamera(kqx::testing::SettingsOverride::mergedWith(
             nlohmann::json{{device::ImagePickerController::kCameraAvailableSetting, false}}));
         auto picker = openPicker("takePhoto");
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::PhotoLibrary);
-        EXPECT_NE(std::dynamic_pointer_cast<device::PhotoPickerViewController>(picker->topViewController()), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<device::PhotoPickerViewController>(picker->topViewController()),
+                  nullptr);
         // Cancelled: the picker goes, nothing is sent.
         ASSERT_TRUE(driver.tapText(device::PhotoPickerViewController::kCancelTitle));
         driver.settle(1);
@@ -391,7 +400,8 @@ TEST_F(KQResumeEditControllerTest, TheTakePhotoButtonUsesTheCameraWhenThereIsOne
     auto picker = openPicker("takePhoto");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->sourceType(), device::ImagePickerSourceType::Camera);
-    uploadShowing([&] { ASSERT_TRUE(driver.tapText(device::ImagePickerController::kShutterTitle)); }, "上传成功");
+    uploadShowing([&] { ASSERT_TRUE(driver.tapText(device::ImagePickerController::kShutterTitle)); },
+                  "上传成功");
     driver.settle(1);
     EXPECT_EQ(presented(), nullptr);
     // The camera's picture went up.
