@@ -1,5 +1,6 @@
-// The page renderer's process: reads jobs from its channel (descriptor 3), builds and lays out
-// each page with PageBuilder and answers it, until the channel ends. It lives under the limits
+// The page renderer's process: reads jobs from its channel (descriptor 3), builds, lays out and
+// paints each page and decodes its pictures with PageBuilder, and answers each job, until the
+// channel ends. It lives under the limits
 // the app gives it (PageRenderer.h), without the rights it does not need (RendererRights.h); the
 // app kills it at the rest.
 #include <signal.h>
@@ -47,8 +48,6 @@ const char* __lsan_default_options() {
 namespace {
 
 constexpr int kChannel = 3;
-// A job carries a page of the layout's limits and the style sheets the app fetched for it.
-constexpr size_t kMostJobBytes = 64 * 1024 * 1024;
 
 bool readAll(char* into, size_t bytes) {
     while (bytes > 0) {
@@ -98,9 +97,21 @@ int main(int argc, char** argv) {
     limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
     limit(RLIMIT_FSIZE, 0, 0);
     limit(RLIMIT_CORE, 0, 0);
-    // The fonts are opened before the first job, at their cost and not a page's.
-    static_cast<void>(
-        ui::PageBuilder().answer(ui::PageJob{0, true, "<p>字 x</p>", "", {}, false, {}, 375, 667}));
+    // The fonts are opened, and a page painted, before the first job, at their cost and not a
+    // page's.
+    {
+        ui::PageBuilder warm;
+        ui::PageJob job;
+        job.hasContent = true;
+        job.body = "<p>字 x</p>";
+        job.width = 375;
+        job.height = 667;
+        static_cast<void>(warm.answer(job));
+        job.kind = ui::PageJob::Kind::kPaint;
+        job.rect = ui::Rect::make(0, 0, 64, 32);
+        job.scale = 2;
+        static_cast<void>(warm.answer(job));
+    }
     if (!ui::kSanitizedBuild) {
         const auto bytes = rlim_t(argument(argc, argv, "--address-space-bytes", 1L << 30));
         limit(RLIMIT_AS, bytes, bytes);
@@ -126,7 +137,7 @@ int main(int argc, char** argv) {
         frame.resize(ui::kPageFrameHeaderBytes);
         if (!readAll(frame.data(), frame.size())) return 0;  // the app has ended or let it go
         const auto length = ui::pageFrameLength(frame);
-        if (!length || *length > kMostJobBytes) return 2;
+        if (!length || *length > ui::PageAnswerLimits::kMaxJobBytes) return 2;
         frame.resize(ui::kPageFrameHeaderBytes + *length);
         if (!readAll(frame.data() + ui::kPageFrameHeaderBytes, *length)) return 0;
         auto job = ui::readPageJob(frame);

@@ -299,9 +299,17 @@ ui::PageAnswer layOutWithSheets(
     return send(job).value_or(ui::PageAnswer{});
 }
 
+// Whether a tile holds more than one colour: something of the page is painted on its background.
+bool paintedSomething(const ui::PageTile& tile) {
+    for (const uint32_t pixel : tile.pixels)
+        if (pixel != tile.pixels.front()) return true;
+    return false;
+}
+
 // The app's own pages (the help page, the agreement, a public service's article) lay out in the
-// renderer, under its filter and with its environment, exactly as they do in-process.
-TEST(PageRenderer, TheAppsOwnPagesLayOutInTheRendererAsInProcess) {
+// renderer, under its filter and with its environment, exactly as they do in-process, and are
+// painted there.
+TEST(PageRenderer, TheAppsOwnPagesLayOutAndPaintInTheRendererAsInProcess) {
     sandbox::BackendServer server{sandbox::BackendServer::Options{}};
     sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
     ASSERT_TRUE(demo.load());
@@ -327,8 +335,19 @@ TEST(PageRenderer, TheAppsOwnPagesLayOutInTheRendererAsInProcess) {
         });
         ASSERT_EQ(isolated.kind, ui::PageAnswer::Kind::kPage);
         ASSERT_EQ(inProcess.kind, ui::PageAnswer::Kind::kPage);
-        EXPECT_GT(isolated.page->runs.size(), 10u);
+        EXPECT_GT(isolated.page->text.size(), 100u);
         EXPECT_EQ(ui::encodePageAnswer(isolated), ui::encodePageAnswer(inProcess));
+        ui::PageJob paint;
+        paint.kind = ui::PageJob::Kind::kPaint;
+        paint.load = isolated.load;
+        paint.rect = ui::Rect::make(0, 0, 375, 256);
+        paint.scale = 2;
+        auto painted = runJob(*renderer, paint, renderer->limits().deadlineSeconds);
+        ASSERT_TRUE(painted && painted->answer);
+        ASSERT_EQ(painted->answer->kind, ui::PageAnswer::Kind::kTile);
+        EXPECT_EQ(painted->answer->tile->width, 750);
+        EXPECT_EQ(painted->answer->tile->height, 512);
+        EXPECT_TRUE(paintedSomething(*painted->answer->tile));
     }
 }
 

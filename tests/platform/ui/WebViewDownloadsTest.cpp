@@ -17,6 +17,7 @@
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/PageBuilder.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
@@ -139,7 +140,7 @@ TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePo
     page = "<html><body>";
     for (size_t i = 0; i < WebView::kMaxPictures; ++i) page += "<img src='/d/" + std::to_string(i) + ".png'>";
     page += "</body></html>";
-    const size_t fit = size_t(WebView::picturePixelBudget() / ui::ImageBox(375, 667).maxPixels());
+    const size_t fit = WebView::kMaxPictureBytesInAll / picture.size();
     ASSERT_GE(fit, 2u);
     ASSERT_LT(fit + WebView::kMaxDownloads, WebView::kMaxPictures);
 
@@ -152,7 +153,8 @@ TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePo
     // The pool's bytes (each download also in the transfer's buffer and its answer), the page's
     // pixels and what the loader's memory keeps of them besides.
     EXPECT_LT(growth, net::kImageDecodeBudgetBytes + WebView::kMaxDownloads * picture.size() * 2 +
-                          WebView::picturePixelBudget() * 4 + ui::ImageCacheMemory::kDefaultCostLimit);
+                          WebView::kMaxPictureBytesInAll * 2 + WebView::kMaxTileBytes +
+                          ui::ImageCacheMemory::kDefaultCostLimit);
     web->stopLoading();
     ui::ImageLoader::shared().cancelAll();
     ui::Screen::main().setScale(2);
@@ -220,10 +222,22 @@ class WebViewStoppedDownloadsTest : public ::testing::Test {
     }
     void TearDown() override { sheets.stop(); }
 
-    // The font size of the page's first run of text.
-    int headingSize() const {
+    // The page's height: that of the heading in the size its sheet gives, or in its own.
+    double pageHeight() const {
         const auto* page = web->shownPage();
-        return page && !page->runs.empty() ? page->runs.front().size : 0;
+        return page ? page->height : 0;
+    }
+    // The quick page's height laid out in-process with style inline.
+    double laidOutHeightWith(const std::string& style) const {
+        ui::PageBuilder builder;
+        ui::PageJob job;
+        job.load = 1;
+        job.hasContent = true;
+        job.body = "<html><head><style>" + style + "</style></head><body><h1>快</h1></body></html>";
+        job.width = 375;
+        job.height = 667;
+        const ui::PageAnswer answer = builder.answer(job);
+        return answer.page ? answer.page->height : -1;
     }
 
     nettest::LoopbackServer server;
@@ -245,7 +259,8 @@ TEST_F(WebViewStoppedDownloadsTest, ALoadLeftBehindOrAViewGoneCancelsItsSheets) 
     web->loadRequest(server.url("/quick.html"));
     EXPECT_EQ(web->downloadsInFlight(), 0u);
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
-    EXPECT_EQ(headingSize(), 40);
+    // Laid out with its sheet: as tall as with the sheet's rule inline.
+    EXPECT_EQ(pageHeight(), laidOutHeightWith("h1 { font-size: 40px }"));
     EXPECT_EQ(web->pageText(), "快");
     ASSERT_TRUE(waitFor([&] { return sheets.ended == int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
 
@@ -304,20 +319,18 @@ TEST(WebViewPicturesCancelledFromOutside, FreeTheirPlacesAndComeAtTheNextLayout)
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
     ASSERT_TRUE(waitFor([&] { return held.waiting() == int(WebView::kMaxDownloads); }));
     EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+    const double before = web->shownPage()->height;
+    // The page's pictures are the view's own downloads, never the app's decoder's: cancelling
+    // what that loads leaves them be.
     ui::ImageLoader::shared().cancelAll();
-    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
     held.open();
 
     web->setNeedsLayout();
     web->layoutIfNeeded();
-    // A picture shows once the page is laid out with its size (none is given in the page).
-    const auto shown = [&] {
-        size_t pictures = 0;
-        for (const auto& background : web->shownPage()->backgrounds)
-            pictures += background.picture.empty() ? 0 : 1;
-        return pictures;
-    };
-    ASSERT_TRUE(waitFor([&] { return shown() == size_t(kPictures) && !web->isRendering(); }));
+    // The pictures make room once they come (none is given a size in the page).
+    ASSERT_TRUE(waitFor([&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
+    EXPECT_GT(web->shownPage()->height, before);
     EXPECT_EQ(web->downloadsInFlight(), 0u);
     EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 0u);
 }

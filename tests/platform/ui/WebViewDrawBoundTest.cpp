@@ -1,8 +1,8 @@
-// Pages whose drawing could hold the app's main thread, opened in the web view through the page
-// renderer: each draw of the view, at the top of the page and far down it, stays within the
-// draw budget, counted; a page past it shows as text. A renderer taken over by a page may answer
-// as it likes: what it sends past the budget is refused, and no size it sends keeps the rest of
-// the frame from being drawn.
+// Pages whose drawing once held the app's main thread, opened in the web view through the page
+// renderer, which paints them: each shows painted at the top and far down it (or as text where
+// the renderer's deadline or memory cap ends it), and the view's draw copies tiles only. A
+// renderer taken over by a page may answer as it likes: a tile the view did not ask for ends it,
+// and the page shows as text.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,9 +16,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/FramePacing.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
@@ -69,20 +67,20 @@ class WebViewDrawBoundTest : public ::testing::Test {
     std::string address(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(server.port()) + path;
     }
-    // Loads path until the load, its pictures and the layouts they ask for are done.
+    // Loads path until the load, its pictures and the layouts and paints they ask for are done.
     void open(const std::string& path) {
         web->loadRequest(address(path));
         ASSERT_TRUE(waitFor([&] {
-            return !web->isLoading() && !web->isRendering() && ui::ImageLoader::shared().runningLoads() == 0;
+            return !web->isLoading() && !web->isRendering() && web->downloadsInFlight() == 0 && web->isPainted();
         }));
         web->layoutIfNeeded();
     }
     bool shownAsText() const { return std::dynamic_pointer_cast<ui::Label>(web->pageView()) != nullptr; }
-    // The window drawn at scale 2 with the page scrolled to top: what the page's draw did.
-    ui::PageDrawWork drawnAt(double top) {
+    // The window drawn at scale 2 with the page scrolled to top, once what shows there is painted.
+    std::shared_ptr<const ui::Image> drawnAt(double top) {
         web->scrollView()->setContentOffset({0, top});
-        ui::renderToImage(*window, 2);
-        return web->lastPageDraw();
+        if (!waitFor([&] { return web->isPainted() || shownAsText(); })) return nullptr;
+        return ui::renderToImage(*window, 2);
     }
 
     std::map<std::string, std::string> files;
@@ -92,8 +90,9 @@ class WebViewDrawBoundTest : public ::testing::Test {
 };
 
 // The pages measured when drawing was unbounded, and pages of every other kind of item the
-// renderer answers with, each reaching far beyond a screen or piling up on one.
-TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAsText) {
+// painter draws, each reaching far beyond a screen or piling up on one: none is refused for what
+// painting it costs.
+TEST_F(WebViewDrawBoundTest, EachPageShowsPaintedOrAsTextWhereTheRenderersLimitsEndIt) {
     std::string absoluteDashed, roundedDotted, stackedTiles, clipped;
     for (int i = 0; i < 300; ++i)
         absoluteDashed += "<div style='position:absolute;left:" + std::to_string(i % 150) +
@@ -109,7 +108,8 @@ TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAs
     for (int i = 0; i < 300; ++i)
         clipped += "<div style='overflow:hidden;height:2px'><p style='height:4000000px;background:#eee;"
                    "border:1px solid #999;margin:0'>裁</p></div>";
-    enum class Shows { kPage, kText };
+    // kPage: shows painted; kEither: painted, or as text where the renderer's limits end it.
+    enum class Shows { kPage, kEither };
     struct Case {
         const char* name;
         std::string page;
@@ -117,17 +117,17 @@ TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAs
     } cases[] = {
         // Those that took seconds a draw when drawing was unbounded.
         {"240 nested boxes 4,000,000 pixels tall with dotted borders",
-         "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深", Shows::kText},
+         "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深", Shows::kEither},
         {"300 boxes placed one over another, 3,000,000 pixels tall, with dashed borders",
-         absoluteDashed + "<p>虚线</p>", Shows::kText},
+         absoluteDashed + "<p>虚线</p>", Shows::kEither},
         {"40,000 one-pixel words on one screen",
-         "<p style='font-size:1px;line-height:1px;margin:0'>" + repeatedText("w ", 40'000) + "</p>", Shows::kText},
+         "<p style='font-size:1px;line-height:1px;margin:0'>" + repeatedText("w ", 40'000) + "</p>", Shows::kEither},
         {"50 dotted rounded borders round huge boxes", roundedDotted + "<p>圆角</p>", Shows::kPage},
-        {"1,000 boxes stacked with a tile of a point", stackedTiles + "<p>平铺</p>", Shows::kText},
+        {"1,000 boxes stacked with a tile of a point", stackedTiles + "<p>平铺</p>", Shows::kEither},
         {"generated text stacked at the top",
          "<style>p{position:absolute;top:0;left:0;margin:0}p::before{content:\"" + repeatedText("w ", 1000) +
              "\"}</style>" + repeatedText("<p></p>", 400) + "<div>生成</div>",
-         Shows::kText},
+         Shows::kEither},
         // Every other kind of item.
         {"a translucent background rounded by half the page",
          "<div style='height:4000000px;border-radius:187px/2000000px;background:rgba(200,0,0,.5)'>半透明</div>",
@@ -160,9 +160,8 @@ TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAs
         SCOPED_TRACE(c.name);
         files["/Help/page.html"] = c.page;
         open("/Help/page.html");
-        if (c.shows == Shows::kText) {
-            // Refused by the renderer, or by a later layout once its pictures came.
-            EXPECT_TRUE(waitFor([&] { return shownAsText(); }));
+        if (shownAsText()) {
+            EXPECT_EQ(c.shows, Shows::kEither) << "ended by the renderer's limits only";
             EXPECT_FALSE(web->shownPage());
             continue;
         }
@@ -170,67 +169,76 @@ TEST_F(WebViewDrawBoundTest, EachDrawOfAPageStaysWithinTheBudgetOrThePageShowsAs
         const double bottom = web->scrollView()->maxContentOffset().y;
         for (const double top : {0.0, bottom / 2, bottom}) {
             SCOPED_TRACE(top);
-            const ui::PageDrawWork work = drawnAt(top);
-            EXPECT_GE(work.items, 1);
-            EXPECT_LE(work.cost(), ui::pagedraw::kBudget);
-            EXPECT_LE(work.cost(), ui::pagedraw::worstScreen(*web->shownPage()).cost);
+            const auto frame = drawnAt(top);
+            ASSERT_TRUE(frame);
+            if (shownAsText()) break;
+            // The draw copies the tiles that meet the screen, no more.
+            EXPECT_GE(web->lastTileDraw().tiles, 1u);
+            EXPECT_LE(web->lastTileDraw().tiles, size_t(667 / WebView::kTileHeight) + 2);
         }
     }
 }
 
-// What a renderer taken over by a page could answer: within the reader's other bounds, but a
-// screen of it would cost the main thread seconds to draw. It is refused when it is read, off
-// the main thread, and the page shows as its text.
-TEST_F(WebViewDrawBoundTest, AnAnswerPastTheBudgetFromATakenOverRendererShowsThePageAsText) {
-    const auto answerOf = [](const ui::PageDisplayList& page) {
-        return ui::encodePageAnswer({ui::PageAnswer::Kind::kPage, 1, {}, std::make_shared<ui::PageDisplayList>(page)});
+// What a renderer taken over by a page could answer to a paint: a tile of another size or place
+// than the one asked for, or pixels past what a tile may hold. Each ends that renderer, and the
+// page shows as its text.
+TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageAsText) {
+    ui::PageSummary summary;
+    summary.width = 375;
+    summary.height = 2000;
+    summary.text = "正文";
+    ui::PageAnswer laidOut;
+    laidOut.kind = ui::PageAnswer::Kind::kPage;
+    laidOut.load = 1;
+    laidOut.page = std::make_shared<const ui::PageSummary>(summary);
+    const auto tileOf = [](ui::Rect rect, double scale, int width, int height) {
+        ui::PageAnswer answer;
+        answer.kind = ui::PageAnswer::Kind::kTile;
+        answer.load = 1;
+        answer.tile = std::make_shared<ui::PageTile>();
+        answer.tile->rect = rect;
+        answer.tile->scale = scale;
+        answer.tile->width = width;
+        answer.tile->height = height;
+        answer.tile->pixels.assign(size_t(width) * size_t(height), 0xff00ff00u);
+        return ui::encodePageAnswer(answer);
     };
-    ui::PageDisplayList clippedItems;
-    clippedItems.width = 375;
-    clippedItems.height = 667;
-    clippedItems.clips = {ui::Rect::make(0, 0, 375, 667)};
-    ui::PageBackground bg;
-    bg.clip = ui::Rect::make(0, 0, 375, 667);
-    bg.color = {0, 0, 0, 100};
-    clippedItems.backgrounds = {bg};
-    clippedItems.items.assign(800'000, {ui::PageItem::Kind::kBackground, 0, 0});
-    ui::PageDisplayList longRuns = clippedItems;
-    longRuns.items.clear();
-    ui::PageTextRun run;
-    run.text = repeatedText("长", 1024 / 3);
-    run.size = 30;
-    run.box = ui::Rect::make(0, 10, 375, 40);
-    run.baseline = 40;
-    longRuns.runs = {run};
-    longRuns.items.assign(25'000, {ui::PageItem::Kind::kText, 0, -1});
     struct Case {
         const char* name;
-        std::string answer;
+        std::string tile;
     } cases[] = {
-        {"800,000 clipped items", answerOf(clippedItems)},
-        {"25,000 long runs", answerOf(longRuns)},
+        {"a tile of another place", tileOf(ui::Rect::make(0, 1024, 375, 256), 2, 750, 512)},
+        {"a tile smaller than asked", tileOf(ui::Rect::make(0, 0, 375, 256), 2, 10, 10)},
     };
     files["/text.html"] = "<p>正文</p>";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string answerFile = kqx::testing::sandboxHome() + "/answer.bin";
-        std::ofstream(answerFile, std::ios::binary) << c.answer;
+        const std::string laidOutFile = kqx::testing::sandboxHome() + "/laid-out.bin";
+        const std::string tileFile = kqx::testing::sandboxHome() + "/tile.bin";
+        std::ofstream(laidOutFile, std::ios::binary) << ui::encodePageAnswer(laidOut);
+        std::ofstream(tileFile, std::ios::binary) << c.tile;
+        // It reads the layout job whole (its length from its header) and answers it, then reads
+        // the paint job (of a fixed size) and answers the tile.
         kqx::testing::RendererProgram program(kqx::testing::rendererScript(
-            "taken-over.sh", std::string(kqx::testing::MisbehavingRenderers::kReady) + "cat '" + answerFile +
-                                 "' >&3\nexec cat <&3 >/dev/null\n"));
+            "taken-over.sh", "printf 'KQXPR\\000\\000\\000\\000' >&3\n"
+                             "set -- $(head -c 9 <&3 | od -An -tu1)\n"
+                             "head -c $(( $6 + $7 * 256 + $8 * 65536 + $9 * 16777216 )) <&3 >/dev/null\n"
+                             "cat '" + laidOutFile + "' >&3\n"
+                             "head -c " + std::to_string(ui::kPageFrameHeaderBytes + 1 + 8 + 32 + 8) +
+                             " <&3 >/dev/null\ncat '" + tileFile + "' >&3\nexec cat <&3 >/dev/null\n"));
         web->removeFromSuperview();
         web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
         window->addSubview(web);
         web->setLoader(WebView::httpLoader());
-        open("/text.html");
-        EXPECT_TRUE(shownAsText());
+        web->loadRequest(address("/text.html"));
+        ASSERT_TRUE(waitFor([&] { return shownAsText(); }));
         EXPECT_EQ(web->pageText(), "正文");
     }
 }
 
-// More large pictures shown small than one draw may reduce: the frames the main loop asks for
-// after the first, as the window draws them, show the rest, with no scroll and nothing arriving.
-TEST_F(WebViewDrawBoundTest, PicturesLeftByADrawShowAtTheFramesThatFollow) {
+// Large pictures shown small: the paint makes their reduced copies as it goes, and the tile that
+// comes shows every one of them, with no scroll and nothing more arriving.
+TEST_F(WebViewDrawBoundTest, PicturesShownSmallAreAllInTheirFirstPaint) {
     constexpr int kPictures = 8;
     std::string html = "<body style='margin:0'>";
     for (int i = 0; i < kPictures; ++i) {
@@ -241,67 +249,32 @@ TEST_F(WebViewDrawBoundTest, PicturesLeftByADrawShowAtTheFramesThatFollow) {
     files["/pictures.html"] = html;
     open("/pictures.html");
     ASSERT_TRUE(web->shownPage());
-    base::RunLoop& loop = base::RunLoop::main();
-    ui::FramePacing pacing(loop);
-    std::vector<ui::PageDrawWork> frames;
-    // The window's turns, as the desktop shell takes them, until it would wait for input.
-    for (int turn = 0; turn < 200; ++turn) {
-        if (pacing.turn(false)) {
-            ui::renderToImage(*window, 2);
-            frames.push_back(web->lastPageDraw());
-        }
-        const double wait = pacing.secondsToWait();
-        if (wait < 0) break;
-        base::Clock::advance(wait);
+    const auto frame = ui::renderToImage(*window, 2);
+    ASSERT_TRUE(frame);
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        const ui::Color c = frame->pixelColor(i * 80 + 40, 40);
+        EXPECT_GT(c.blue, 0.7);
+        EXPECT_NEAR(c.green, 0.1 * i, 0.05);
     }
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_GT(frames.front().picturesLeft, 0) << "one draw cannot reduce them all";
-    EXPECT_EQ(frames.back().pictures, kPictures);
-    EXPECT_EQ(frames.back().picturesLeft, 0);
-    for (const auto& frame : frames) EXPECT_LE(frame.pictureLevels, ui::pagedraw::kMostPictureLevelPixels);
 }
 
-// A renderer that answers a picture's tile of 1e-310 points (which passes every bound of the
-// reader): the picture arrives and is drawn as nothing, and the rest of the page and of the
-// frame (a window drawn after the page's) are drawn.
-TEST_F(WebViewDrawBoundTest, ATileOf1e310LeavesTheRestOfTheFrameDrawn) {
-    files["/text.html"] = "<p>正文</p>";
-    files["/tile.png"] = tilePng();
-    ui::PageDisplayList page;
-    page.width = 375;
-    page.height = 667;
-    page.pictures = {{address("/tile.png"), true}};
-    ui::PageBackground tiled;
-    tiled.clip = ui::Rect::make(0, 0, 375, 300);
-    tiled.picture = address("/tile.png");
-    tiled.tile = {1e-310, 1e-310};
-    tiled.repeat = ui::PageBackground::Repeat::kRepeat;
-    ui::PageBackground after;
-    after.clip = ui::Rect::make(100, 400, 50, 50);
-    after.color = {0, 200, 0, 255};
-    page.backgrounds = {tiled, after};
-    page.items = {{ui::PageItem::Kind::kBackground, 0, -1}, {ui::PageItem::Kind::kBackground, 1, -1}};
-    const std::string answerFile = kqx::testing::sandboxHome() + "/tile-answer.bin";
-    std::ofstream(answerFile, std::ios::binary)
-        << ui::encodePageAnswer({ui::PageAnswer::Kind::kPage, 1, {}, std::make_shared<ui::PageDisplayList>(page)});
-    {
-        kqx::testing::RendererProgram program(kqx::testing::rendererScript(
-            "tiny-tile.sh", std::string(kqx::testing::MisbehavingRenderers::kReady) + "cat '" + answerFile +
-                                "' >&3\nexec cat <&3 >/dev/null\n"));
-        open("/text.html");
-    }
+// A picture over 1,030 pixels wide tiled a sixty-fourth of a point wide (which cairo cannot take
+// on that axis at scale 2): the picture is drawn as its colour, and the rest of the page after it
+// is painted.
+TEST_F(WebViewDrawBoundTest, ASliverOfAWidePictureLeavesTheRestOfThePagePainted) {
+    files["/wide.png"] = *ui::Image::withColor(ui::Color::rgb(0.1, 0.3, 0.9), {1100, 20})->pngData();
+    files["/sliver.html"] =
+        "<body style='margin:0'><div style='height:300px;background:url(wide.png) repeat-y;"
+        "background-size:0.015625px 20px'></div><div style='margin-left:100px;width:50px;height:50px;"
+        "background:rgb(0,200,0)'></div></body>";
+    open("/sliver.html");
     ASSERT_TRUE(web->shownPage());
-    auto alert = std::make_shared<ui::View>(ui::Rect::make(0, 0, 375, 20));
-    alert->setBackgroundColor(ui::Color::rgb(1, 0, 0));
-    const auto frame = ui::renderToImage(std::vector<const ui::View*>{window.get(), alert.get()}, 2);
+    const auto frame = ui::renderToImage(*window, 2);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(web->lastPageDraw().pictures, 0) << "the tile is drawn as nothing";
-    const ui::Color square = frame->pixelColor(250, 850);
+    const ui::Color square = frame->pixelColor(250, 650);
     EXPECT_GT(square.green, 0.7);
     EXPECT_LT(square.red, 0.1);
-    const ui::Color top = frame->pixelColor(300, 10);
-    EXPECT_GT(top.red, 0.9);
-    EXPECT_LT(top.green, 0.1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageBuilder.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
@@ -133,17 +134,55 @@ class WebViewLayoutTest : public ::testing::Test {
 
     void load(const std::string& url) {
         web->loadRequest(url);
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering(); }));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering() && web->isPainted(); }));
         ASSERT_TRUE(web->shownPage()) << url;
         web->layoutIfNeeded();
+        list_ = laidOutInProcess();
     }
-    // Waits for the page's pictures and the layout they asked for.
+    // Waits for the page's pictures, the layout they asked for and the paints that follow.
     void settlePictures() {
-        ASSERT_TRUE(
-            waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
         web->layoutIfNeeded();
+        list_ = laidOutInProcess();
     }
-    const ui::PageDisplayList& shown() const { return *web->shownPage(); }
+    // Fetches url as the view does.
+    static std::string fetched(const std::string& url) {
+        std::optional<std::string> body;
+        WebView::httpLoader()(url, [&](ui::WebPage page) { body = page.error ? "" : page.body; });
+        EXPECT_TRUE(waitFor([&] { return body.has_value(); }));
+        return body.value_or("");
+    }
+    // The page shown laid out in-process as the renderer lays it out (its sheets, then its
+    // pictures): where its text, pictures and markers are, which the view's pixels must show.
+    std::shared_ptr<const ui::PageDisplayList> laidOutInProcess() {
+        ui::PageBuilder builder;
+        ui::PageJob job;
+        job.load = 1;
+        job.hasContent = true;
+        job.body = web->pageBody();
+        job.baseURL = web->currentURL();
+        job.mayAskForStyleSheets = true;
+        job.width = web->bounds().size.width;
+        job.height = web->bounds().size.height;
+        for (int round = 0; round < 4; ++round) {
+            const auto answer = builder.answer(job);
+            if (answer.kind != ui::PageAnswer::Kind::kStyleSheets) break;
+            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet] = fetched(sheet);
+        }
+        if (!builder.displayList()) return std::make_shared<ui::PageDisplayList>();
+        for (const auto& picture : builder.displayList()->pictures) {
+            ui::PageJob bytes;
+            bytes.kind = ui::PageJob::Kind::kPicture;
+            bytes.load = 1;
+            bytes.pictureAddress = picture.address;
+            bytes.pictureBytes = fetched(picture.address);
+            static_cast<void>(builder.answer(bytes));
+        }
+        return builder.displayList();
+    }
+    const ui::PageDisplayList& shown() const { return *list_; }
+    std::shared_ptr<const ui::PageDisplayList> list_ = std::make_shared<ui::PageDisplayList>();
 
     // The test's own pages, by path (set before SetUp's server starts).
     std::map<std::string, std::string> testPages = {

@@ -4,6 +4,8 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageBuilder.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +65,18 @@ class Pages {
     std::vector<std::string> cancelled;
 };
 
-// The font size of the first run of text of a page that begins text.
-int fontSizeOf(const ui::PageDisplayList& page, const std::string& text) {
-    for (const auto& run : page.runs)
-        if (text.rfind(run.text, 0) == 0) return run.size;
-    return 0;
+// The height of body laid out at width with style inline, in-process as the renderer lays it out:
+// what a page with that style sheet must come to.
+double heightWith(const std::string& style, const std::string& body, double width, double height) {
+    ui::PageBuilder builder;
+    ui::PageJob job;
+    job.load = 1;
+    job.hasContent = true;
+    job.body = "<style>" + style + "</style>" + body;
+    job.width = width;
+    job.height = height;
+    const ui::PageAnswer answer = builder.answer(job);
+    return answer.page ? answer.page->height : -1;
 }
 
 class WebViewTest : public ::testing::Test {
@@ -117,7 +126,8 @@ TEST_F(WebViewTest, ReadsTheTextOfAPage) {
     for (const auto& c : cases) EXPECT_EQ(WebView::textOfPage(c.html), c.text) << c.html;
 }
 
-TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
+// A picture opened as the page is decoded and painted in the renderer, fitted into the view.
+TEST_F(WebViewTest, ALoadedPictureShowsPaintedFittedAndAPageAsItsText) {
     view->setFrame({{0, 0}, {320, 480}});
     EXPECT_FALSE(view->pageView());
     const auto png = ui::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xff000000))->pngData();
@@ -126,10 +136,16 @@ TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
     pages.answer("http://example.com/code.png", WebPage{*png, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     view->layoutIfNeeded();
-    auto image = std::dynamic_pointer_cast<ui::ImageView>(view->pageView());
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(image->image());
-    EXPECT_EQ(image->frame().size.width, 320);
+    ASSERT_TRUE(view->shownPage());
+    EXPECT_EQ(view->pageView()->frame().size.width, 320);
+    EXPECT_EQ(view->pageText(), "");
+    ASSERT_TRUE(waitFor([&] { return view->isPainted(); }));
+    const auto frame = ui::renderToImage(*view, 1);
+    ASSERT_TRUE(frame);
+    // Fitted: black from side to side across the middle, the page's white above it.
+    EXPECT_LT(frame->pixelColor(10, 240).red, 0.1);
+    EXPECT_LT(frame->pixelColor(310, 240).red, 0.1);
+    EXPECT_GT(frame->pixelColor(160, 20).red, 0.9);
 
     view->loadRequest("http://example.com/help.html");
     pages.answer("http://example.com/help.html", WebPage{"<p>帮助</p>", std::nullopt});
@@ -159,7 +175,8 @@ TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls.back(), "finish T");
     ASSERT_TRUE(view->shownPage());
-    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 40);
+    EXPECT_EQ(view->shownPage()->height, heightWith("h1 { font-size: 40px }", "<h1>标题</h1><p>正文</p>",
+                                                    view->bounds().size.width, view->bounds().size.height));
 }
 
 TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
@@ -176,7 +193,8 @@ TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
     pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     ASSERT_TRUE(view->shownPage());
-    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 30);
+    EXPECT_EQ(view->shownPage()->height, heightWith("h1 { color: red } h1 { font-size: 30px } p { margin: 0 }",
+                                                    "<h1>标题</h1>", 320, 480));
 }
 
 TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
