@@ -245,8 +245,18 @@ void WebView::startRendering() {
     sendJob(true);
 }
 
+namespace {
+
+// Fresh renderers a page is given after its load, for renderers retired through no fault of it.
+constexpr int kMostFreshRenderers = 3;
+
+}  // namespace
+
 bool WebView::rendererHoldsPage() {
     if (renderer_ && !renderer_->worn() && renderer_->usable() && renderer_->builtLoad() == generation_) return true;
+    // A page that wears out renderer after renderer is left with what it has.
+    if (rendering_.freshRenderers >= kMostFreshRenderers) return false;
+    ++rendering_.freshRenderers;
     // A renderer near its CPU limit is retired between jobs; a fresh one is given the whole page
     // and then its pictures, while the tiles shown stay.
     sendJob(false);
@@ -339,7 +349,7 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
     if (generation != generation_) return;
     if (loading_) rendering_.timeLeft -= result.seconds;
     if (result.outcome == PageRenderer::Outcome::kRetired && !loading_ && summary_ &&
-        rendering_.freshRenderers < 2) {
+        rendering_.freshRenderers < kMostFreshRenderers) {
         // Retired from outside, no fault of the page: a fresh renderer lays it out again.
         ++rendering_.freshRenderers;
         renderer_.reset();
@@ -390,9 +400,15 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
     // The load has ended once its page is laid out; its paints and pictures come after. The
     // delegate hears it last, as it may release the view or begin another load.
     if (finishing) loading_ = false;
-    fetchPictures();
     pump();
-    if (finishing) finishLoad();
+    if (finishing) {
+        // The delegate may release the view or begin another load: the pictures are fetched
+        // only for a page that is still shown.
+        std::weak_ptr<bool> alive = alive_;
+        finishLoad();
+        if (!lives(alive) || generation != generation_) return;
+    }
+    fetchPictures();
 }
 
 void WebView::tileArrived(const Asked& asked, PageAnswer& answer) {

@@ -222,7 +222,7 @@ TEST_F(WebViewHostilePageTest, APictureOpenedAsAPageIsDecodedWhileTheMainThreadT
         ASSERT_EQ(recorder->calls.size(), 1u);
         if (c.shows) {
             EXPECT_EQ(recorder->calls, std::vector<std::string>{"finish"});
-            EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(web->pageView()));
+            EXPECT_TRUE(web->shownPage()) << "decoded and painted in the renderer";
         } else {
             EXPECT_TRUE(recorder->calls[0] == "finish" ||
                         recorder->calls[0] == "fail " + std::to_string(ui::WebViewError::kCannotShowPage))

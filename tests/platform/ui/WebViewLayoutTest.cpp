@@ -137,14 +137,14 @@ class WebViewLayoutTest : public ::testing::Test {
         ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering() && web->isPainted(); }));
         ASSERT_TRUE(web->shownPage()) << url;
         web->layoutIfNeeded();
-        list_ = laidOutInProcess();
+        list_ = laidOutInProcess(false);
     }
     // Waits for the page's pictures, the layout they asked for and the paints that follow.
     void settlePictures() {
         ASSERT_TRUE(waitFor(
             [&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
         web->layoutIfNeeded();
-        list_ = laidOutInProcess();
+        list_ = laidOutInProcess(true);
     }
     // Fetches url as the view does.
     static std::string fetched(const std::string& url) {
@@ -155,7 +155,7 @@ class WebViewLayoutTest : public ::testing::Test {
     }
     // The page shown laid out in-process as the renderer lays it out (its sheets, then its
     // pictures): where its text, pictures and markers are, which the view's pixels must show.
-    std::shared_ptr<const ui::PageDisplayList> laidOutInProcess() {
+    std::shared_ptr<const ui::PageDisplayList> laidOutInProcess(bool withPictures) {
         ui::PageBuilder builder;
         ui::PageJob job;
         job.load = 1;
@@ -171,7 +171,10 @@ class WebViewLayoutTest : public ::testing::Test {
             for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet] = fetched(sheet);
         }
         if (!builder.displayList()) return std::make_shared<ui::PageDisplayList>();
-        for (const auto& picture : builder.displayList()->pictures) {
+        if (!withPictures) return builder.displayList();
+        // A copy: a picture that makes room lays the page out anew.
+        const auto pictures = builder.displayList()->pictures;
+        for (const auto& picture : pictures) {
             ui::PageJob bytes;
             bytes.kind = ui::PageJob::Kind::kPicture;
             bytes.load = 1;
@@ -300,6 +303,7 @@ TEST_F(WebViewLayoutTest, ALongPageScrollsToItsEnd) {
     EXPECT_NEAR(top, scroll->maxContentOffset().y, 0.5);
     EXPECT_GE(last.minY(), top);
     EXPECT_LE(last.maxY(), top + web->bounds().height());
+    ASSERT_TRUE(waitFor([&] { return web->isPainted(); }));
     const auto shot = ui::renderToImage(*window, 1);
     EXPECT_TRUE(anyPixel(*shot, last.offsetBy(0, -top), isInk)) << "the last paragraph shows";
 }
@@ -351,7 +355,7 @@ TEST_F(WebViewLayoutTest, APictureThatNeverAnswersLeavesThePageShownAtOnce) {
     EXPECT_EQ(recorder->calls.back(), "finish");
     EXPECT_EQ(web->pageText(), "等图片\n文字先到");
     ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }));
-    EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 1u);
+    EXPECT_EQ(web->downloadsInFlight(), 1u);
     const auto picture = pictureBoxes(shown());
     ASSERT_EQ(picture.size(), 1u);
     EXPECT_EQ(picture[0].size.width, 100);

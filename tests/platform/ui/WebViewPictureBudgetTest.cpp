@@ -31,7 +31,9 @@ size_t picturesTaken(const std::string& page, const std::string& picture) {
     job.height = 667;
     static_cast<void>(builder.answer(job));
     size_t taken = 0;
-    for (const auto& shown : builder.displayList()->pictures) {
+    // A copy: a picture that makes room lays the page out anew.
+    const auto pictures = builder.displayList()->pictures;
+    for (const auto& shown : pictures) {
         ui::PageJob bytes;
         bytes.kind = ui::PageJob::Kind::kPicture;
         bytes.load = 1;
