@@ -27,7 +27,6 @@
 #include "im/client/VXMessagingTypes.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXConversationCell.h"
-#include "platform/ui/WebView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
@@ -39,6 +38,7 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace kqx::app {
@@ -339,8 +339,9 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
         };
         find(*window);
         if (!waitFor([&] {
-                return std::all_of(webViews.begin(), webViews.end(),
-                                   [](const ui::WebView* web) { return web->isPainted() && !web->isRendering(); });
+                return std::all_of(webViews.begin(), webViews.end(), [](const ui::WebView* web) {
+                    return web->isPainted() && !web->isRendering();
+                });
             }))
             ok = why("a web view's page was not painted");
     }

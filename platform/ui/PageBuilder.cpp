@@ -91,7 +91,8 @@ PageAnswer PageBuilder::layOut(const PageJob& job) {
         wholePicture_.reset();
         if (Image::hasPictureSignature(job.body)) {
             // A page that is one picture, decoded for the view it shows in.
-            wholePicture_ = Image::withDataScaledWithin(job.body, ImageBox(Size{job.width, job.height}).maxPixels());
+            wholePicture_ =
+                Image::withDataScaledWithin(job.body, ImageBox(Size{job.width, job.height}).maxPixels());
             wholePictureAddress_ = job.baseURL;
             if (!wholePicture_) {
                 answer.kind = PageAnswer::Kind::kRefused;
@@ -181,7 +182,8 @@ PageAnswer PageBuilder::takePicture(const PageJob& job) {
     const bool sized = std::any_of(page_->pictures.begin(), page_->pictures.end(), [&](const PagePicture& p) {
         return p.address == job.pictureAddress && p.sized;
     });
-    if (!sized && document_ && document_->setPictureSize(job.pictureAddress, picture->size())) return laidOut();
+    if (!sized && document_ && document_->setPictureSize(job.pictureAddress, picture->size()))
+        return laidOut();
     answer.kind = PageAnswer::Kind::kPage;
     answer.page = summary_;
     return answer;
@@ -226,8 +228,8 @@ PageAnswer PageBuilder::paint(const PageJob& job) {
         const unsigned char* data = cairo_image_surface_get_data(surface);
         tile->pixels.resize(size_t(tile->width) * size_t(tile->height));
         for (int row = 0; row < tile->height; ++row)
-            std::memcpy(tile->pixels.data() + size_t(row) * size_t(tile->width), data + size_t(row) * size_t(stride),
-                        size_t(tile->width) * 4);
+            std::memcpy(tile->pixels.data() + size_t(row) * size_t(tile->width),
+                        data + size_t(row) * size_t(stride), size_t(tile->width) * 4);
         answer.kind = PageAnswer::Kind::kTile;
         answer.tile = std::move(tile);
     }

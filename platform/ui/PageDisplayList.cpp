@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace ui {
 namespace {
 
@@ -131,6 +130,7 @@ class Reader {
         c.alpha = u8();
         return c;
     }
+
   private:
     bool need(size_t bytes) {
         if (!ok_ || in_.size() - at_ < bytes) return fail();

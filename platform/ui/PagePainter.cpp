@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -482,7 +483,6 @@ void strokeOutline(Drawing& d, const outline::Outline& o, double width, PageBord
     cairo_restore(d.cr);
 }
 
-
 // Fills region with image, its first tile (or only one) at tile: one pattern, from the picture's
 // copy nearest above the size it shows at. A picture magnified past kMostMagnification on either
 // axis, still kMostShrink too large on both when reduced to a pixel, or kMostAxisShrink on one,
@@ -665,7 +665,18 @@ size_t PagePainter::keptLayoutBytes() const {
     return cache_->layouts.keptBytes();
 }
 
+namespace {
+
+std::atomic<uint64_t> drawsMade{0};
+
+}  // namespace
+
+uint64_t PagePainter::drawsInProcess() {
+    return drawsMade;
+}
+
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {
+    ++drawsMade;
     Cache& cache = *cache_;
     cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.

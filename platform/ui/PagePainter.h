@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,22 +17,22 @@ class Image;
 // The work of one draw, as the painter hands it to cairo and Pango. Areas are in square points
 // and lengths in points, within the rectangle drawn.
 struct PageDrawWork {
-    double examined = 0;      // items the index gave, each tested against the rectangle
-    double items = 0;         // items drawn: a save, a clip and a restore each
-    double runs = 0;          // runs drawn
-    double runsLaidOut = 0;   // runs given a Pango layout at this draw, and their bytes
+    double examined = 0;     // items the index gave, each tested against the rectangle
+    double items = 0;        // items drawn: a save, a clip and a restore each
+    double runs = 0;         // runs drawn
+    double runsLaidOut = 0;  // runs given a Pango layout at this draw, and their bytes
     double bytesLaidOut = 0;
-    double solidArea = 0;     // opaque colour filled in rectangles
-    double fillArea = 0;      // any other colour filled or stroked
-    double pictures = 0;      // pictures painted, and their area
+    double solidArea = 0;  // opaque colour filled in rectangles
+    double fillArea = 0;   // any other colour filled or stroked
+    double pictures = 0;   // pictures painted, and their area
     double pictureArea = 0;
-    double pictureLevels = 0;  // pixels of pictures read to make reduced copies
+    double pictureLevels = 0;   // pixels of pictures read to make reduced copies
     double picturesFilled = 0;  // pictures filled with one colour: too far shrunk or magnified
-    double lineLength = 0;     // straight lines stroked
-    double curves = 0;         // curves handed to cairo (stroked, filled or clipped to), and their length
+    double lineLength = 0;      // straight lines stroked
+    double curves = 0;          // curves handed to cairo (stroked, filled or clipped to), and their length
     double curveLength = 0;
-    double strokes = 0;        // strokes begun
-    double dashes = 0;         // dashes and dots, and the sum of their widths
+    double strokes = 0;  // strokes begun
+    double dashes = 0;   // dashes and dots, and the sum of their widths
     double dashWidth = 0;
     // Pictures left for a later draw (their reduced copies would read past what one draw may):
     // they show as not come yet.
@@ -88,6 +89,9 @@ class PagePainter {
     [[nodiscard]] size_t keptLayoutBytes() const;
     // The address of the topmost link under point, "" for none.
     [[nodiscard]] std::string linkAt(Point point) const;
+    // The draws of every painter of this process so far (the app paints no page: tests count
+    // them).
+    [[nodiscard]] static uint64_t drawsInProcess();
 
   private:
     class Index;

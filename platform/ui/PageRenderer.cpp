@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +47,9 @@ struct Registry {
     size_t unreaped = 0;
     std::vector<std::weak_ptr<PageRenderer>> renderers;
 };
+
+// Jobs sent to the process's renderers whose run has not ended.
+std::atomic<size_t> jobsRunning{0};
 
 Registry& registry() {
     static auto* made = [] {
@@ -416,10 +420,12 @@ bool PageRenderer::worn() const {
 
 void PageRenderer::send(PageJob job, double deadlineSeconds, std::function<void(Result)> done) {
     busy_ = true;
+    ++jobsRunning;
     std::weak_ptr<PageRenderer> weak = weak_from_this();
     queue_->async(
         [process = process_, job = std::move(job), deadlineSeconds, weak, done = std::move(done)]() mutable {
             Result result = process->run(encodePageJob(job), deadlineSeconds);
+            --jobsRunning;
             base::mainQueue().async([weak, result = std::move(result), done = std::move(done)]() mutable {
                 auto self = weak.lock();
                 if (!self) return;
@@ -427,6 +433,10 @@ void PageRenderer::send(PageJob job, double deadlineSeconds, std::function<void(
                 done(std::move(result));
             });
         });
+}
+
+size_t PageRenderer::jobsOut() {
+    return jobsRunning;
 }
 
 void PageRenderer::retire() {

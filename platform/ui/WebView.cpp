@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/base/Clock.h"
@@ -15,10 +15,11 @@
 #include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ImageFetcher.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PagePlaces.h"
 #include "platform/ui/Screen.h"
@@ -26,6 +27,9 @@
 
 namespace ui {
 namespace {
+
+// A page's picture is bounded as any picture the app fetches; the renderer takes that much.
+static_assert(PageAnswerLimits::kMaxPictureBytes >= net::kMaxImageBodyBytes);
 
 std::string lowered(std::string text) {
     for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -78,8 +82,9 @@ std::string collapsedBlanks(const std::string& text) {
 }  // namespace
 
 WebView::Loader WebView::httpLoader() {
-    return [](const std::string& url, std::function<void(WebPage)> done) -> Cancel {
+    return [](const std::string& url, WebDownloadBound bound, std::function<void(WebPage)> done) -> Cancel {
         auto request = net::RequestManager::manager();
+        if (bound.mostBytes > 0) request->setMaximumBodySize(bound.mostBytes);
         request->GET(
             url,
             [done](const net::HttpResponse& response) {
@@ -177,7 +182,7 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    download(pageDownload_, url, [this, generation](WebPage page) {
+    download(pageDownload_, url, {}, [this, generation](WebPage page) {
         if (generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
@@ -221,6 +226,7 @@ void WebView::pageArrived(unsigned long generation, std::string body) {
                 return;
             }
             body_ = std::move(*shared);
+            pageURL_ = url_;
             title_ = std::move(title);
             if (text) {
                 clearPage();
@@ -253,9 +259,14 @@ constexpr int kMostFreshRenderers = 3;
 }  // namespace
 
 bool WebView::rendererHoldsPage() {
-    if (renderer_ && !renderer_->worn() && renderer_->usable() && renderer_->builtLoad() == generation_) return true;
-    // A page that wears out renderer after renderer is left with what it has.
-    if (rendering_.freshRenderers >= kMostFreshRenderers) return false;
+    if (renderer_ && !renderer_->worn() && renderer_->usable() && renderer_->builtLoad() == generation_)
+        return true;
+    // A page that wears out renderer after renderer is as costly as one past the deadline: it
+    // shows as its text.
+    if (rendering_.freshRenderers >= kMostFreshRenderers) {
+        rendererFailed();
+        return false;
+    }
     ++rendering_.freshRenderers;
     // A renderer near its CPU limit is retired between jobs; a fresh one is given the whole page
     // and then its pictures, while the tiles shown stay.
@@ -266,7 +277,7 @@ bool WebView::rendererHoldsPage() {
 void WebView::sendJob(bool mayAskForStyleSheets) {
     if (!renderer_ || renderer_->worn() || !renderer_->usable()) {
         if (renderer_) renderer_->retire();
-        renderer_ = PageRenderer::start(PageRenderer::originOf(url_), rendererLimits_);
+        renderer_ = PageRenderer::start(PageRenderer::originOf(pageURL_), rendererLimits_);
     }
     PageJob job;
     job.kind = PageJob::Kind::kLayout;
@@ -276,7 +287,7 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
     job.hasContent = loading_ || renderer_->builtLoad() != generation_;
     if (job.hasContent) {
         job.body = body_;
-        job.baseURL = url_;
+        job.baseURL = pageURL_;
         job.styleSheets = rendering_.styleSheets;
         job.mayAskForStyleSheets = mayAskForStyleSheets;
         // A fresh renderer has none of the page's pictures: they follow the layout.
@@ -307,7 +318,7 @@ void WebView::send(PageJob job, Job kind) {
 }
 
 void WebView::pump() {
-    if (rendering_.inFlight || loading_ || !summary_) return;
+    if (rendering_.inFlight || rendering_.ended || loading_ || !summary_) return;
     if (rendering_.waiting) {
         sendJob(false);
         return;
@@ -339,10 +350,13 @@ void WebView::pump() {
 void WebView::rendererFailed() {
     if (renderer_) renderer_->retire();
     renderer_.reset();
+    // Until its text shows nothing more goes out for the page: no fresh renderer lays it out.
+    rendering_.ended = true;
     showAsText(false);
 }
 
-void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked, PageRenderer::Result result) {
+void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked,
+                          PageRenderer::Result result) {
     // A renderer answers the jobs it was given one by one: this one is free again, whether or
     // not the load it worked for was stopped meanwhile.
     rendering_.inFlight = false;
@@ -360,7 +374,7 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
     const auto is = [&](PageAnswer::Kind k) { return answer && answer->kind == k; };
     const bool expected =
         answer && answer->load == generation &&
-        (kind == Job::kLayout   ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kRefused) ||
+        (kind == Job::kLayout ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kRefused) ||
                                     (is(PageAnswer::Kind::kStyleSheets) && loading_)
          : kind == Job::kPicture ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kPictureRefused)
                                  : is(PageAnswer::Kind::kTile) || is(PageAnswer::Kind::kPaintFailed));
@@ -503,11 +517,12 @@ void WebView::cancelDownloads() {
     }
 }
 
-void WebView::download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done) {
+void WebView::download(Downloads& downloads, const std::string& url, WebDownloadBound bound,
+                       std::function<void(WebPage)> done) {
     const unsigned long number = ++lastDownload_;
     downloads[number];
     std::weak_ptr<bool> alive = alive_;
-    Cancel cancel = loader_(url, [alive, &downloads, number, done = std::move(done)](WebPage page) {
+    Cancel cancel = loader_(url, bound, [alive, &downloads, number, done = std::move(done)](WebPage page) {
         if (!lives(alive)) return;
         auto found = downloads.find(number);
         if (found == downloads.end()) return;  // cancelled
@@ -536,18 +551,26 @@ void WebView::startDownloads() {
             const std::string link = std::move(rendering_.sheetsToFetch.front());
             rendering_.sheetsToFetch.pop_front();
             // It counts until it ends or is cancelled (a stopped load cancels its sheets).
-            download(sheetDownloads_, link, [this, alive, link](WebPage page) {
+            download(sheetDownloads_, link, {}, [this, alive, link](WebPage page) {
                 if (loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });
         } else {
+            // A picture's transfer ends at what the page's share leaves, and at a picture's bound.
+            const size_t room = kMaxPictureBytesInAll - std::min(pictureBytesHeld_, kMaxPictureBytesInAll);
+            if (room == 0) {
+                cancelPictures();
+                break;
+            }
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
             // The bytes as they came: the renderer decodes them, never the app.
-            download(pictureDownloads_, url, [this, alive, generation, url](WebPage page) {
-                if (generation == generation_ && summary_ && !page.error) pictureArrived(url, std::move(page.body));
-                if (lives(alive)) startDownloads();
-            });
+            download(pictureDownloads_, url, {std::min(room, net::kMaxImageBodyBytes)},
+                     [this, alive, generation, url](WebPage page) {
+                         if (generation == generation_ && summary_ && !page.error)
+                             pictureArrived(url, std::move(page.body));
+                         if (lives(alive)) startDownloads();
+                     });
         }
         if (!lives(alive)) return;
     }
@@ -958,9 +981,9 @@ Rect WebView::rowRect(long row) const {
 double WebView::clampedTileScale() const {
     // A row's pixels within what a tile may hold.
     const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
-    const double most = std::min({double(PageAnswerLimits::kMaxTileSide) / width,
-                                  double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
-                                  std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99});
+    const double most = std::min(
+        {double(PageAnswerLimits::kMaxTileSide) / width, double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
+         std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99});
     return std::clamp(tileScale_, PageAnswerLimits::kMinScale, std::min(most, PageAnswerLimits::kMaxScale));
 }
 
@@ -974,8 +997,9 @@ std::vector<long> WebView::wantedRows() const {
     const long top = rowOf(shown.minY()), bottom = rowOf(std::max(shown.minY(), shown.maxY() - 1e-6));
     const long above = rowOf(shown.minY() - screen), below = rowOf(shown.maxY() + screen);
     // What shows first, then the screen below, then the one above; within kMaxTileBytes.
-    const double rowBytes = std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * clampedTileScale()) *
-                            std::ceil(kTileHeight * clampedTileScale()) * 4;
+    const double rowBytes =
+        std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * clampedTileScale()) *
+        std::ceil(kTileHeight * clampedTileScale()) * 4;
     const auto add = [&](long row) {
         if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes) || rows.empty()) rows.push_back(row);
     };
@@ -1017,6 +1041,18 @@ void WebView::dropTilesNotWanted() {
     std::erase_if(tiles_, [&](const auto& entry) {
         return std::find(wanted.begin(), wanted.end(), entry.first) == wanted.end();
     });
+    // The rows wanted fit the bound at the scale asked for; tiles of another scale may not: those
+    // go first, then the rows wanted last.
+    size_t bytes = tileBytes();
+    const auto drop = [&](long row) {
+        auto found = tiles_.find(row);
+        if (found == tiles_.end() || !found->second.image) return;
+        bytes -= found->second.image->pixels().size() * sizeof(uint32_t);
+        tiles_.erase(found);
+    };
+    for (auto row = wanted.rbegin(); row != wanted.rend() && bytes > kMaxTileBytes; ++row)
+        if (auto found = tiles_.find(*row); found != tiles_.end() && !isCurrent(found->second)) drop(*row);
+    for (auto row = wanted.rbegin(); row != wanted.rend() && bytes > kMaxTileBytes; ++row) drop(*row);
 }
 
 std::string WebView::linkAt(Point point) const {
@@ -1131,7 +1167,8 @@ void WebView::fetchPictures() {
 }
 
 void WebView::pictureArrived(const std::string& url, std::string bytes) {
-    if (bytes.empty() || bytes.size() > PageAnswerLimits::kMaxPictureBytes || pictureBytes_.count(url)) return;
+    if (bytes.empty() || bytes.size() > PageAnswerLimits::kMaxPictureBytes || pictureBytes_.count(url))
+        return;
     if (pictureBytesHeld_ + bytes.size() > kMaxPictureBytesInAll) {
         // The page's share spent: what has not come keeps its place empty, and nothing more is
         // fetched for it.

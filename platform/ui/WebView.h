@@ -48,6 +48,12 @@ class WebViewDelegate {
     virtual void didFailLoadWithError(WebView& webView, const WebViewError& error) {}
 };
 
+// What one download may bring: a body longer than mostBytes (0: the loader's own limit) ends
+// its transfer at that count and fails the download, which holds nothing of it.
+struct WebDownloadBound {
+    size_t mostBytes = 0;
+};
+
 // What a loader brings back for one address: the page's body, or why there is none.
 struct WebPage {
     std::string body;
@@ -86,7 +92,8 @@ using ScriptArgument = std::variant<double, std::string>;
 //   wins. What is not painted yet shows the page's background colour; a tile of an earlier
 //   layout or scale shows until its new paint comes. The tiles held are those of the rows wanted
 //   (three screens and two rows; about 15 MB for the phone's screen at scale 2), and never more
-//   than kMaxTileBytes; a memory warning drops the tiles of views that are not in a window.
+//   than kMaxTileBytes, tiles of an earlier scale included (they go first); a memory warning
+//   drops the tiles of views that are not in a window.
 // - The main thread's share: per draw, a copy of the pixels of the tiles that meet the
 //   rectangle drawn (lastTileDraw); per answer, the summary or the tile read on the renderer's
 //   thread; per tap, one pass over the links' boxes; for a page shown as text, a label of at
@@ -96,11 +103,12 @@ using ScriptArgument = std::variant<double, std::string>;
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
 //   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
 //   at most kMaxStyleSheets of them; only the part kept is held), the bytes of its pictures
-//   (each at most PageAnswerLimits::kMaxPictureBytes, kMaxPictureBytesInAll in all, kept to be
-//   sent again to a fresh renderer), its summary, its tiles, and the text shown when it fails.
+//   (each at most net::kMaxImageBodyBytes, kMaxPictureBytesInAll in all, kept to be sent again
+//   to a fresh renderer), its summary, its tiles, and the text shown when it fails.
 // - While they come: at most kMaxDownloads downloads of the view in flight at once (its style
 //   sheets, each at most the loader's answer limit, then its pictures, at most kMaxPictures of
-//   them). They never enter the app's picture decoder (ImageLoader): the renderer decodes them,
+//   them, each ended at net::kMaxImageBodyBytes or sooner at what kMaxPictureBytesInAll leaves:
+//   a longer one fails, holding nothing). They never enter the app's picture decoder (ImageLoader): the renderer decodes them,
 //   within the view's box and PageBuilder::kPictureBudgetScreens screens of pixels, and paints
 //   what shows them again. A stopped or replaced load, and a view that goes, cancel their page's,
 //   style sheets' and pictures' downloads, which leave the count at once.
@@ -116,7 +124,9 @@ using ScriptArgument = std::variant<double, std::string>;
 //   finished (a paint, a picture, a new layout) the page shows as plain text and the delegate
 //   hears nothing more. The next page gets a fresh renderer. A renderer retired for its CPU use
 //   (PageRendererLimits::retireAfterCpuSeconds) or by the view is no fault of the page: a fresh
-//   one lays the page out again and is sent its pictures, the tiles shown kept meanwhile.
+//   one lays the page out again and is sent its pictures, the tiles shown kept meanwhile. A page
+//   that wears out three fresh renderers so is as costly as one past its deadline: it shows as
+//   plain text.
 // - One renderer is started when a load begins (while the page is fetched) and kept by the view
 //   between jobs for the pages of one origin; a page of another origin, or a load begun while a
 //   job runs, gets a fresh one.
@@ -132,9 +142,10 @@ class WebView : public View {
     // Stops a download: what it held is let go, and its done may still come (an answer already
     // on its way) or not; the view takes no notice of it either way.
     using Cancel = std::function<void()>;
-    // Fetches url and calls done once, on the main thread; hands back what cancels the download
-    // (empty for one that cannot be stopped).
-    using Loader = std::function<Cancel(const std::string& url, std::function<void(WebPage)> done)>;
+    // Fetches url within bound and calls done once, on the main thread; hands back what cancels
+    // the download (empty for one that cannot be stopped).
+    using Loader = std::function<Cancel(const std::string& url, WebDownloadBound bound,
+                                        std::function<void(WebPage)> done)>;
     // A page function: the call's arguments in order, its answer as text ("" for none).
     using PageFunction = std::function<std::string(const std::vector<ScriptArgument>& arguments)>;
 
@@ -224,8 +235,10 @@ class WebView : public View {
     static constexpr size_t kMaxStyleSheets = 16;
     static constexpr size_t kMaxPictures = 64;
     static constexpr size_t kMaxDownloads = 4;
-    // The bytes of a page's pictures the view keeps for its renderer, in all.
+    // The bytes of a page's pictures the view keeps for its renderer, in all, and those it keeps
+    // now. A picture's download ends at net::kMaxImageBodyBytes, or sooner at what this leaves.
     static constexpr size_t kMaxPictureBytesInAll = 32 * 1024 * 1024;
+    [[nodiscard]] size_t pictureBytesHeld() const { return pictureBytesHeld_; }
     // Tiles: rows this tall, and the most bytes of pixels a view holds.
     static constexpr double kTileHeight = 256;
     static constexpr size_t kMaxTileBytes = 32 * 1024 * 1024;
@@ -261,6 +274,7 @@ class WebView : public View {
         double sheetTimeLeft = 0;               // of the part of the deadline sheets may wait
         Size laidOutSize{-1, -1};               // of the last layout sent
         int freshRenderers = 0;                 // started for the page after one was retired
+        bool ended = false;  // its renderer failed: nothing more is sent, its text is on its way
     };
     // A row of the page painted: its pixels, the layout and scale they are of.
     struct Tile {
@@ -301,7 +315,8 @@ class WebView : public View {
     // Cancels the page's and the style sheets' downloads and the wait for the sheets.
     void cancelDownloads();
     // Asks the loader for url as one of downloads; done runs only while it is there.
-    void download(Downloads& downloads, const std::string& url, std::function<void(WebPage)> done);
+    void download(Downloads& downloads, const std::string& url, WebDownloadBound bound,
+                  std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();
     void showLaidOut(std::shared_ptr<const PageSummary> page);
@@ -331,7 +346,9 @@ class WebView : public View {
     std::map<std::string, PageFunction> pageFunctions_;
     Loader loader_;
     std::string url_;
+    // The page shown, and the address it came from (that of a later load that failed is not).
     std::string body_;
+    std::string pageURL_;
     std::string title_;
     std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<Watcher> watcher_;
@@ -350,7 +367,7 @@ class WebView : public View {
     std::map<std::string, std::shared_ptr<const std::string>> pictureBytes_;
     size_t pictureBytesHeld_ = 0;
     std::deque<std::string> picturesToSend_;
-    std::set<std::string> picturesWanted_;      // of the page shown, asked for or to be
+    std::set<std::string> picturesWanted_;     // of the page shown, asked for or to be
     std::deque<std::string> picturesToFetch_;  // not yet asked for
     // The downloads of the page, its style sheets and its pictures under way, by number: what
     // cancels each (empty until the loader has handed it back). A download's done finds its

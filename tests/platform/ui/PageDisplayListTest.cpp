@@ -84,8 +84,8 @@ TEST(PageDisplayList, AnswersOfEveryKindReadBackAsTheyWereSent) {
     EXPECT_EQ(painted->tile->scale, 2);
     EXPECT_EQ(painted->tile->pixels, tile()->pixels);
 
-    for (const auto kind : {PageAnswer::Kind::kRefused, PageAnswer::Kind::kNoPage, PageAnswer::Kind::kPaintFailed,
-                            PageAnswer::Kind::kPictureRefused}) {
+    for (const auto kind : {PageAnswer::Kind::kRefused, PageAnswer::Kind::kNoPage,
+                            PageAnswer::Kind::kPaintFailed, PageAnswer::Kind::kPictureRefused}) {
         PageAnswer answer;
         answer.kind = kind;
         answer.load = 3;
@@ -108,7 +108,8 @@ TEST(PageDisplayList, ATilesPixelsAreOpaqueOnceRead) {
     t->pixels = {0x00ffffffu, 0x10ff0000u, 0, 0x7f00ff00u, 0xffffffffu, 0x01020304u};
     const auto read = ui::readPageAnswer(tileAnswer(t));
     ASSERT_TRUE(read && read->tile);
-    for (size_t i = 0; i < t->pixels.size(); ++i) EXPECT_EQ(read->tile->pixels[i], t->pixels[i] | 0xff000000u);
+    for (size_t i = 0; i < t->pixels.size(); ++i)
+        EXPECT_EQ(read->tile->pixels[i], t->pixels[i] | 0xff000000u);
 }
 
 TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
@@ -134,34 +135,41 @@ TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
         {"a job's frame", good.substr(0, 4) + "J" + good.substr(5)},
         {"a cut payload", good.substr(0, good.size() - 1)},
         {"bytes after the frame", good + "x"},
-        {"an unknown kind", [&] {
+        {"an unknown kind",
+         [&] {
              std::string frame = good;
              frame[ui::kPageFrameHeaderBytes] = 9;
              return frame;
          }()},
         {"a height that is not a number", withSummary([&](PageSummary& p) { p.height = nan; })},
         {"a height past the coordinates", withSummary([](PageSummary& p) { p.height = 1e12; })},
-        {"a link's box at infinity",
-         withSummary([](PageSummary& p) { p.links[0].box = Rect::make(std::numeric_limits<double>::infinity(), 0, 1, 1); })},
-        {"a link's address too long",
-         withSummary([](PageSummary& p) { p.links[0].address.assign(PageAnswerLimits::kMaxAddressBytes + 1, 'a'); })},
-        {"text too long", withSummary([](PageSummary& p) { p.text.assign(PageAnswerLimits::kMaxTextBytes + 1, 'a'); })},
+        {"a link's box at infinity", withSummary([](PageSummary& p) {
+             p.links[0].box = Rect::make(std::numeric_limits<double>::infinity(), 0, 1, 1);
+         })},
+        {"a link's address too long", withSummary([](PageSummary& p) {
+             p.links[0].address.assign(PageAnswerLimits::kMaxAddressBytes + 1, 'a');
+         })},
+        {"text too long",
+         withSummary([](PageSummary& p) { p.text.assign(PageAnswerLimits::kMaxTextBytes + 1, 'a'); })},
         {"a tile of no width", withTileField(0, 0)},
         {"a tile wider than it holds", withTileField(0, 4)},
         {"a tile past a side's limit", withTileField(0, uint32_t(PageAnswerLimits::kMaxTileSide) + 1)},
         {"a stride that is not its width's", withTileField(2, 16)},
-        {"an unknown pixel format", [&] {
+        {"an unknown pixel format",
+         [&] {
              std::string frame = goodTile;
              frame[kTileWidthAt + 12] = 2;
              return frame;
          }()},
         {"a tile's pixels cut short", goodTile.substr(0, goodTile.size() - 1)},
-        {"a tile at a scale of zero", [] {
+        {"a tile at a scale of zero",
+         [] {
              auto t = tile();
              t->scale = 0;
              return tileAnswer(t);
          }()},
-        {"a tile past the pixels a tile may hold", [] {
+        {"a tile past the pixels a tile may hold",
+         [] {
              // Within each side, past the whole: the reader refuses it before it reads a pixel.
              std::string frame = tileAnswer(tile(1, 1));
              putU32(frame, kTileWidthAt, 4096);

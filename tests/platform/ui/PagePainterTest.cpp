@@ -352,7 +352,7 @@ TEST(PagePainter, APictureLargerThanADrawReadsIsDrawnAtItsFirstDraw) {
         page.pictures.push_back({"http://e.com/large.png", true});
         addMarker(page, {Rect::make(10, 10, c.shownWidth, c.shownWidth * c.height / c.width),
                          ui::PageListMarker::Kind::kNone, {}, "http://e.com/large.png"});
-            PageScreens screens(page, [&](const std::string&) { return picture; });
+        PageScreens screens(page, [&](const std::string&) { return picture; });
         const auto screen = screens.at(0);
         EXPECT_EQ(screens.work().pictures, 1);
         EXPECT_EQ(screens.work().picturesLeft, 0);
@@ -403,7 +403,8 @@ TEST(PagePainter, ADegenerateSizeLeavesTheRestOfTheFrameDrawn) {
              addBackground(p, bg);
              addBorder(p, borderOf(box, 2, Style::kDotted, bg.radii));
          }},
-        {"a border 1e-310 wide", [&](PageDisplayList& p) { addBorder(p, borderOf(box, kTiny, Style::kDashed)); }},
+        {"a border 1e-310 wide",
+         [&](PageDisplayList& p) { addBorder(p, borderOf(box, kTiny, Style::kDashed)); }},
         {"markers 1e-310 wide",
          [&](PageDisplayList& p) {
              for (const auto kind : {ui::PageListMarker::Kind::kDisc, ui::PageListMarker::Kind::kCircle,
@@ -509,7 +510,8 @@ TEST(PagePainter, TheLayoutsKeptHoldABoundedAmountOfText) {
                            Rect::make(0, screen * kScreenHeight + at * 40.0, 300, 2)));
     }
     ASSERT_GT(size_t(kScreens) * kRunsOnAScreen * kRunBytes, PagePainter::kMaxKeptLayoutBytes);
-    ASSERT_LT(size_t(kScreens) * kRunsOnAScreen, PagePainter::kMaxKeptLayouts) << "the bytes bind, not the count";
+    ASSERT_LT(size_t(kScreens) * kRunsOnAScreen, PagePainter::kMaxKeptLayouts)
+        << "the bytes bind, not the count";
     PageScreens screens(page);
     for (int screen = 0; screen < kScreens; ++screen) {
         SCOPED_TRACE(screen);
@@ -531,12 +533,13 @@ TEST(PagePainter, EmojiSequencesAreDrawn) {
         addRun(page, runIn(toned(i % 20), 12, Rect::make((i % 10) * 30.0, (i / 10) * 20.0, 30, 20)));
     addRun(page, runIn(utf8Of(0x1F1EB) + utf8Of(0x1F1F7), 12, Rect::make(0, 200, 30, 20)));
     addRun(page, runIn("1" + utf8Of(0xFE0F) + utf8Of(0x20E3), 12, Rect::make(40, 200, 30, 20)));
-    addRun(page, runIn(utf8Of(0x1F468) + utf8Of(0x200D) + utf8Of(0x1F469) + utf8Of(0x200D) + utf8Of(0x1F467), 12,
-                       Rect::make(80, 200, 30, 20)));
+    addRun(page, runIn(utf8Of(0x1F468) + utf8Of(0x200D) + utf8Of(0x1F469) + utf8Of(0x200D) + utf8Of(0x1F467),
+                       12, Rect::make(80, 200, 30, 20)));
     PageScreens screens(page);
     const auto screen = screens.at(0);
     EXPECT_EQ(screens.work().runs, 43);
-    for (const Rect& box : {Rect::make(0, 0, 30, 20), Rect::make(0, 200, 30, 20), Rect::make(80, 200, 30, 20)})
+    for (const Rect& box :
+         {Rect::make(0, 0, 30, 20), Rect::make(0, 200, 30, 20), Rect::make(80, 200, 30, 20)})
         EXPECT_TRUE(inkIn(*screen, box));
 }
 

@@ -290,7 +290,7 @@ ui::PageAnswer layOutWithSheets(
         if (answer->kind != ui::PageAnswer::Kind::kStyleSheets) return *answer;
         for (const auto& sheet : answer->styleSheets) {
             std::optional<std::string> text;
-            ui::WebView::httpLoader()(sheet, [&](ui::WebPage page) { text = page.body; });
+            ui::WebView::httpLoader()(sheet, {}, [&](ui::WebPage page) { text = page.body; });
             waitFor([&] { return text.has_value(); });
             job.styleSheets[sheet] = text.value_or("");
         }
@@ -321,7 +321,7 @@ TEST(PageRenderer, TheAppsOwnPagesLayOutAndPaintInTheRendererAsInProcess) {
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         std::optional<ui::WebPage> page;
-        ui::WebView::httpLoader()(url, [&](ui::WebPage loaded) { page = std::move(loaded); });
+        ui::WebView::httpLoader()(url, {}, [&](ui::WebPage loaded) { page = std::move(loaded); });
         ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
         ASSERT_FALSE(page->error);
         ui::PageBuilder builder;

@@ -71,7 +71,8 @@ class WebViewDrawBoundTest : public ::testing::Test {
     void open(const std::string& path) {
         web->loadRequest(address(path));
         ASSERT_TRUE(waitFor([&] {
-            return !web->isLoading() && !web->isRendering() && web->downloadsInFlight() == 0 && web->isPainted();
+            return !web->isLoading() && !web->isRendering() && web->downloadsInFlight() == 0 &&
+                   web->isPainted();
         }));
         web->layoutIfNeeded();
     }
@@ -81,6 +82,40 @@ class WebViewDrawBoundTest : public ::testing::Test {
         web->scrollView()->setContentOffset({0, top});
         if (!waitFor([&] { return web->isPainted() || shownAsText(); })) return nullptr;
         return ui::renderToImage(*window, 2);
+    }
+
+    // kPage: shows painted; kEither: painted, or as text where the renderer's limits end it.
+    enum class Shows { kPage, kEither };
+    struct Case {
+        const char* name;
+        std::string page;
+        Shows shows;
+    };
+    // Each page opened shows as it should: painted at the top, half way and at the bottom, each
+    // draw copying the tiles that meet the screen and no more.
+    void expectEachShows(const std::vector<Case>& cases) {
+        files["/Help/tile.png"] = tilePng();
+        files["/Pages/kqx.css"] = demoFile("Pages/kqx.css");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            files["/Help/page.html"] = c.page;
+            open("/Help/page.html");
+            if (shownAsText()) {
+                EXPECT_EQ(c.shows, Shows::kEither) << "ended by the renderer's limits only";
+                EXPECT_FALSE(web->shownPage());
+                continue;
+            }
+            ASSERT_TRUE(web->shownPage());
+            const double bottom = web->scrollView()->maxContentOffset().y;
+            for (const double top : {0.0, bottom / 2, bottom}) {
+                SCOPED_TRACE(top);
+                const auto frame = drawnAt(top);
+                ASSERT_TRUE(frame);
+                if (shownAsText()) break;
+                EXPECT_GE(web->lastTileDraw().tiles, 1u);
+                EXPECT_LE(web->lastTileDraw().tiles, size_t(667 / WebView::kTileHeight) + 2);
+            }
+        }
     }
 
     std::map<std::string, std::string> files;
@@ -108,20 +143,16 @@ TEST_F(WebViewDrawBoundTest, EachPageShowsPaintedOrAsTextWhereTheRenderersLimits
     for (int i = 0; i < 300; ++i)
         clipped += "<div style='overflow:hidden;height:2px'><p style='height:4000000px;background:#eee;"
                    "border:1px solid #999;margin:0'>裁</p></div>";
-    // kPage: shows painted; kEither: painted, or as text where the renderer's limits end it.
-    enum class Shows { kPage, kEither };
-    struct Case {
-        const char* name;
-        std::string page;
-        Shows shows;
-    } cases[] = {
+    expectEachShows({
         // Those that took seconds a draw when drawing was unbounded.
         {"240 nested boxes 4,000,000 pixels tall with dotted borders",
-         "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深", Shows::kEither},
+         "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深",
+         Shows::kEither},
         {"300 boxes placed one over another, 3,000,000 pixels tall, with dashed borders",
          absoluteDashed + "<p>虚线</p>", Shows::kEither},
         {"40,000 one-pixel words on one screen",
-         "<p style='font-size:1px;line-height:1px;margin:0'>" + repeatedText("w ", 40'000) + "</p>", Shows::kEither},
+         "<p style='font-size:1px;line-height:1px;margin:0'>" + repeatedText("w ", 40'000) + "</p>",
+         Shows::kEither},
         {"50 dotted rounded borders round huge boxes", roundedDotted + "<p>圆角</p>", Shows::kPage},
         {"1,000 boxes stacked with a tile of a point", stackedTiles + "<p>平铺</p>", Shows::kEither},
         {"generated text stacked at the top",
@@ -130,21 +161,25 @@ TEST_F(WebViewDrawBoundTest, EachPageShowsPaintedOrAsTextWhereTheRenderersLimits
          Shows::kEither},
         // Every other kind of item.
         {"a translucent background rounded by half the page",
-         "<div style='height:4000000px;border-radius:187px/2000000px;background:rgba(200,0,0,.5)'>半透明</div>",
+         "<div "
+         "style='height:4000000px;border-radius:187px/2000000px;background:rgba(200,0,0,.5)'>半透明</div>",
          Shows::kPage},
         {"a picture repeated down the page",
-         "<div style='height:4000000px;background:url(tile.png) repeat-y;background-size:20px 7px'>竖排</div>",
+         "<div style='height:4000000px;background:url(tile.png) repeat-y;background-size:20px "
+         "7px'>竖排</div>",
          Shows::kPage},
-        {"a picture of the page's size", "<img src='tile.png' width='4000000' height='4000000'>", Shows::kPage},
+        {"a picture of the page's size", "<img src='tile.png' width='4000000' height='4000000'>",
+         Shows::kPage},
         {"markers of every kind down a long list",
-         "<ul style='list-style:circle'>" + repeatedText("<li>圈</li>", 400) + "</ul><ul style='list-style:square'>" +
-             repeatedText("<li>方</li>", 400) + "</ul><ul>" + repeatedText("<li>点</li>", 400) +
-             "</ul><ul style='list-style-image:url(tile.png)'>" + repeatedText("<li>图</li>", 400) + "</ul>",
+         "<ul style='list-style:circle'>" + repeatedText("<li>圈</li>", 400) +
+             "</ul><ul style='list-style:square'>" + repeatedText("<li>方</li>", 400) + "</ul><ul>" +
+             repeatedText("<li>点</li>", 400) + "</ul><ul style='list-style-image:url(tile.png)'>" +
+             repeatedText("<li>图</li>", 400) + "</ul>",
          Shows::kPage},
         {"overflow clips round boxes 4,000,000 pixels tall", clipped, Shows::kPage},
         {"decorated text of the largest size",
-         "<p style='font-size:400px;text-decoration:underline overline line-through'>" + repeatedText("线", 30) +
-             "</p>",
+         "<p style='font-size:400px;text-decoration:underline overline line-through'>" +
+             repeatedText("线", 30) + "</p>",
          Shows::kPage},
         {"sides of every style round a tall box, rounded unevenly",
          "<div style='height:4000000px;border-top:9px dotted red;border-right:4px dashed blue;"
@@ -153,30 +188,41 @@ TEST_F(WebViewDrawBoundTest, EachPageShowsPaintedOrAsTextWhereTheRenderersLimits
         // The demo's own pages.
         {"the help page", demoFile("Help/account.html"), Shows::kPage},
         {"the agreement", demoFile("Pages/services.html"), Shows::kPage},
-    };
-    files["/Help/tile.png"] = tilePng();
-    files["/Pages/kqx.css"] = demoFile("Pages/kqx.css");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        files["/Help/page.html"] = c.page;
-        open("/Help/page.html");
-        if (shownAsText()) {
-            EXPECT_EQ(c.shows, Shows::kEither) << "ended by the renderer's limits only";
-            EXPECT_FALSE(web->shownPage());
-            continue;
-        }
-        ASSERT_TRUE(web->shownPage());
-        const double bottom = web->scrollView()->maxContentOffset().y;
-        for (const double top : {0.0, bottom / 2, bottom}) {
-            SCOPED_TRACE(top);
-            const auto frame = drawnAt(top);
-            ASSERT_TRUE(frame);
-            if (shownAsText()) break;
-            // The draw copies the tiles that meet the screen, no more.
-            EXPECT_GE(web->lastTileDraw().tiles, 1u);
-            EXPECT_LE(web->lastTileDraw().tiles, size_t(667 / WebView::kTileHeight) + 2);
-        }
-    }
+    });
+}
+
+// Displays once refused when the app read them, for what its draw of their worst screen would
+// cost (translucent boxes in a clip, long runs, characters and emoji each new), made by pages.
+TEST_F(WebViewDrawBoundTest, ThePagesOnceRefusedForTheirDrawingCostShowPainted) {
+    const auto entity = [](uint32_t c) { return "&#" + std::to_string(c) + ";"; };
+    std::string sizes, emoji, people, translucent;
+    for (int i = 0; i < 300; ++i)
+        sizes += "<span style='font-size:" + std::to_string(1 + i) +
+                 "px;font-weight:" + std::to_string(100 + (i % 10) * 100) + "'>" +
+                 entity(0x4E00 + uint32_t(i)) + "</span>";
+    for (int i = 0; i < 300; ++i) emoji += entity(0x1F300 + uint32_t(i));
+    // Twenty people and hands a skin tone may follow, in the five tones.
+    const uint32_t toned[] = {0x1F466, 0x1F467, 0x1F468, 0x1F469, 0x1F44A, 0x1F44B, 0x1F44C,
+                              0x1F44D, 0x1F44E, 0x1F44F, 0x1F450, 0x1F645, 0x1F646, 0x1F647,
+                              0x1F64B, 0x1F64C, 0x1F64D, 0x1F64E, 0x1F64F, 0x1F6B4};
+    for (int i = 0; i < 100; ++i) people += entity(toned[i / 5]) + entity(0x1F3FB + uint32_t(i % 5));
+    for (int i = 0; i < 1000; ++i)
+        translucent +=
+            "<div style='position:absolute;top:0;left:0;width:375px;height:667px;"
+            "background:rgba(10,10,10,.5)'></div>";
+    expectEachShows({
+        {"1,000 translucent boxes clipped, one over another",
+         "<div style='overflow:hidden;height:667px;position:relative'>" + translucent + "</div><p>透明</p>",
+         Shows::kPage},
+        {"2,000 long words stacked at the top",
+         "<style>p{position:absolute;top:0;left:0;margin:0;font-size:40px}p::before{content:\"" +
+             repeatedText("w", 1000) + "\"}</style>" + repeatedText("<p></p>", 2000) + "<div>长词</div>",
+         Shows::kEither},
+        {"300 sizes of one font, each a new character", "<p>" + sizes + "</p>", Shows::kEither},
+        {"300 emoji at 16 px, each new", "<p style='font-size:16px'>" + emoji + "</p>", Shows::kPage},
+        {"100 emoji at 40 px: twenty people in five skin tones",
+         "<p style='font-size:40px'>" + people + "</p>", Shows::kPage},
+    });
 }
 
 // What a renderer taken over by a page could answer to a paint: a tile of another size or place
@@ -217,15 +263,8 @@ TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageA
         const std::string tileFile = kqx::testing::sandboxHome() + "/tile.bin";
         std::ofstream(laidOutFile, std::ios::binary) << ui::encodePageAnswer(laidOut);
         std::ofstream(tileFile, std::ios::binary) << c.tile;
-        // It reads the layout job whole (its length from its header) and answers it, then reads
-        // the paint job (of a fixed size) and answers the tile.
-        kqx::testing::RendererProgram program(kqx::testing::rendererScript(
-            "taken-over.sh", "printf 'KQXPR\\000\\000\\000\\000' >&3\n"
-                             "set -- $(head -c 9 <&3 | od -An -tu1)\n"
-                             "head -c $(( $6 + $7 * 256 + $8 * 65536 + $9 * 16777216 )) <&3 >/dev/null\n"
-                             "cat '" + laidOutFile + "' >&3\n"
-                             "head -c " + std::to_string(ui::kPageFrameHeaderBytes + 1 + 8 + 32 + 8) +
-                             " <&3 >/dev/null\ncat '" + tileFile + "' >&3\nexec cat <&3 >/dev/null\n"));
+        kqx::testing::RendererProgram program(kqx::testing::MisbehavingRenderers::laysOutThen(
+            laidOutFile, "cat '" + tileFile + "' >&3\nexec cat <&3 >/dev/null\n"));
         web->removeFromSuperview();
         web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
         window->addSubview(web);

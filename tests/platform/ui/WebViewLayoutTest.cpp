@@ -14,7 +14,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
@@ -24,6 +23,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -146,43 +146,12 @@ class WebViewLayoutTest : public ::testing::Test {
         web->layoutIfNeeded();
         list_ = laidOutInProcess(true);
     }
-    // Fetches url as the view does.
-    static std::string fetched(const std::string& url) {
-        std::optional<std::string> body;
-        WebView::httpLoader()(url, [&](ui::WebPage page) { body = page.error ? "" : page.body; });
-        EXPECT_TRUE(waitFor([&] { return body.has_value(); }));
-        return body.value_or("");
-    }
     // The page shown laid out in-process as the renderer lays it out (its sheets, then its
     // pictures): where its text, pictures and markers are, which the view's pixels must show.
     std::shared_ptr<const ui::PageDisplayList> laidOutInProcess(bool withPictures) {
-        ui::PageBuilder builder;
-        ui::PageJob job;
-        job.load = 1;
-        job.hasContent = true;
-        job.body = web->pageBody();
-        job.baseURL = web->currentURL();
-        job.mayAskForStyleSheets = true;
-        job.width = web->bounds().size.width;
-        job.height = web->bounds().size.height;
-        for (int round = 0; round < 4; ++round) {
-            const auto answer = builder.answer(job);
-            if (answer.kind != ui::PageAnswer::Kind::kStyleSheets) break;
-            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet] = fetched(sheet);
-        }
-        if (!builder.displayList()) return std::make_shared<ui::PageDisplayList>();
-        if (!withPictures) return builder.displayList();
-        // A copy: a picture that makes room lays the page out anew.
-        const auto pictures = builder.displayList()->pictures;
-        for (const auto& picture : pictures) {
-            ui::PageJob bytes;
-            bytes.kind = ui::PageJob::Kind::kPicture;
-            bytes.load = 1;
-            bytes.pictureAddress = picture.address;
-            bytes.pictureBytes = fetched(picture.address);
-            static_cast<void>(builder.answer(bytes));
-        }
-        return builder.displayList();
+        return kqx::testing::PageInProcess(web->pageBody(), web->currentURL(), web->bounds().size,
+                                           withPictures)
+            .list();
     }
     const ui::PageDisplayList& shown() const { return *list_; }
     std::shared_ptr<const ui::PageDisplayList> list_ = std::make_shared<ui::PageDisplayList>();

@@ -81,9 +81,8 @@ TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
             web->loadRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/p/page.html");
             ASSERT_TRUE(kqx::testing::waitFor([&] { return !web->isLoading() && web->shownPage(); }));
             web->layoutIfNeeded();
-            ASSERT_TRUE(kqx::testing::waitFor([&] {
-                return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted();
-            }));
+            ASSERT_TRUE(kqx::testing::waitFor(
+                [&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
             growth = peak.growth();
         }
         // The pictures' bytes the view keeps for its renderer and its tiles: not 64 pictures' worth

@@ -1,4 +1,5 @@
 #include "platform/base/Queue.h"
+#include "platform/net/ImageFetcher.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
@@ -49,7 +50,9 @@ class WebViewRecorder : public ui::WebViewDelegate {
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, std::function<void(WebPage)> done) -> WebView::Cancel {
+        return [this](const std::string& url, ui::WebDownloadBound bound,
+                      std::function<void(WebPage)> done) -> WebView::Cancel {
+            bounds[url] = bound.mostBytes;
             pending[url] = std::move(done);
             return [this, url] { cancelled.push_back(url); };
         };
@@ -62,6 +65,8 @@ class Pages {
         done(std::move(page));
     }
     std::map<std::string, std::function<void(WebPage)>> pending;
+    // The most bytes each address was asked for with (0: the loader's own limit).
+    std::map<std::string, size_t> bounds;
     std::vector<std::string> cancelled;
 };
 
@@ -193,8 +198,9 @@ TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
     pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     ASSERT_TRUE(view->shownPage());
-    EXPECT_EQ(view->shownPage()->height, heightWith("h1 { color: red } h1 { font-size: 30px } p { margin: 0 }",
-                                                    "<h1>标题</h1>", 320, 480));
+    EXPECT_EQ(
+        view->shownPage()->height,
+        heightWith("h1 { color: red } h1 { font-size: 30px } p { margin: 0 }", "<h1>标题</h1>", 320, 480));
 }
 
 TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
@@ -338,6 +344,34 @@ TEST_F(WebViewTest, APictureTheDecodersRefuseFailsItsLoad) {
                   (std::vector<std::string>{"should http://example.com/picture", "start", "fail -1016"}));
         EXPECT_EQ(view->pageText(), "之前");
     }
+}
+
+// A page's pictures are asked for within a picture's bound and what the page's share leaves:
+// once bytes are held, the next downloads end sooner, and once the share is spent no more are
+// asked for.
+TEST_F(WebViewTest, APicturesDownloadEndsAtWhatThePagesShareLeaves) {
+    view->setFrame({{0, 0}, {320, 480}});
+    std::string page = "<p>图</p>";
+    const auto picture = [](int i) { return "http://example.com/" + std::to_string(i) + ".png"; };
+    for (size_t i = 0; i < WebView::kMaxDownloads + 2; ++i) page += "<img src='" + picture(int(i)) + "'>";
+    view->loadRequest("http://example.com/page.html");
+    pages.answer("http://example.com/page.html", WebPage{page, std::nullopt});
+    ASSERT_TRUE(
+        waitFor([&] { return !view->isLoading() && pages.pending.size() == WebView::kMaxDownloads; }));
+    for (size_t i = 0; i < WebView::kMaxDownloads; ++i)
+        EXPECT_EQ(pages.bounds[picture(int(i))], net::kMaxImageBodyBytes);
+    // Past what the loader takes of an answer, within a picture's bound: held for the renderer.
+    const size_t held = WebView::kMaxPictureBytesInAll - 1024;
+    pages.answer(picture(0), WebPage{std::string(held, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    ASSERT_EQ(pages.bounds.count(picture(int(WebView::kMaxDownloads))), 1u);
+    EXPECT_EQ(pages.bounds[picture(int(WebView::kMaxDownloads))], 1024u);
+    // A picture past the share: nothing of it is held, and nothing more is asked for.
+    pages.answer(picture(1), WebPage{std::string(2048, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    EXPECT_EQ(view->downloadsInFlight(), 0u);
+    EXPECT_EQ(pages.bounds.count(picture(int(WebView::kMaxDownloads) + 1)), 0u);
+    ASSERT_TRUE(waitFor([&] { return !view->isRendering(); }));
 }
 
 // A delegate that, at one of its calls, releases the view (it holds the only reference) or

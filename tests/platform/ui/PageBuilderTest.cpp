@@ -1,0 +1,103 @@
+// The renderer's side of the jobs, in-process: a page laid out and kept, rectangles of it painted
+// at a scale, its pictures taken and painted where they show; a paint cairo cannot make fails
+// that paint only.
+#include "platform/ui/PageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/Image.h"
+
+namespace {
+
+using ui::PageAnswer;
+using ui::PageJob;
+using ui::Rect;
+
+PageJob layout(uint64_t load, const std::string& body) {
+    PageJob job;
+    job.load = load;
+    job.hasContent = true;
+    job.body = body;
+    job.baseURL = "http://e.com/page.html";
+    job.width = 375;
+    job.height = 667;
+    return job;
+}
+
+PageJob paint(uint64_t load, Rect rect, double scale) {
+    PageJob job;
+    job.kind = PageJob::Kind::kPaint;
+    job.load = load;
+    job.rect = rect;
+    job.scale = scale;
+    return job;
+}
+
+// The tile's pixel at (x, y), opaque RGB.
+uint32_t pixel(const ui::PageTile& tile, int x, int y) {
+    return tile.pixels[size_t(y) * size_t(tile.width) + size_t(x)] & 0xffffffu;
+}
+
+constexpr uint32_t kBlue = 0x0000ff, kPaper = 0xfafafa, kRed = 0xff0000;
+
+TEST(PageBuilder, PaintsTheRectanglesAskedOfThePageItLaidOutAndItsPictures) {
+    ui::PageBuilder builder;
+    EXPECT_EQ(builder.answer(paint(5, Rect::make(0, 0, 10, 10), 1)).kind, PageAnswer::Kind::kNoPage)
+        << "nothing laid out";
+    const auto laidOut = builder.answer(
+        layout(5,
+               "<body style='margin:0;background:#fafafa'><div style='height:100px;background:#00f'></div>"
+               "<img src='p.png' width='50' height='50' style='display:block'><p>字</p></body>"));
+    ASSERT_EQ(laidOut.kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(laidOut.page->background, (ui::PageColor{0xfa, 0xfa, 0xfa, 255}));
+    ASSERT_EQ(laidOut.page->pictures.size(), 1u);
+    EXPECT_EQ(builder.answer(paint(4, Rect::make(0, 0, 10, 10), 1)).kind, PageAnswer::Kind::kNoPage)
+        << "another load's";
+
+    // A row of the page at scale 2: its own size in pixels, the page's colours where they are.
+    auto row = builder.answer(paint(5, Rect::make(0, 0, 375, 256), 2));
+    ASSERT_EQ(row.kind, PageAnswer::Kind::kTile);
+    EXPECT_EQ(row.load, 5u);
+    EXPECT_EQ(row.tile->rect, Rect::make(0, 0, 375, 256));
+    EXPECT_EQ(row.tile->width, 750);
+    EXPECT_EQ(row.tile->height, 512);
+    EXPECT_EQ(pixel(*row.tile, 10, 10), kBlue);
+    EXPECT_EQ(pixel(*row.tile, 50, 250), kPaper) << "the picture's place, empty until it comes";
+    EXPECT_EQ(pixel(*row.tile, 700, 500), kPaper);
+
+    // A rectangle anywhere, at a scale of its own: the page moved under it.
+    const auto part = builder.answer(paint(5, Rect::make(10, 90, 20, 20), 1));
+    ASSERT_EQ(part.kind, PageAnswer::Kind::kTile);
+    ASSERT_EQ(part.tile->width, 20);
+    EXPECT_EQ(pixel(*part.tile, 5, 5), kBlue);
+    EXPECT_EQ(pixel(*part.tile, 5, 15), kPaper);
+
+    // The picture taken, decoded here: it shows in the next paint where the page put it.
+    PageJob picture;
+    picture.kind = PageJob::Kind::kPicture;
+    picture.load = 5;
+    picture.pictureAddress = "http://e.com/p.png";
+    picture.pictureBytes = *ui::Image::withColor(ui::Color::rgb(1, 0, 0), {8, 8})->pngData();
+    EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPictureRefused) << "taken once";
+    picture.pictureBytes = "not a picture";
+    picture.pictureAddress = "http://e.com/q.png";
+    EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPictureRefused);
+    row = builder.answer(paint(5, Rect::make(0, 0, 375, 256), 2));
+    ASSERT_EQ(row.kind, PageAnswer::Kind::kTile);
+    EXPECT_EQ(pixel(*row.tile, 50, 250), kRed);
+}
+
+// A rectangle larger than cairo's surfaces take (the reader of jobs refuses it; the builder is
+// given it here directly): that paint fails, and the next is painted.
+TEST(PageBuilder, APaintCairoCannotMakeFailsThatPaintOnly) {
+    ui::PageBuilder builder;
+    ASSERT_EQ(builder.answer(layout(1, "<p>字</p>")).kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 40'000, 10), 1)).kind, PageAnswer::Kind::kPaintFailed);
+    EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 0, 10), 1)).kind, PageAnswer::Kind::kPaintFailed);
+    EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 375, 256), 1)).kind, PageAnswer::Kind::kTile);
+}
+
+}  // namespace
