@@ -8,32 +8,40 @@
 // (a job that asks for its sheet, then one that lays it out with it, each answer read as the app
 // reads it) in this process, through a renderer kept from an earlier page, and through a fresh
 // one started for it (its start, fonts included, counted). Wall time: the work is in another
-// process.
+// process. And what the renderer spends painting the help page's first screen (375 x 667 points
+// at scale 2) with the painter made for the page (its runs shaped), and again with that painter.
 //
-// What the app's main thread then spends drawing it (no goal): the help page's first screen
-// (375 x 667 points at scale 2) drawn by the painter made for the answer, as when the page
-// arrives (its runs shaped), and drawn again by that painter, as at a redraw. And the worst
-// answers the reader accepts, one for each kind of work a draw does (BM_WorstAnswerDraw): each
-// should draw its worst screen within about 50 ms; the slowest of five draws is printed beside.
+// The pages as the web view shows them (no goal), for the help page and pages of Chinese prose at
+// 12, 14 and 16 px: the main thread's draw of a screen (a copy of the tiles in view); the wall
+// time from a load's end until what shows is painted, from a scroll of one screen once the view
+// is idle (the screen below is painted ahead), and from a jump of three screens (painted then);
+// the most the renderer is resident while it paints (read from /proc), and the bytes of the tiles
+// the view holds.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/LeakSuppressions.h"
+#include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Canvas.h"
@@ -42,6 +50,9 @@
 #include "platform/ui/PageBuilder.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/testing/ChineseProse.h"
 
 // What the font libraries keep for the process's life is no leak of the layout (a sanitized build).
 extern "C" const char* __lsan_default_suppressions() {
@@ -182,11 +193,17 @@ class ScreenSurface {
     ScreenSurface& operator=(const ScreenSurface&) = delete;
     // The screen of the page whose top is at top.
     void draw(const ui::PagePainter& painter, double top = 0, const ui::PagePainter::Pictures& pictures = nullptr) {
+        draw([&](ui::Canvas& canvas) {
+            canvas.translate(0, -top);
+            painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);
+        });
+    }
+    // What f draws over a white screen.
+    void draw(const std::function<void(ui::Canvas&)>& f) {
         ui::Canvas canvas(cr_);
         canvas.save();
         canvas.fillRect(ui::Rect::make(0, 0, kScreenWidth, kHeight), ui::Color::rgb(1, 1, 1));
-        canvas.translate(0, -top);
-        painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);
+        f(canvas);
         canvas.restore();
         cairo_surface_flush(surface_);
     }
@@ -196,7 +213,7 @@ class ScreenSurface {
     cairo_t* cr_;
 };
 
-// A painter made for the answer draws the first screen, as when the page arrives.
+// The renderer's painter made for the page paints the first screen, as when the page is laid out.
 void BM_HelpPageDraw(benchmark::State& state) {
     const auto page = helpPageAnswer();
     if (!page) {
@@ -208,7 +225,7 @@ void BM_HelpPageDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_HelpPageDraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-// The painter kept draws it again.
+// The painter kept paints it again.
 void BM_HelpPageRedraw(benchmark::State& state) {
     const auto page = helpPageAnswer();
     if (!page) {
@@ -268,12 +285,231 @@ BENCHMARK(BM_HelpPageFreshRenderer)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The web view as the app shows it, at the phone's size and scale, its pages read from the
+// sandbox's web folder (and pages of prose) by a loader that answers on the next turn of the main
+// loop, as a local server does.
+class ShownPage {
+  public:
+    static constexpr double kHeight = 667;
+    explicit ShownPage(std::string url)
+        : url_(std::move(url)),
+          web_(std::make_shared<ui::WebView>(ui::Rect::make(0, 0, kScreenWidth, kHeight))) {
+        web_->setDelegate(finish_);
+        web_->setLoader(
+            [](const std::string& address, ui::WebDownloadBound, std::function<void(ui::WebPage)> done) {
+                base::mainQueue().async([address, done = std::move(done)] { done(pageAt(address)); });
+                return ui::WebView::Cancel();
+            });
+    }
+    ~ShownPage() { ui::PageRenderer::endAll(); }
+    ShownPage(const ShownPage&) = delete;
+    ShownPage& operator=(const ShownPage&) = delete;
+
+    ui::WebView& web() { return *web_; }
+    // Loads the page; the seconds from its load's end until what shows is painted (negative when
+    // it is not).
+    double load() {
+        finish_->at.reset();
+        web_->loadRequest(url_);
+        if (!base::RunLoop::main().runUntil([&] { return finish_->at && web_->isPainted(); }, 120)) return -1;
+        return seconds(*finish_->at);
+    }
+    // Waits until the view has nothing more to paint (the screens above and below included).
+    bool idle() {
+        return base::RunLoop::main().runUntil([&] { return !web_->isRendering() && web_->isPainted(); }, 120);
+    }
+    // Scrolls by screens (back to the top past the end); the seconds until what shows is painted.
+    double scroll(int screens) {
+        const auto scrollView = web_->scrollView();
+        double top = scrollView->contentOffset().y + screens * kHeight;
+        if (top > scrollView->maxContentOffset().y) top = 0;
+        const auto start = std::chrono::steady_clock::now();
+        scrollView->setContentOffset({0, top});
+        if (!base::RunLoop::main().runUntil([&] { return web_->isPainted(); }, 120)) return -1;
+        return seconds(start);
+    }
+    // The main thread's draw of what shows, as the window draws the view.
+    void draw(ScreenSurface& screen) {
+        const double top = web_->scrollView()->contentOffset().y;
+        screen.draw([&](ui::Canvas& canvas) {
+            canvas.translate(0, -top);
+            web_->pageView()->draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight));
+        });
+    }
+
+  private:
+    static double seconds(std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    }
+    static ui::WebPage pageAt(const std::string& address) {
+        const std::string prose = "http://127.0.0.1/prose/", web = "http://127.0.0.1/home/api/";
+        if (address.rfind(prose, 0) == 0)
+            return {ui::testing::chineseProsePage(std::atoi(address.c_str() + prose.size())), std::nullopt};
+        if (address.rfind(web, 0) == 0)
+            return {readFile(std::filesystem::path(KQX_WEB_PAGES_DIR) / address.substr(web.size())),
+                    std::nullopt};
+        return {{}, ui::WebViewError{ui::WebViewError::kCannotConnect, "no such page"}};
+    }
+    // When the delegate heard the load's end.
+    struct Finish : ui::WebViewDelegate {
+        void webViewDidFinishLoad(ui::WebView&) override { at = std::chrono::steady_clock::now(); }
+        std::optional<std::chrono::steady_clock::time_point> at;
+    };
+    std::string url_;
+    std::shared_ptr<Finish> finish_ = std::make_shared<Finish>();
+    std::shared_ptr<ui::WebView> web_;
+};
+
+// The most resident memory of this process's children (its page renderers) while it runs,
+// read from /proc every two milliseconds on a thread of its own.
+class ChildrenResident {
+  public:
+    ChildrenResident()
+        : thread_([this] {
+              while (!stopped_) {
+                  most_ = std::max(most_.load(), now());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~ChildrenResident() {
+        stopped_ = true;
+        thread_.join();
+    }
+    [[nodiscard]] size_t most() const { return most_; }
+
+  private:
+    static size_t now() {
+        size_t most = 0;
+        DIR* proc = opendir("/proc");
+        if (!proc) return 0;
+        const std::string parent = std::to_string(getpid());
+        while (const dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // The parent's pid is the second field after the command's closing bracket.
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(line.substr(close + 2));
+            std::string state, ppid;
+            fields >> state >> ppid;
+            if (ppid != parent) continue;
+            std::ifstream statm(std::string("/proc/") + entry->d_name + "/statm");
+            size_t pages = 0, resident = 0;
+            statm >> pages >> resident;
+            most = std::max(most, resident * size_t(sysconf(_SC_PAGESIZE)));
+        }
+        closedir(proc);
+        return most;
+    }
+    std::atomic<size_t> most_{0};
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
+};
+
+struct ShownPageCase {
+    const char* name;
+    std::string url;
+};
+const ShownPageCase kShownPages[] = {
+    {"help", "http://127.0.0.1/home/api/Help/account.html"},
+    {"prose12", "http://127.0.0.1/prose/12.html"},
+    {"prose14", "http://127.0.0.1/prose/14.html"},
+    {"prose16", "http://127.0.0.1/prose/16.html"},
+};
+
+constexpr double kMB = 1024 * 1024;
+
+// The main thread's draw of the first screen of a page shown and painted.
+void webViewDraw(benchmark::State& state, const std::string& url) {
+    ShownPage shown(url);
+    if (shown.load() < 0 || !shown.idle()) {
+        state.SkipWithError("the page was not painted");
+        return;
+    }
+    ScreenSurface screen;
+    for (auto _ : state) shown.draw(screen);
+    state.counters["tiles"] = double(shown.web().lastTileDraw().tiles);
+}
+
+// From a load's end until what shows is painted, the page loaded again and again through the
+// renderer the view keeps.
+void webViewPaintedAfterLoad(benchmark::State& state, const std::string& url) {
+    ShownPage shown(url);
+    ChildrenResident resident;
+    for (auto _ : state) {
+        const double seconds = shown.load();
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        shown.idle();
+        state.ResumeTiming();
+    }
+    state.counters["renderer_MB"] = double(resident.most()) / kMB;
+    state.counters["tiles_MB"] = double(shown.web().tileBytes()) / kMB;
+}
+
+// From a scroll of screens until what shows is painted, from a view that painted all it asks for.
+void webViewPaintedAfterScroll(benchmark::State& state, const std::string& url, int screens) {
+    ShownPage shown(url);
+    if (shown.load() < 0) {
+        state.SkipWithError("the page was not painted");
+        return;
+    }
+    ChildrenResident resident;
+    size_t mostTiles = 0;
+    for (auto _ : state) {
+        shown.idle();
+        mostTiles = std::max(mostTiles, shown.web().tileBytes());
+        const double seconds = shown.scroll(screens);
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["renderer_MB"] = double(resident.most()) / kMB;
+    state.counters["tiles_MB"] = double(mostTiles) / kMB;
+}
+
+void registerShownPages() {
+    for (const auto& page : kShownPages) {
+        const std::string name = page.name;
+        benchmark::RegisterBenchmark(("BM_WebViewDraw/" + name).c_str(), webViewDraw, page.url)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_WebViewPaintedAfterLoad/" + name).c_str(), webViewPaintedAfterLoad,
+                                     page.url)
+            ->Repetitions(5)
+            ->Iterations(8)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        for (const int screens : {1, 3}) {
+            benchmark::RegisterBenchmark(
+                ("BM_WebViewPaintedAfterScroll/" + name + "/" + std::to_string(screens)).c_str(),
+                webViewPaintedAfterScroll, page.url, screens)
+                ->Repetitions(5)
+                ->Iterations(8)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The renderers' answers come on the main queue of this thread.
     base::RunLoop::main();
     benchmark::Initialize(&argc, argv);
+    registerShownPages();
     kqx::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double floor = reporter.seconds("BM_PangoFloor");
@@ -298,7 +534,19 @@ int main(int argc, char** argv) {
     const double draw = reporter.seconds("BM_HelpPageDraw");
     const double redraw = reporter.seconds("BM_HelpPageRedraw");
     if (draw > 0 && redraw > 0)
-        std::printf("help page's first screen drawn on arrival %.2f ms, drawn again %.2f ms\n", draw, redraw);
+        std::printf("help page's first screen painted in the renderer %.2f ms, painted again %.2f ms\n", draw,
+                    redraw);
+    for (const auto& page : kShownPages) {
+        const std::string name = page.name;
+        std::printf(
+            "%s: main thread's draw of a screen %.2f ms (%.2f wall); painted %.1f ms after the load's "
+            "end, %.1f ms after a scroll of a screen, %.1f ms after a jump of three\n",
+            page.name, reporter.seconds("BM_WebViewDraw/" + name),
+            reporter.realSeconds("BM_WebViewDraw/" + name),
+            reporter.realSeconds("BM_WebViewPaintedAfterLoad/" + name),
+            reporter.realSeconds("BM_WebViewPaintedAfterScroll/" + name + "/1"),
+            reporter.realSeconds("BM_WebViewPaintedAfterScroll/" + name + "/3"));
+    }
     // A sanitizer's exit report ends the process without flushing a piped stdout.
     std::fflush(stdout);
     benchmark::Shutdown();

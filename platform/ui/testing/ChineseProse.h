@@ -4,6 +4,7 @@
 // writing with the density of the real thing (some 250 distinct characters in each 1,000, the
 // common ones most often, a comma or full stop every dozen or two), made the same every time.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 

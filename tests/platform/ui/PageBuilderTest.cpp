@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/Image.h"
+#include "tests/platform/ui/PageInProcess.h"
 
 namespace {
 
@@ -16,23 +17,11 @@ using ui::PageJob;
 using ui::Rect;
 
 PageJob layout(uint64_t load, const std::string& body) {
-    PageJob job;
-    job.load = load;
-    job.hasContent = true;
-    job.body = body;
-    job.baseURL = "http://e.com/page.html";
-    job.width = 375;
-    job.height = 667;
-    return job;
+    return kqx::testing::layoutJob(body, "http://e.com/page.html", {375, 667}, load);
 }
 
 PageJob paint(uint64_t load, Rect rect, double scale) {
-    PageJob job;
-    job.kind = PageJob::Kind::kPaint;
-    job.load = load;
-    job.rect = rect;
-    job.scale = scale;
-    return job;
+    return kqx::testing::paintJob(rect, scale, load);
 }
 
 // The tile's pixel at (x, y), opaque RGB.
@@ -75,11 +64,8 @@ TEST(PageBuilder, PaintsTheRectanglesAskedOfThePageItLaidOutAndItsPictures) {
     EXPECT_EQ(pixel(*part.tile, 5, 15), kPaper);
 
     // The picture taken, decoded here: it shows in the next paint where the page put it.
-    PageJob picture;
-    picture.kind = PageJob::Kind::kPicture;
-    picture.load = 5;
-    picture.pictureAddress = "http://e.com/p.png";
-    picture.pictureBytes = *ui::Image::withColor(ui::Color::rgb(1, 0, 0), {8, 8})->pngData();
+    PageJob picture = kqx::testing::pictureJob(
+        "http://e.com/p.png", *ui::Image::withColor(ui::Color::rgb(1, 0, 0), {8, 8})->pngData(), 5);
     EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPage);
     EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPictureRefused) << "taken once";
     picture.pictureBytes = "not a picture";

@@ -28,6 +28,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/PublicServicePages.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -36,17 +37,6 @@ namespace {
 
 using kqx::testing::waitFor;
 using ui::PageRenderer;
-
-ui::PageJob pageJob(const std::string& body) {
-    ui::PageJob job;
-    job.load = 1;
-    job.hasContent = true;
-    job.body = body;
-    job.baseURL = "http://example.com/";
-    job.width = 375;
-    job.height = 667;
-    return job;
-}
 
 std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, ui::PageJob job, double deadline) {
     std::optional<PageRenderer::Result> result;
@@ -57,7 +47,7 @@ std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, ui::PageJob j
 }
 
 std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, const std::string& body, double deadline) {
-    return runJob(renderer, pageJob(body), deadline);
+    return runJob(renderer, kqx::testing::layoutJob(body), deadline);
 }
 
 bool hasEnded(int pid) {
@@ -281,7 +271,7 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
 ui::PageAnswer layOutWithSheets(
     const std::string& url, const std::string& body,
     const std::function<std::optional<ui::PageAnswer>(const ui::PageJob&)>& send) {
-    ui::PageJob job = pageJob(body);
+    ui::PageJob job = kqx::testing::layoutJob(body);
     job.baseURL = url;
     job.mayAskForStyleSheets = true;
     for (int round = 0; round < 4; ++round) {
@@ -538,7 +528,7 @@ TEST(PageRenderer, StartsARendererAndWaits) {
     if (std::string(owner) == "busy") {
         auto first = runJob(*renderer, "<p>x</p>", limits.deadlineSeconds);
         if (!first || first->outcome != PageRenderer::Outcome::kAnswered) std::printf("no answer\n");
-        renderer->send(pageJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds,
+        renderer->send(kqx::testing::layoutJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds,
                        [](PageRenderer::Result) {});
     }
     std::printf("renderer %d\n", renderer->pid());

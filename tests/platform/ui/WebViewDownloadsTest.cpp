@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
@@ -275,15 +276,7 @@ class WebViewStoppedDownloadsTest : public ::testing::Test {
     }
     // The height of body laid out in-process.
     static double laidOutHeight(const std::string& body) {
-        ui::PageBuilder builder;
-        ui::PageJob job;
-        job.load = 1;
-        job.hasContent = true;
-        job.body = body;
-        job.width = 375;
-        job.height = 667;
-        const ui::PageAnswer answer = builder.answer(job);
-        return answer.page ? answer.page->height : -1;
+        return kqx::testing::PageInProcess(body).list()->height;
     }
 
     nettest::LoopbackServer server;

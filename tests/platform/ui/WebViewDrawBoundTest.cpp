@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/platform/ui/PageRendererTesting.h"
+#include "tests/platform/ui/WebViewInWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::string tilePng() {
 }
 
 // The web view at the phone's size in a key window, its pages from a loopback server by path.
-class WebViewDrawBoundTest : public ::testing::Test {
+class WebViewDrawBoundTest : public kqx::testing::WebViewInWindow {
   protected:
     void SetUp() override {
         server.handlePage("/", [this](const std::string& path) -> sandbox::RawAnswer {
@@ -59,24 +60,8 @@ class WebViewDrawBoundTest : public ::testing::Test {
                                        : "text/html; charset=utf-8",
                     {}};
         });
-        ASSERT_GT(server.start(), 0);
-        window->makeKeyAndVisible();
-        window->addSubview(web);
-        web->setLoader(WebView::httpLoader());
+        show();
     }
-    std::string address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(server.port()) + path;
-    }
-    // Loads path until the load, its pictures and the layouts and paints they ask for are done.
-    void open(const std::string& path) {
-        web->loadRequest(address(path));
-        ASSERT_TRUE(waitFor([&] {
-            return !web->isLoading() && !web->isRendering() && web->downloadsInFlight() == 0 &&
-                   web->isPainted();
-        }));
-        web->layoutIfNeeded();
-    }
-    bool shownAsText() const { return std::dynamic_pointer_cast<ui::Label>(web->pageView()) != nullptr; }
     // The window drawn at scale 2 with the page scrolled to top, once what shows there is painted.
     std::shared_ptr<const ui::Image> drawnAt(double top) {
         web->scrollView()->setContentOffset({0, top});
@@ -99,7 +84,7 @@ class WebViewDrawBoundTest : public ::testing::Test {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             files["/Help/page.html"] = c.page;
-            open("/Help/page.html");
+            open(address("/Help/page.html"));
             if (shownAsText()) {
                 EXPECT_EQ(c.shows, Shows::kEither) << "ended by the renderer's limits only";
                 EXPECT_FALSE(web->shownPage());
@@ -119,9 +104,6 @@ class WebViewDrawBoundTest : public ::testing::Test {
     }
 
     std::map<std::string, std::string> files;
-    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
-    std::shared_ptr<WebView> web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
 };
 
 // The pages measured when drawing was unbounded, and pages of every other kind of item the
@@ -229,14 +211,6 @@ TEST_F(WebViewDrawBoundTest, ThePagesOnceRefusedForTheirDrawingCostShowPainted) 
 // than the one asked for, or pixels past what a tile may hold. Each ends that renderer, and the
 // page shows as its text.
 TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageAsText) {
-    ui::PageSummary summary;
-    summary.width = 375;
-    summary.height = 2000;
-    summary.text = "正文";
-    ui::PageAnswer laidOut;
-    laidOut.kind = ui::PageAnswer::Kind::kPage;
-    laidOut.load = 1;
-    laidOut.page = std::make_shared<const ui::PageSummary>(summary);
     const auto tileOf = [](ui::Rect rect, double scale, int width, int height) {
         ui::PageAnswer answer;
         answer.kind = ui::PageAnswer::Kind::kTile;
@@ -261,14 +235,11 @@ TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageA
         SCOPED_TRACE(c.name);
         const std::string laidOutFile = kqx::testing::sandboxHome() + "/laid-out.bin";
         const std::string tileFile = kqx::testing::sandboxHome() + "/tile.bin";
-        std::ofstream(laidOutFile, std::ios::binary) << ui::encodePageAnswer(laidOut);
+        std::ofstream(laidOutFile, std::ios::binary) << kqx::testing::laidOutAnswer(2000, "正文");
         std::ofstream(tileFile, std::ios::binary) << c.tile;
         kqx::testing::RendererProgram program(kqx::testing::MisbehavingRenderers::laysOutThen(
             laidOutFile, "cat '" + tileFile + "' >&3\nexec cat <&3 >/dev/null\n"));
-        web->removeFromSuperview();
-        web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
-        window->addSubview(web);
-        web->setLoader(WebView::httpLoader());
+        freshView();
         web->loadRequest(address("/text.html"));
         ASSERT_TRUE(waitFor([&] { return shownAsText(); }));
         EXPECT_EQ(web->pageText(), "正文");
@@ -286,7 +257,7 @@ TEST_F(WebViewDrawBoundTest, PicturesShownSmallAreAllInTheirFirstPaint) {
         html += "<img src='" + path + "' width=40 height=40>";
     }
     files["/pictures.html"] = html;
-    open("/pictures.html");
+    open(address("/pictures.html"));
     ASSERT_TRUE(web->shownPage());
     const auto frame = ui::renderToImage(*window, 2);
     ASSERT_TRUE(frame);
@@ -307,7 +278,7 @@ TEST_F(WebViewDrawBoundTest, ASliverOfAWidePictureLeavesTheRestOfThePagePainted)
         "<body style='margin:0'><div style='height:300px;background:url(wide.png) repeat-y;"
         "background-size:0.015625px 20px'></div><div style='margin-left:100px;width:50px;height:50px;"
         "background:rgb(0,200,0)'></div></body>";
-    open("/sliver.html");
+    open(address("/sliver.html"));
     ASSERT_TRUE(web->shownPage());
     const auto frame = ui::renderToImage(*window, 2);
     ASSERT_TRUE(frame);

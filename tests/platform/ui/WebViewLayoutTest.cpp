@@ -141,8 +141,7 @@ class WebViewLayoutTest : public ::testing::Test {
     }
     // Waits for the page's pictures, the layout they asked for and the paints that follow.
     void settlePictures() {
-        ASSERT_TRUE(waitFor(
-            [&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
+        ASSERT_TRUE(waitFor([&] { return kqx::testing::settled(*web); }));
         web->layoutIfNeeded();
         list_ = laidOutInProcess(true);
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
@@ -22,25 +23,13 @@ namespace {
 // The pictures a renderer takes of a page, sent each of them as the view sends them.
 size_t picturesTaken(const std::string& page, const std::string& picture) {
     ui::PageBuilder builder;
-    ui::PageJob job;
-    job.load = 1;
-    job.hasContent = true;
-    job.body = page;
-    job.baseURL = "http://127.0.0.1/p/page.html";
-    job.width = 375;
-    job.height = 667;
-    static_cast<void>(builder.answer(job));
+    static_cast<void>(builder.answer(kqx::testing::layoutJob(page, "http://127.0.0.1/p/page.html")));
     size_t taken = 0;
     // A copy: a picture that makes room lays the page out anew.
     const auto pictures = builder.displayList()->pictures;
-    for (const auto& shown : pictures) {
-        ui::PageJob bytes;
-        bytes.kind = ui::PageJob::Kind::kPicture;
-        bytes.load = 1;
-        bytes.pictureAddress = shown.address;
-        bytes.pictureBytes = picture;
-        taken += builder.answer(bytes).kind == ui::PageAnswer::Kind::kPage ? 1 : 0;
-    }
+    for (const auto& shown : pictures)
+        taken += builder.answer(kqx::testing::pictureJob(shown.address, picture)).kind ==
+                 ui::PageAnswer::Kind::kPage;
     return taken;
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/ui/HostileJpeg.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/GreyJpeg.h"
 #include "tests/support/TestEnvironment.h"
@@ -73,15 +74,10 @@ class Pages {
 // The height of body laid out at width with style inline, in-process as the renderer lays it out:
 // what a page with that style sheet must come to.
 double heightWith(const std::string& style, const std::string& body, double width, double height) {
-    ui::PageBuilder builder;
-    ui::PageJob job;
-    job.load = 1;
-    job.hasContent = true;
-    job.body = "<style>" + style + "</style>" + body;
-    job.width = width;
-    job.height = height;
-    const ui::PageAnswer answer = builder.answer(job);
-    return answer.page ? answer.page->height : -1;
+    return kqx::testing::PageInProcess("<style>" + style + "</style>" + body, "http://example.com/",
+                                       {width, height})
+        .list()
+        ->height;
 }
 
 class WebViewTest : public ::testing::Test {

@@ -17,7 +17,6 @@
 #include "platform/base/Queue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/Render.h"
@@ -31,6 +30,7 @@
 #include "sandbox/PublicServicePages.h"
 #include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
+#include "tests/platform/ui/WebViewInWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -39,7 +39,8 @@ using kqx::testing::waitFor;
 using ui::Rect;
 using ui::WebView;
 
-constexpr double kWidth = 375, kHeight = 667;
+constexpr double kWidth = kqx::testing::WebViewInWindow::kWidth,
+                 kHeight = kqx::testing::WebViewInWindow::kHeight;
 // The tour's scale, and the screen's in the tests.
 constexpr double kScale = 2;
 
@@ -117,7 +118,7 @@ class Sampler : public ui::ScrollViewObserver {
 
 // The demo backend (its help pages, agreement and public services' articles) with pages of
 // Chinese prose beside them, and a web view filling a key window.
-class WebViewTilesTest : public ::testing::Test {
+class WebViewTilesTest : public kqx::testing::WebViewInWindow {
   protected:
     void SetUp() override {
         ASSERT_TRUE(demo.load());
@@ -128,22 +129,7 @@ class WebViewTilesTest : public ::testing::Test {
             if (px < 8 || px > 40) return {404, "not found", "text/plain", {}};
             return {200, ui::testing::chineseProsePage(px), "text/html; charset=utf-8", {}};
         });
-        ASSERT_GT(server.start(), 0);
-        window->makeKeyAndVisible();
-        window->addSubview(web);
-        web->setLoader(WebView::httpLoader());
-    }
-    std::string address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(server.port()) + path;
-    }
-    // Loads url until it is laid out, its pictures have come and what shows is painted.
-    void open(const std::string& url) {
-        web->loadRequest(url);
-        ASSERT_TRUE(waitFor([&] {
-            return !web->isLoading() && !web->isRendering() && web->downloadsInFlight() == 0 &&
-                   web->isPainted();
-        }));
-        ASSERT_TRUE(web->shownPage()) << url;
+        show();
     }
     // Scrolled to top: the window's pixels once painted are those of the page painted in-process,
     // and the draw that made them copied the tiles in view and painted nothing.
@@ -167,10 +153,7 @@ class WebViewTilesTest : public ::testing::Test {
         EXPECT_LT(differing(*shown, *expected, rows), 0.001);
     }
 
-    sandbox::BackendServer server{sandbox::BackendServer::Options{}};
     sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect::make(0, 0, kWidth, kHeight));
-    std::shared_ptr<WebView> web = std::make_shared<WebView>(Rect::make(0, 0, kWidth, kHeight));
     ui::testing::Driver driver;
 };
 
@@ -194,6 +177,7 @@ TEST_F(WebViewTilesTest, RealPagesShowPaintedAtTheTopAndFarDown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.url);
+        ASSERT_TRUE(web->shownPage());
         kqx::testing::PageInProcess page(web->pageBody(), web->currentURL(), web->bounds().size, true);
         const double bottom = std::floor(web->scrollView()->maxContentOffset().y);
         for (const double top : {0.0, bottom}) expectShowsThePage(page, top);
@@ -278,16 +262,8 @@ TEST_F(WebViewTilesTest, AMemoryWarningDropsTheTilesOfViewsNotShown) {
 // only: it shows as its text, a view beside it stays painted and paints on, and the next page of
 // the view loads in a fresh renderer.
 TEST_F(WebViewTilesTest, ARendererEndedInAPaintCostsItsPageOnly) {
-    ui::PageSummary summary;
-    summary.width = kWidth;
-    summary.height = 2000;
-    summary.text = "正文";
-    ui::PageAnswer laidOut;
-    laidOut.kind = ui::PageAnswer::Kind::kPage;
-    laidOut.load = 1;
-    laidOut.page = std::make_shared<const ui::PageSummary>(summary);
     const std::string laidOutFile = kqx::testing::sandboxHome() + "/laid-out.bin";
-    std::ofstream(laidOutFile, std::ios::binary) << ui::encodePageAnswer(laidOut);
+    std::ofstream(laidOutFile, std::ios::binary) << kqx::testing::laidOutAnswer(2000, "正文");
 
     web->setFrame(Rect::make(0, 0, kWidth, kHeight / 2));
     auto beside = std::make_shared<WebView>(Rect::make(0, kHeight / 2, kWidth, kHeight / 2));
@@ -309,26 +285,21 @@ TEST_F(WebViewTilesTest, ARendererEndedInAPaintCostsItsPageOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        web->removeFromSuperview();
-        web = std::make_shared<WebView>(Rect::make(0, 0, kWidth, kHeight / 2));
-        window->addSubview(web);
-        web->setLoader(WebView::httpLoader());
+        freshView(Rect::make(0, 0, kWidth, kHeight / 2));
         {
             kqx::testing::RendererProgram program(
                 kqx::testing::MisbehavingRenderers::laysOutThen(laidOutFile, c.then));
             web->setRendererLimits(shortened);
             web->loadRequest(address("/prose/16.html"));
-            const auto asText = [&] {
-                return std::dynamic_pointer_cast<ui::Label>(web->pageView()) != nullptr;
-            };
             // Between the renderer's end and its text (read off the main thread), the page is
             // scrolled: nothing more goes out for it, and no fresh renderer shows it again.
-            ASSERT_TRUE(waitFor([&] { return asText() || (web->paintsSent() > 0 && !web->isRendering()); },
-                                shortened.deadlineSeconds + kqx::testing::kCrossThreadLimit));
+            ASSERT_TRUE(
+                waitFor([&] { return shownAsText() || (web->paintsSent() > 0 && !web->isRendering()); },
+                        shortened.deadlineSeconds + kqx::testing::kCrossThreadLimit));
             web->scrollView()->setContentOffset({0, 500});
             web->layoutIfNeeded();
             EXPECT_FALSE(web->isRendering());
-            ASSERT_TRUE(waitFor(asText));
+            ASSERT_TRUE(waitFor([&] { return shownAsText(); }));
         }
         EXPECT_FALSE(web->shownPage());
         EXPECT_NE(web->pageText().find("。"), std::string::npos) << "the page's own text";
