@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HtmlDocument.h"
@@ -49,13 +48,13 @@ PageSummary PageBuilder::summaryOf(const PageDisplayList& page) {
     summary.pictures = page.pictures;
     summary.links = page.links;
     summary.text = page.text;
-    // The page's background: that of the first box painted across its top left and whole width
-    // (the root's or the body's), else white.
+    // The page's background: that of the first opaque box painted over the whole page (the
+    // root's, or the body's it takes), else white. A band across its top (a heading's) is not.
     for (const auto& item : page.items) {
         if (item.kind != PageItem::Kind::kBackground) continue;
         const PageBackground& bg = page.backgrounds[item.index];
         if (bg.color.alpha == 255 && bg.clip.minX() <= 0 && bg.clip.minY() <= 0 &&
-            bg.clip.maxX() >= page.width && item.clip < 0) {
+            bg.clip.maxX() >= page.width && bg.clip.maxY() >= page.height && item.clip < 0) {
             summary.background = bg.color;
             break;
         }
@@ -197,13 +196,25 @@ PageAnswer PageBuilder::paint(const PageJob& job) {
         return answer;
     }
     answer.kind = PageAnswer::Kind::kPaintFailed;
-    auto tile = std::make_shared<PageTile>();
-    tile->rect = job.rect;
-    tile->scale = job.scale;
-    tile->width = PageTile::pixelsFor(job.rect.width(), job.scale);
-    tile->height = PageTile::pixelsFor(job.rect.height(), job.scale);
-    if (tile->width < 1 || tile->height < 1) return answer;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile->width, tile->height);
+    const int width = PageTile::pixelsFor(job.rect.width(), job.scale);
+    const int height = PageTile::pixelsFor(job.rect.height(), job.scale);
+    // The reader of jobs holds a paint within a tile's bounds; one given here directly is held too.
+    if (width < 1 || height < 1 || width > PageAnswerLimits::kMaxTileSide ||
+        height > PageAnswerLimits::kMaxTileSide ||
+        uint64_t(width) * uint64_t(height) > PageAnswerLimits::kMaxTilePixels ||
+        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4)
+        return answer;
+    // Painted straight into the tile's pixels; the tile of the last paint is painted over when
+    // its answer has gone, so that its memory is not touched anew at each paint.
+    if (!tile_ || tile_.use_count() > 1) tile_ = std::make_shared<PageTile>();
+    PageTile& tile = *tile_;
+    tile.rect = job.rect;
+    tile.scale = job.scale;
+    tile.width = width;
+    tile.height = height;
+    tile.pixels.resize(size_t(width) * size_t(height));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(tile.pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
     cairo_t* cr = cairo_create(surface);
     const PageColor& bg = summary_->background;
     const auto pictures = [this](const std::string& address) -> std::shared_ptr<const Image> {
@@ -224,14 +235,8 @@ PageAnswer PageBuilder::paint(const PageJob& job) {
     cairo_surface_flush(surface);
     // A cairo error (a size it could not take, memory) costs this paint only.
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        tile->pixels.resize(size_t(tile->width) * size_t(tile->height));
-        for (int row = 0; row < tile->height; ++row)
-            std::memcpy(tile->pixels.data() + size_t(row) * size_t(tile->width),
-                        data + size_t(row) * size_t(stride), size_t(tile->width) * 4);
         answer.kind = PageAnswer::Kind::kTile;
-        answer.tile = std::move(tile);
+        answer.tile = tile_;
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

@@ -55,6 +55,8 @@ class PageBuilder {
     std::shared_ptr<const PageDisplayList> page_;
     std::shared_ptr<const PageSummary> summary_;
     std::unique_ptr<PagePainter> painter_;
+    // The tile of the last paint, painted over by the next once its answer has gone.
+    std::shared_ptr<PageTile> tile_;
     std::map<std::string, std::shared_ptr<const Image>> pictures_;
     uint64_t picturePixels_ = 0;
 };

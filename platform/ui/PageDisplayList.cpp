@@ -14,9 +14,14 @@ constexpr char kReadyFrame = 'R';
 
 using Limits = PageAnswerLimits;
 
+// Writes a frame into out, whose room is kept: its header first, its length filled in by finish.
 class Writer {
   public:
-    explicit Writer(char frame) : frame_(frame) {}
+    Writer(char frame, std::string& out) : out_(out) {
+        out_.assign(kMagic, sizeof kMagic);
+        out_.push_back(frame);
+        out_.append(4, '\0');
+    }
     void u8(uint8_t v) { out_.push_back(char(v)); }
     void u32(uint32_t v) {
         for (int i = 0; i < 4; ++i) out_.push_back(char((v >> (8 * i)) & 0xff));
@@ -42,17 +47,13 @@ class Writer {
         u8(c.blue);
         u8(c.alpha);
     }
-    std::string frame() const {
-        std::string framed(kMagic, sizeof kMagic);
-        framed.push_back(frame_);
-        const auto length = uint32_t(out_.size());
-        for (int i = 0; i < 4; ++i) framed.push_back(char((length >> (8 * i)) & 0xff));
-        return framed + out_;
+    void finish() {
+        const auto length = uint32_t(out_.size() - kPageFrameHeaderBytes);
+        for (int i = 0; i < 4; ++i) out_[sizeof kMagic + 1 + size_t(i)] = char((length >> (8 * i)) & 0xff);
     }
 
   private:
-    char frame_;
-    std::string out_;
+    std::string& out_;
 };
 
 // Reads fields in order; the first that is missing or out of bounds fails the whole read, and
@@ -216,8 +217,12 @@ std::shared_ptr<PageTile> readTile(Reader& r) {
     tile->width = int(width);
     tile->height = int(height);
     tile->pixels.resize(size_t(width) * height);
-    std::memcpy(tile->pixels.data(), bytes->data(), bytes->size());
-    for (uint32_t& pixel : tile->pixels) pixel |= 0xff000000u;
+    const char* from = bytes->data();
+    for (uint32_t& pixel : tile->pixels) {
+        std::memcpy(&pixel, from, sizeof pixel);
+        pixel |= 0xff000000u;
+        from += sizeof pixel;
+    }
     return tile;
 }
 
@@ -232,7 +237,9 @@ std::optional<size_t> pageFrameLength(std::string_view header) {
 }
 
 std::string encodePageReady() {
-    return Writer(kReadyFrame).frame();
+    std::string frame;
+    Writer(kReadyFrame, frame).finish();
+    return frame;
 }
 
 bool isPageReady(std::string_view frame) {
@@ -240,7 +247,8 @@ bool isPageReady(std::string_view frame) {
 }
 
 std::string encodePageJob(const PageJob& job) {
-    Writer w(kJobFrame);
+    std::string frame;
+    Writer w(kJobFrame, frame);
     w.u8(uint8_t(job.kind));
     w.u64(job.load);
     switch (job.kind) {
@@ -268,7 +276,8 @@ std::string encodePageJob(const PageJob& job) {
             w.text(job.pictureBytes);
             break;
     }
-    return w.frame();
+    w.finish();
+    return frame;
 }
 
 std::optional<PageJob> readPageJob(std::string_view frame) {
@@ -321,7 +330,13 @@ int PageTile::pixelsFor(double points, double scale) {
 }
 
 std::string encodePageAnswer(const PageAnswer& answer) {
-    Writer w(kAnswerFrame);
+    std::string frame;
+    encodePageAnswer(answer, frame);
+    return frame;
+}
+
+void encodePageAnswer(const PageAnswer& answer, std::string& out) {
+    Writer w(kAnswerFrame, out);
     w.u8(uint8_t(answer.kind));
     w.u64(answer.load);
     if (answer.kind == PageAnswer::Kind::kStyleSheets) {
@@ -332,7 +347,7 @@ std::string encodePageAnswer(const PageAnswer& answer) {
     } else if (answer.kind == PageAnswer::Kind::kTile) {
         writeTile(w, answer.tile ? *answer.tile : PageTile{});
     }
-    return w.frame();
+    w.finish();
 }
 
 std::optional<PageAnswer> readPageAnswer(std::string_view frame) {

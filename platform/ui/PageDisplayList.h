@@ -237,6 +237,9 @@ inline constexpr size_t kPageFrameHeaderBytes = 9;
 // A job as the renderer reads it; nullopt for a malformed one.
 [[nodiscard]] std::optional<PageJob> readPageJob(std::string_view frame);
 [[nodiscard]] std::string encodePageAnswer(const PageAnswer& answer);
+// The same, written over out, whose room is kept: a renderer answers tile after tile in one
+// buffer, its memory touched once.
+void encodePageAnswer(const PageAnswer& answer, std::string& out);
 // An answer as the app reads it: nullopt for anything malformed or beyond PageAnswerLimits.
 [[nodiscard]] std::optional<PageAnswer> readPageAnswer(std::string_view frame);
 

@@ -240,7 +240,9 @@ struct PageRenderer::Process {
         }
         auto start = Clock::now();
         size_t written = 0;
-        std::string in;
+        // What the renderer sends: the header of a frame, then that frame whole.
+        std::string in(kPageFrameHeaderBytes, '\0');
+        size_t got = 0;
         auto nextSample = start;
         const auto stop = [&](Outcome outcome, bool killFirst) {
             result.outcome = outcome;
@@ -272,28 +274,33 @@ struct PageRenderer::Process {
                 if (n > 0) written += size_t(n);
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                char buffer[64 * 1024];
-                const ssize_t n = recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
+                // Straight into place, a frame's header first and then the rest of it at once.
+                const ssize_t n = recv(channel, in.data() + got, in.size() - got, MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
                     return stop(Outcome::kEnded, false);
-                if (n > 0) in.append(buffer, size_t(n));
+                if (n > 0) got += size_t(n);
             }
-            if (in.size() < kPageFrameHeaderBytes) continue;
+            if (got < in.size()) continue;
             if (!ready) {
-                if (!isPageReady(std::string_view(in).substr(0, kPageFrameHeaderBytes)))
-                    return stop(Outcome::kUnreadable, true);
-                in.erase(0, kPageFrameHeaderBytes);
+                if (!isPageReady(in)) return stop(Outcome::kUnreadable, true);
+                got = 0;
                 ready = true;
                 start = Clock::now();
                 continue;
             }
-            const auto length = pageFrameLength(in);
-            if (!length || *length > PageAnswerLimits::kMaxAnswerBytes)
+            if (in.size() == kPageFrameHeaderBytes) {
+                const auto length = pageFrameLength(in);
+                if (!length || *length > PageAnswerLimits::kMaxAnswerBytes)
+                    return stop(Outcome::kUnreadable, true);
+                if (*length > 0) {
+                    in.resize(kPageFrameHeaderBytes + *length);
+                    continue;
+                }
+            }
+            // One answer to a job read whole, after the whole job went out, and nothing more.
+            char more = 0;
+            if (written < frame.size() || recv(channel, &more, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
                 return stop(Outcome::kUnreadable, true);
-            const size_t whole = kPageFrameHeaderBytes + *length;
-            if (in.size() < whole) continue;
-            // One answer to a job read whole, and nothing more.
-            if (in.size() > whole || written < frame.size()) return stop(Outcome::kUnreadable, true);
             break;
         }
         result.answer = readPageAnswer(in);

@@ -48,6 +48,8 @@ const char* __lsan_default_options() {
 namespace {
 
 constexpr int kChannel = 3;
+// A buffer kept from one job to the next holds at most this much: a tile's answer.
+constexpr size_t kKeptBufferBytes = ui::PageAnswerLimits::kMaxTilePixels * 4 + 4096;
 
 bool readAll(char* into, size_t bytes) {
     while (bytes > 0) {
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
     if (!writeAll(ui::encodePageReady())) return 0;
 
     ui::PageBuilder builder;
-    std::string frame;
+    // The job read and the answer written, each in a buffer kept from one job to the next.
+    std::string frame, answer;
     for (;;) {
         frame.resize(ui::kPageFrameHeaderBytes);
         if (!readAll(frame.data(), frame.size())) return 0;  // the app has ended or let it go
@@ -142,6 +145,9 @@ int main(int argc, char** argv) {
         if (!readAll(frame.data() + ui::kPageFrameHeaderBytes, *length)) return 0;
         auto job = ui::readPageJob(frame);
         if (!job) return 2;
-        if (!writeAll(ui::encodePageAnswer(builder.answer(*job)))) return 0;
+        ui::encodePageAnswer(builder.answer(*job), answer);
+        if (!writeAll(answer)) return 0;
+        // A picture's job may be larger than any tile: its room is let go.
+        if (frame.capacity() > kKeptBufferBytes) std::string().swap(frame);
     }
 }

@@ -76,14 +76,34 @@ TEST(PageBuilder, PaintsTheRectanglesAskedOfThePageItLaidOutAndItsPictures) {
     EXPECT_EQ(pixel(*row.tile, 50, 250), kRed);
 }
 
-// A rectangle larger than cairo's surfaces take (the reader of jobs refuses it; the builder is
-// given it here directly): that paint fails, and the next is painted.
-TEST(PageBuilder, APaintCairoCannotMakeFailsThatPaintOnly) {
+// A rectangle past a tile's bounds (the reader of jobs refuses it; the builder is given it here
+// directly) or of no size: that paint fails, and the next is painted.
+TEST(PageBuilder, APaintPastATilesBoundsFailsThatPaintOnly) {
     ui::PageBuilder builder;
     ASSERT_EQ(builder.answer(layout(1, "<p>字</p>")).kind, PageAnswer::Kind::kPage);
     EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 40'000, 10), 1)).kind, PageAnswer::Kind::kPaintFailed);
+    EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 4000, 4000), 1)).kind, PageAnswer::Kind::kPaintFailed);
     EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 0, 10), 1)).kind, PageAnswer::Kind::kPaintFailed);
     EXPECT_EQ(builder.answer(paint(1, Rect::make(0, 0, 375, 256), 1)).kind, PageAnswer::Kind::kTile);
+}
+
+// The builder paints tile after tile into the same memory, but never over a tile whose answer is
+// still held. A band across the page's top is no background of the whole page.
+TEST(PageBuilder, ATileHeldIsNotPaintedOver) {
+    ui::PageBuilder builder;
+    const auto laidOut = builder.answer(layout(
+        1,
+        "<body style='margin:0'><div style='height:100px;background:#00f'></div><div style='height:200px'>"
+        "</div></body>"));
+    ASSERT_EQ(laidOut.kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(laidOut.page->background, (ui::PageColor{255, 255, 255, 255}));
+    const auto blue = builder.answer(paint(1, Rect::make(0, 0, 10, 10), 1));
+    ASSERT_EQ(blue.kind, PageAnswer::Kind::kTile);
+    const auto white = builder.answer(paint(1, Rect::make(0, 200, 10, 10), 1));
+    ASSERT_EQ(white.kind, PageAnswer::Kind::kTile);
+    EXPECT_NE(blue.tile, white.tile);
+    EXPECT_EQ(pixel(*blue.tile, 5, 5), kBlue);
+    EXPECT_EQ(pixel(*white.tile, 5, 5), 0xffffffu);
 }
 
 }  // namespace
