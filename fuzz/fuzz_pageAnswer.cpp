@@ -1,11 +1,11 @@
 // Arbitrary bytes as the page renderer's answer, which comes from a process that handles pages
 // from anyone: the reader refuses whatever is beyond its bounds or disagrees with itself (a
 // tile's stated size, stride and format against its pixels), and what it accepts is used as the
-// web view uses it: a tile's pixels made a picture and copied into a canvas, a summary's links
-// hit. Bytes whose first is odd (a frame's own "K") go to the reader as they are; the others,
-// less their first, behind a well-formed header, so that the payload's fields are reached. An
-// answer read is also written again and must come out byte for byte, but for a tile's pixels,
-// which the reader makes opaque.
+// web view uses it: a tile of the size its rectangle takes (the view refuses any other) made a
+// picture and copied into a canvas, a summary's links hit. Bytes whose first is odd (a frame's
+// own "K") go to the reader as they are; the others, less their first, behind a well-formed
+// header, so that the payload's fields are reached. An answer read is also written again and
+// must come out byte for byte, but for a tile's pixels, which the reader makes opaque.
 #include <cairo.h>
 
 #include <cstddef>
@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!answer->tile) return 0;
     ui::PageTile& tile = *answer->tile;
     if (tile.pixels.size() != size_t(tile.width) * size_t(tile.height)) __builtin_trap();
+    // The view takes only a tile of the size its rectangle takes at its scale (one it asked for).
+    if (tile.width != ui::PageTile::pixelsFor(tile.rect.width(), tile.scale) ||
+        tile.height != ui::PageTile::pixelsFor(tile.rect.height(), tile.scale))
+        return 0;
     auto picture = ui::Image::fromPixels(tile.width, tile.height, std::move(tile.pixels), tile.scale);
     if (!picture) __builtin_trap();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 160);

@@ -992,14 +992,17 @@ std::vector<long> WebView::wantedRows() const {
     if (!summary_ || summary_->height <= 0 || bounds().size.width <= 0) return rows;
     const Rect shown = visibleRect();
     const double screen = std::max(1.0, shown.height());
-    const long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
+    // A last sliver of the page too thin for a pixel at the scale is no row to paint.
+    const double scale = clampedTileScale();
+    long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
+    if (last >= 0 && PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, scale) < 1) --last;
+    if (last < 0) return rows;
     const auto rowOf = [&](double y) { return std::clamp(long(std::floor(y / kTileHeight)), 0L, last); };
     const long top = rowOf(shown.minY()), bottom = rowOf(std::max(shown.minY(), shown.maxY() - 1e-6));
     const long above = rowOf(shown.minY() - screen), below = rowOf(shown.maxY() + screen);
     // What shows first, then the screen below, then the one above; within kMaxTileBytes.
-    const double rowBytes =
-        std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * clampedTileScale()) *
-        std::ceil(kTileHeight * clampedTileScale()) * 4;
+    const double rowBytes = std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * scale) *
+                            std::ceil(kTileHeight * scale) * 4;
     const auto add = [&](long row) {
         if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes) || rows.empty()) rows.push_back(row);
     };

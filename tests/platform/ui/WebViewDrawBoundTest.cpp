@@ -44,6 +44,20 @@ std::string tilePng() {
     return png;
 }
 
+// The answer of a paint of rect at scale, of width x height pixels of one colour.
+std::string tileAnswer(ui::Rect rect, double scale, int width, int height) {
+    ui::PageAnswer answer;
+    answer.kind = ui::PageAnswer::Kind::kTile;
+    answer.load = 1;
+    answer.tile = std::make_shared<ui::PageTile>();
+    answer.tile->rect = rect;
+    answer.tile->scale = scale;
+    answer.tile->width = width;
+    answer.tile->height = height;
+    answer.tile->pixels.assign(size_t(width) * size_t(height), 0xff00ff00u);
+    return ui::encodePageAnswer(answer);
+}
+
 // The web view at the phone's size in a key window, its pages from a loopback server by path.
 class WebViewDrawBoundTest : public kqx::testing::WebViewInWindow {
   protected:
@@ -211,24 +225,12 @@ TEST_F(WebViewDrawBoundTest, ThePagesOnceRefusedForTheirDrawingCostShowPainted) 
 // than the one asked for, or pixels past what a tile may hold. Each ends that renderer, and the
 // page shows as its text.
 TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageAsText) {
-    const auto tileOf = [](ui::Rect rect, double scale, int width, int height) {
-        ui::PageAnswer answer;
-        answer.kind = ui::PageAnswer::Kind::kTile;
-        answer.load = 1;
-        answer.tile = std::make_shared<ui::PageTile>();
-        answer.tile->rect = rect;
-        answer.tile->scale = scale;
-        answer.tile->width = width;
-        answer.tile->height = height;
-        answer.tile->pixels.assign(size_t(width) * size_t(height), 0xff00ff00u);
-        return ui::encodePageAnswer(answer);
-    };
     struct Case {
         const char* name;
         std::string tile;
     } cases[] = {
-        {"a tile of another place", tileOf(ui::Rect::make(0, 1024, 375, 256), 2, 750, 512)},
-        {"a tile smaller than asked", tileOf(ui::Rect::make(0, 0, 375, 256), 2, 10, 10)},
+        {"a tile of another place", tileAnswer(ui::Rect::make(0, 1024, 375, 256), 2, 750, 512)},
+        {"a tile smaller than asked", tileAnswer(ui::Rect::make(0, 0, 375, 256), 2, 10, 10)},
     };
     files["/text.html"] = "<p>正文</p>";
     for (const auto& c : cases) {
@@ -244,6 +246,28 @@ TEST_F(WebViewDrawBoundTest, ATileNotAskedForFromATakenOverRendererShowsThePageA
         ASSERT_TRUE(waitFor([&] { return shownAsText(); }));
         EXPECT_EQ(web->pageText(), "正文");
     }
+}
+
+// A page a sliver longer than its rows, thinner than a pixel at the scale: the sliver is no row
+// to paint (a paint of no pixels is no job the renderer takes), and the page shows painted.
+TEST_F(WebViewDrawBoundTest, APageEndingInASliverThinnerThanAPixelShowsPainted) {
+    const std::string laidOutFile = kqx::testing::sandboxHome() + "/laid-out.bin";
+    const std::string tileFile = kqx::testing::sandboxHome() + "/tile.bin";
+    std::ofstream(laidOutFile, std::ios::binary)
+        << kqx::testing::laidOutAnswer(WebView::kTileHeight + 1e-7, "正文");
+    std::ofstream(tileFile, std::ios::binary)
+        << tileAnswer(ui::Rect::make(0, 0, 375, WebView::kTileHeight), 2, 750, int(2 * WebView::kTileHeight));
+    files["/text.html"] = "<p>正文</p>";
+    kqx::testing::RendererProgram program(kqx::testing::MisbehavingRenderers::laysOutThen(
+        laidOutFile, "cat '" + tileFile + "' >&3\nexec cat <&3 >/dev/null\n"));
+    freshView();
+    web->loadRequest(address("/text.html"));
+    ASSERT_TRUE(waitFor([&] { return kqx::testing::settled(*web) || shownAsText(); }));
+    EXPECT_FALSE(shownAsText());
+    EXPECT_EQ(web->paintsSent(), 1u);
+    const auto frame = ui::renderToImage(*window, 2);
+    ASSERT_TRUE(frame);
+    EXPECT_GT(frame->pixelColor(100, 100).green, 0.9) << "the tile's green";
 }
 
 // Large pictures shown small: the paint makes their reduced copies as it goes, and the tile that
