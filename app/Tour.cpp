@@ -28,6 +28,7 @@
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/core/VXConversationCell.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/BarItem.h"
@@ -300,9 +301,18 @@ bool Tour::tabLoaded() const {
 }
 
 bool Tour::picturesArrived() {
-    return waitFor([] {
+    // Work on its way to a picture passes through three places: the global queue (a look-up of
+    // a portrait's address, an upload's parts), the network, and then the main queue, where an
+    // answer waits from the moment its transfer ends until it is delivered. Read in that order,
+    // nothing in the first two means nothing that has not reached the main queue; what waits
+    // there then lands (its rows made and laid out, their pictures asked for), and only when
+    // that started nothing new is nothing on its way.
+    auto quiet = [] { return base::globalQueue().tasksUnderWay() == 0 && networkIdle(); };
+    return waitFor([&quiet] {
+        const bool before = quiet();
+        base::RunLoop::main().runUntilIdle();
         if (auto* window = ui::testing::Driver::keyWindow()) window->layoutIfNeeded();
-        return networkIdle() && ui::ImageLoader::shared().runningLoads() == 0;
+        return before && quiet() && ui::ImageLoader::shared().runningLoads() == 0;
     });
 }
 

@@ -76,8 +76,9 @@ void Tour::chatGroupsSteps() {
         form->returnTypeName("黄金首饰");
         if (!driver_.tap(form->infoText()) || !driver_.typeText("分享金饰设计稿与打版心得，欢迎设计师加入。"))
             return false;
+        // The form offers nothing that puts the keyboard away short of leaving it: it stays up
+        // under the description, with every field above it.
         if (!driver_.tap(form->agreeBtn())) return false;
-        form->view()->endEditing(true);
         driver_.settle(0.5);
         return form->title() == "创建群" && form->agreeBtn()->isSelected() &&
                form->typeLab()->text() == "黄金首饰" &&

@@ -91,7 +91,8 @@ void Tour::chatRoomsSteps() {
             return why("the room's messages did not come");
         driver_.settle(1);
         return conversation->title() == "黄金行情聊天室" &&
-               driver_.hasText("请问大家，金价这么高，年底的婚庆款还好卖吗？");
+               driver_.hasText("请问大家，金价这么高，年底的婚庆款还好卖吗？") &&
+               (picturesArrived() || why("the members' portraits did not come"));
     });
 
     step("chat-room-members", [&] {
@@ -104,7 +105,8 @@ void Tour::chatRoomsSteps() {
             navigation->topViewController());
         const bool listed = members && waitFor([&] { return members->members().size() == 5; });
         driver_.settle(1);
-        return listed && driver_.hasText("金辉珠宝") && driver_.hasText("举报");
+        return listed && driver_.hasText("金辉珠宝") && driver_.hasText("举报") &&
+               (picturesArrived() || why("the members' portraits did not come"));
     });
 
     step("chat-room-create", [&] {
@@ -120,8 +122,9 @@ void Tour::chatRoomsSteps() {
         if (!driver_.tap(form->infoText()) ||
             !driver_.typeText("交流古法金的錾刻、花丝与珐琅工艺，欢迎同行加入。"))
             return false;
+        // The form offers nothing that puts the keyboard away short of leaving it: it stays up
+        // under the description, with every field above it.
         if (!driver_.tap(form->agreeBtn())) return false;
-        form->view()->endEditing(true);
         driver_.settle(0.5);
         return form->agreeBtn()->isSelected() && form->typeLab()->text() == "黄金首饰" &&
                driver_.hasText(CreateChatroomTableViewController::infoCount(form->infoText()->text()));

@@ -10,28 +10,14 @@
 #include "Classes/Messaging/AgreeOrRejectTableViewCell.h"
 #include "Classes/Messaging/KQChatViewController.h"
 #include "Classes/Messaging/MessageNotificationViewController.h"
-#include "Classes/Messaging/NoticeTableViewCell.h"
 #include "Classes/Messaging/TabControlButton.h"
 #include "app/Tour.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 namespace kqx::app {
-
-namespace {
-
-// The first request's portrait has arrived.
-bool firstPortraitShows(MessageNotificationViewController& requests) {
-    auto notice =
-        std::dynamic_pointer_cast<NoticeTableViewCell>(requests.tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
-    return notice && notice->imgView()->image() != nullptr;
-}
-
-}  // namespace
 
 void Tour::chatTabSteps() {
     std::shared_ptr<KQChatViewController> tab;
@@ -67,7 +53,7 @@ void Tour::chatTabSteps() {
         requests = std::dynamic_pointer_cast<MessageNotificationViewController>(navigation->topViewController());
         if (!requests) return false;
         const bool listed = waitFor([&] { return requests->FriendsNoticeArr().size() == 2; }) &&
-                            waitFor([&] { return firstPortraitShows(*requests); });
+                            (picturesArrived() || why("the senders' portraits did not come"));
         driver_.settle(1);
         return listed && requests->tabIndex() == MessageNotificationViewController::kFriendsTag &&
                driver_.hasText("添加你为好友");
@@ -78,7 +64,8 @@ void Tour::chatTabSteps() {
         auto cell = std::dynamic_pointer_cast<AgreeOrRejectTableViewCell>(
             requests->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 1}));
         if (!cell || !driver_.tap(cell->agreeBtn())) return false;
-        const bool answered = waitFor([&] { return requests->FriendsNoticeArr().size() == 1; });
+        const bool answered = waitFor([&] { return requests->FriendsNoticeArr().size() == 1; }) &&
+                              (picturesArrived() || why("the senders' portraits did not come"));
         driver_.settle(0.3);
         return answered && driver_.hudTexts().size() <= 1;
     });
@@ -86,7 +73,7 @@ void Tour::chatTabSteps() {
     step("chat-requests-groups", [&] {
         if (!requests || !driver_.tap(requests->GroupNoticeBtn())) return false;
         const bool listed = waitFor([&] { return requests->GroupNoticeArr().size() == 1; }) &&
-                            waitFor([&] { return firstPortraitShows(*requests); });
+                            (picturesArrived() || why("the senders' portraits did not come"));
         driver_.settle(1.5);
         return listed && driver_.hasText("申请加入 翡翠鉴赏小组");
     });

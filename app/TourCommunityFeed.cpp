@@ -33,7 +33,6 @@
 #include "platform/device/PhotoPickerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
@@ -123,7 +122,7 @@ void Tour::communityFeedListSteps() {
         feed = feedTab();
         if (!feed) return why("the feed tab has no feed");
         if (!waitFor([&] { return feed->statuses().numberOfRows() > 0; })) return why("no statuses came");
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return feed->adView() != nullptr && feed->selectedTagId().has_value();
     });
@@ -136,7 +135,7 @@ void Tour::communityFeedListSteps() {
         if (!waitFor(
                 [&] { return feed->statuses().numberOfRows() > 0 && !feed->pages().loadingFirstPage(); }))
             return why("the tag's statuses did not come");
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return feed->selectedTagId() != before;
     });
@@ -153,7 +152,7 @@ void Tour::communityFeedListSteps() {
         driver_.settle(0.5);
         table->scrollToRowAtIndexPath(ui::IndexPath::forRow(feed->statuses().numberOfRows() - 1, 0),
                                       ui::TableViewScrollPosition::Bottom, false);
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return true;
     });
@@ -191,7 +190,7 @@ void Tour::communityCollectedStep() {
         if (!pushOnMeTab(collected)) return false;
         if (!waitFor([&] { return !collected->statusFrames().empty(); }))
             return why("nothing collected came");
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return driver_.hasText(KQCollectedStatusController::kTitle);
     });
@@ -207,7 +206,7 @@ void Tour::communityHomePageSteps() {
             if (!pushOnTab(kFeedTourTab, page)) return false;
             if (!waitFor([&] { return page->pageHeaderView() && page->pageHeaderView()->model(); }))
                 return why("the home page did not load");
-            waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+            picturesArrived();
             driver_.settle(1);
             const bool own = userId == kFeedTourSeekerId;
             return !page->statusFrames().empty() && (page->toolBar() == nullptr) == own &&
@@ -289,7 +288,8 @@ void Tour::communityComposeSteps() {
         for (int row : {0, 1})
             if (!driver_.selectRow(table, 0, row)) return why("a friend's row does not take a tap");
         driver_.settle(0.5);
-        return chooser->selectedCount() == 2 && driver_.hasText("确定(2/10)");
+        return chooser->selectedCount() == 2 && driver_.hasText("确定(2/10)") &&
+               (picturesArrived() || why("the friends' portraits did not come"));
     });
     step("community-compose-tag-chooser", [&] {
         auto chooser = std::dynamic_pointer_cast<KQChooseRemindController>(
@@ -342,7 +342,7 @@ void Tour::communityComposeSteps() {
         if (!feed || !chooseFeedTourTag(driver_, *feed, kFeedTourNewsTag, waitForAnswer))
             return why("the news tag's statuses did not come");
         feed->tableView()->setContentOffset({0, 0}, false);
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         auto first = feed->statuses().statusAt(0);
         return first && first->UserId == kFeedTourSeekerId && first->DynamicPic.size() == 3;
@@ -428,7 +428,7 @@ void Tour::visitorFeedSteps() {
         auto feed = feedTab();
         if (!feed) return why("the feed tab has no feed");
         if (!waitFor([&] { return feed->statuses().numberOfRows() > 0; })) return why("no statuses came");
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return true;
     });

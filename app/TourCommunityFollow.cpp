@@ -14,7 +14,6 @@
 #include "Classes/Community/KQShieldUsersController.h"
 #include "app/Tour.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -43,7 +42,7 @@ std::string followTourTitle(const KQFocusAndFansCell& cell) {
 
 void Tour::communityFollowSteps() {
     const auto loaded = [this] {
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
     };
     std::shared_ptr<KQShieldUsersController> blocked;

@@ -25,7 +25,6 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -45,7 +44,7 @@ void Tour::communityMessageSteps() {
     auto loaded = [this](const std::shared_ptr<KQMessageListController>& list) {
         if (!list || !waitFor([&] { return list->numberOfEntries() > 0 && !list->pages().loadingFirstPage(); }))
             return false;
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(1);
         return true;
     };

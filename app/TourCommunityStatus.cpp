@@ -16,7 +16,6 @@
 #include "platform/kits/Share.h"
 #include "platform/kits/ShareSheetView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -57,7 +56,7 @@ void Tour::communityStatusSteps() {
         if (!pushOnTab(kFeedTab, page)) return false;
         if (!waitFor([&] { return page->status() != nullptr; })) return why("the status did not load");
         driver_.settle(1);
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(0.5);
         auto cell = statusCellOf(*page);
         return cell && driver_.hasText(KQStatusDetailController::kTitle) &&
@@ -104,7 +103,7 @@ void Tour::communityStatusSteps() {
         driver_.settle(1);
         auto browser = ui::PhotoBrowser::showing();
         if (!browser) return why("no photo browser");
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(0.5);
         return browser->currentImageIndex == 1 && browser->currentImageURL() == page->status()->DynamicPic[1];
     });
@@ -128,7 +127,7 @@ void Tour::communityStatusSteps() {
             }))
             return why("the mentioned user's page did not load");
         driver_.settle(1);
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         driver_.settle(0.5);
         return home->homeID() == "238514" && home->pageHeaderView()->name.lock()->text() == "林晓雨";
     });
@@ -142,7 +141,7 @@ void Tour::visitorStatusMenuStep() {
         if (!pushOnTab(kFeedTab, page)) return false;
         if (!waitFor([&] { return page->status() != nullptr; })) return why("the status did not load");
         driver_.settle(1);
-        waitFor([] { return ui::ImageLoader::shared().runningLoads() == 0; });
+        picturesArrived();
         auto cell = statusCellOf(*page);
         auto menu = cell ? cell->headerView.lock()->menuBtn.lock() : nullptr;
         if (!menu || !driver_.tap(menu)) return false;

@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 
 namespace kqx::app {
@@ -38,12 +39,15 @@ void Tour::companyPostingFormSteps() {
     std::weak_ptr<KQPositonManageController> positions = topAs<KQPositonManageController>(driver_);
     std::weak_ptr<KQXAddWorkController> form;
     auto page = [&] { return form.lock(); };
-    // Types into a field of the form, replacing what it holds.
+    // Types into a field of the form, replacing what it holds, then taps beside the field on its
+    // row: a row's tap ends the editing, and the keyboard goes.
     auto typeInto = [this](const std::shared_ptr<ui::TextField>& field, const std::string& text) {
         if (!field || !driver_.tap(field) || !driver_.clearText() || !driver_.typeText(text)) return false;
-        field->resignFirstResponder();
+        std::shared_ptr<ui::View> row = field;
+        while (row && !std::dynamic_pointer_cast<ui::TableViewCell>(row)) row = row->superview();
+        if (!row || !driver_.tapBlank(row)) return why("nothing beside the field took a tap");
         driver_.settle(0.3);
-        return true;
+        return !field->isFirstResponder() || why("the field kept the keyboard");
     };
     auto selectFormRow = [this, &page](int row) {
         auto screen = page();

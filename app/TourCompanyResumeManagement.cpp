@@ -67,7 +67,8 @@ void Tour::companyResumeManagementSteps() {
         management = screen;
         auto pending = managementChild<KQPendingListViewController>(screen);
         return pending && waitFor([&] { return networkIdle() && !pending->dataArr().empty(); }) &&
-               (driver_.settle(1), true);
+               (driver_.settle(1), true) &&
+               (picturesArrived() || why("the applicants' portraits did not come"));
     });
     step("company-management-days", [&] {
         auto screen = management.lock();

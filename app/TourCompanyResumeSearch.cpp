@@ -72,6 +72,7 @@ void Tour::companyResumeSearchSteps() {
         if (!waitFor([&] { return results->tableView()->refreshHeader() == nullptr; }))
             return why("the first page was not answered");
         driver_.settle(0.5);
+        if (!picturesArrived()) return why("the candidates' portraits did not come");
         auto count = results->searchTextView()->postCountLabel();
         return results->searchModel() == entry->searchModel() && results->searchModel()->keyWord == kKeyword &&
                count && count->text() == "共" + std::to_string(results->searchModel()->positionNum) + "个职位";

@@ -1,7 +1,7 @@
 // The tour's walk through a popular talent of the demo company's home: the resume with its
 // action bar and the bar's menu, the invitation overlay with its position chooser and date
-// picker, the invitation sent and the bar turned to hiring; the same candidate pushed as the
-// applicant lists do, with the interview shown, evaluated with three and a half stars, and
+// picker, the invitation sent and the bar turned to hiring; the same candidate's interview of
+// yesterday pushed as the applicant lists do, shown, evaluated with three and a half stars, and
 // its course opened, hired after the bar's question.
 #include "app/Tour.h"
 
@@ -15,6 +15,7 @@
 #include "Classes/Talent/KQInviteView.h"
 #include "Classes/Talent/KQResumeDetailsBottomView.h"
 #include "Classes/Talent/KQResumeDetailsController.h"
+#include "platform/base/Date.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,7 +32,11 @@ namespace {
 
 // The second popular talent: not the demo seeker, whose applications later steps use.
 constexpr int kTalentRow = 1;
-constexpr const char* kTalentEvaluation = "作品集扎实，沟通顺畅";
+constexpr const char* kTalentEvaluation = "鉴定功底扎实，沟通顺畅";
+// The talent's interview with the demo company that has taken place (yesterday, for its jewellery
+// appraiser post; applications.json): the one an evaluation is for, rather than the one just
+// arranged for days ahead.
+constexpr const char* kPastInterviewPosition = "810065";
 
 template <class Screen>
 std::shared_ptr<Screen> talentTop(const ui::testing::Driver& driver) {
@@ -113,9 +118,11 @@ void Tour::companyTalentSteps() {
         if (!shown || !shown->model()) return false;
         // The applicant lists push their row with its position and the interview.
         auto record = std::make_shared<KQReceiveResumeModel>(*shown->model());
+        record->PositionId = kPastInterviewPosition;
+        record->intervieInfo.reset();
         auto page = std::make_shared<KQResumeDetailsController>();
         page->setModel(record);
-        page->setPositionId(record->PositionId.value_or(""));
+        page->setPositionId(kPastInterviewPosition);
         page->setIsShowInterviewInfo(true);
         listPage = page;
         if (!pushOnTab(0, page)) return false;
@@ -124,6 +131,14 @@ void Tour::companyTalentSteps() {
                        driver_.findByClassName("KQInterviewInfoView") != nullptr;
             }))
             return why("the interview did not show");
+        // One that has taken place: its day is before today's.
+        std::optional<base::Date> held;
+        if (auto shownRecord = page->model();
+            shownRecord && shownRecord->intervieInfo && !shownRecord->intervieInfo->empty())
+            held = base::dates::parse(
+                shownRecord->intervieInfo->back().InterViewTime.value_or("").substr(0, 10), "yyyy-MM-dd");
+        if (!held || *held >= base::dates::startOfDay(base::Date::now()))
+            return why("the interview shown has not taken place");
         driver_.scroll(page->scrollView(), 2000);
         driver_.settle(1);
         return true;

@@ -45,7 +45,9 @@ void Tour::conversationCellsSteps() {
     step("seeker-conversation", [&] {
         auto screen = pushCompanyConversation(chat);
         conversation = screen;
-        return screen && !screen->conversationDataRepository().empty();
+        // The link card's thumbnail and the portraits on their way as the rows show.
+        return screen && !screen->conversationDataRepository().empty() &&
+               (picturesArrived() || why("the conversation's pictures did not come"));
     });
     step("seeker-voice-playing", [&] {
         auto screen = conversation.lock();
@@ -75,7 +77,8 @@ void Tour::conversationCellsSteps() {
         group->setTitle(kDemoGroupName);
         chat->pushViewController(group, true);
         driver_.settle(1);
-        return chat->topViewController() == group && !group->conversationDataRepository().empty();
+        return chat->topViewController() == group && !group->conversationDataRepository().empty() &&
+               (picturesArrived() || why("the group's pictures did not come"));
     });
     // The chat tab back at its root for the steps that follow, whatever happened above.
     if (auto screen = conversation.lock(); screen && screen->presentedViewController()) {

@@ -94,12 +94,12 @@ void Tour::seekerChatSteps() {
             const auto row = sentTourTextRow(*shown);
             return row && shown->conversationDataRepository()[*row]->sentStatus == VXSentStatusSent;
         });
-        // The keyboard goes, and the list shows its end with the new row.
-        input->resignFirstResponder();
+        // A tap beside the messages puts the keyboard away: the bar goes down and the list shows
+        // its end with the new row.
+        const bool closed = driver_.tapBlank(shown->conversationMessageCollectionView());
         driver_.settle(0.5);
-        shown->scrollToBottomAnimated(false);
-        driver_.settle(0.3);
-        return sent;
+        return sent && (closed || why("no blank spot of the list took a tap")) &&
+               shown->currentBottomBarStatus() == 0;
     });
 
     step("seeker-chat-reply", [&] {

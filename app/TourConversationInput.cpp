@@ -97,8 +97,9 @@ void Tour::conversationInputSteps() {
     step("seeker-input-two-lines", [&] {
         screen = pushCompanyConversation(chat);
         if (!screen || !driver_.tap(bar()->inputTextView()) || !driver_.typeText(kTwoLineText)) return false;
-        // The bar collapses to the bottom edge and the keyboard goes.
-        screen->resetBottomBarStatus();
+        // A tap beside the messages: the bar collapses to the bottom edge and the keyboard goes.
+        if (!driver_.tapBlank(screen->conversationMessageCollectionView()))
+            return why("no blank spot of the list took a tap");
         driver_.settle(0.5);
         return bar()->frame().height() == 69 && bar()->frame().maxY() == screen->view()->bounds().height();
     });
@@ -212,7 +213,9 @@ void Tour::conversationInputSteps() {
         driver_.settle(1);
         picker.reset();
         albums.reset();
-        screen->resetBottomBarStatus();
+        // The plugin board put away by a tap beside the messages.
+        if (!driver_.tapBlank(screen->conversationMessageCollectionView()))
+            return why("no blank spot of the list took a tap");
         driver_.settle(0.5);
         auto cell = newestImageCell(*screen);
         if (!cell || !driver_.tap(cell->pictureView())) return false;

@@ -57,11 +57,10 @@ void Tour::seekerChatMediaSteps() {
         driver_.settle(0.5);
         return driver_.tapText(VXKitLocalizedString(titleKey));
     };
+    // The board or the keyboard put away by a tap beside the messages, which shows the list's end.
     auto showEnd = [&] {
-        screen->resetBottomBarStatus();
+        driver_.tapBlank(screen->conversationMessageCollectionView());
         driver_.settle(0.5);
-        screen->scrollToBottomAnimated(false);
-        driver_.settle(0.3);
     };
 
     step("seeker-chat-image-sent", [&] {

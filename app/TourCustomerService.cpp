@@ -62,16 +62,17 @@ void Tour::customerServiceSteps() {
     std::shared_ptr<ui::NavigationController> chat;
     std::shared_ptr<VXConversationViewController> screen;
     auto bar = [&] { return screen->chatSessionInputBarControl(); };
-    // Typed and sent with the return key, then the keyboard put away for the picture once the
-    // service answered, in its own words.
+    // Typed and sent with the return key, then the keyboard put away by a tap beside the messages
+    // once the service answered, in its own words.
     auto say = [&](const std::string& text) {
         const size_t before = receivedTexts(*screen).size();
         if (!driver_.tap(bar()->inputTextView()) || !driver_.typeText(text + "\n")) return false;
         const bool answered = waitFor([&] { return receivedTexts(*screen).size() > before; });
-        bar()->inputTextView()->resignFirstResponder();
-        screen->resetBottomBarStatus();
+        const bool closed = driver_.tapBlank(screen->conversationMessageCollectionView());
         driver_.settle(0.5);
         if (!answered) return why("no answer to \"" + text + "\"");
+        if (!closed || screen->currentBottomBarStatus() != 0) return why("the keyboard stayed");
+        if (!picturesArrived()) return why("the portraits did not come");
         const std::string answer = receivedTexts(*screen).back();
         return answer.find(text) == std::string::npos || why("the answer repeats \"" + text + "\"");
     };
@@ -107,8 +108,9 @@ void Tour::customerServiceSteps() {
             return false;
         const bool warned = waitFor(
             [&] { return std::dynamic_pointer_cast<VXCSAlertView>(driver_.topmostAlertView()) != nullptr; });
-        bar()->inputTextView()->resignFirstResponder();
-        return warned && driver_.hasText("客服会话已结束!");
+        // The warning puts the bar down and the keyboard away itself.
+        return warned && driver_.hasText("客服会话已结束!") && screen->currentBottomBarStatus() == 0 &&
+               !bar()->inputTextView()->isFirstResponder();
     });
     step("seeker-cs-rating", [&] {
         if (!screen || !driver_.pressAlertButton(VXKitLocalizedString("OK"))) return false;

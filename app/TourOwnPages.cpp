@@ -251,10 +251,9 @@ void Tour::mapAndCitySteps() {
             return !chooser->mapItems().empty() && !chooser->isMoveMap();
         });
         driver_.settle(1);
-        // Keyboard away, so that the rows show under the map.
-        field->resignFirstResponder();
-        driver_.settle(0.5);
-        return answered && chooser->mapView()->annotations().size() == chooser->mapItems().size() &&
+        // The search put the keyboard away, so that the rows show under the map.
+        return answered && !field->isFirstResponder() &&
+               chooser->mapView()->annotations().size() == chooser->mapItems().size() &&
                driver_.hasText("科技园");
     });
     popToMe();

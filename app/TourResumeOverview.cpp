@@ -4,6 +4,7 @@
 // will.
 #include "app/Tour.h"
 
+#include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
 #include "Classes/Kit/models/KQAccount.h"
 #include "Classes/Kit/models/KQAccountTool.h"
 #include "Classes/Kit/widgets/KQPhotoChooser.h"
@@ -82,14 +83,14 @@ void Tour::resumeOverviewSteps() {
         auto preview = std::dynamic_pointer_cast<KQScanResumeController>(
             board ? board->instantiateViewControllerWithIdentifier(KQScanResumeController::kScene) : nullptr);
         if (!pushOnMeTab(preview) || !waitFor([&] { return idle() && preview->contentView(); })) return false;
-        // The portrait uploaded above comes back as the resume's picture.
+        // The portrait uploaded above comes back as the resume's picture, in place of the
+        // default one.
         auto head = std::dynamic_pointer_cast<KQResumeHeadView>(preview->contentView()->subviews().front());
-        const bool portrait = head && waitFor([&] {
-            driver_.settle(0.1);
-            return head->headBtn()->imageForState(ui::ControlStateNormal) != nullptr;
-        });
+        if (!head || !picturesArrived()) return why("the resume's portrait did not come");
         driver_.settle(1);
-        return portrait;
+        auto shown = head->headBtn()->imageForState(ui::ControlStateNormal);
+        return (shown && shown != KQLoadeRemoteImage::defaultPortrait()) ||
+               why("the resume shows the default portrait");
     });
     step("resume-preview-scrolled", [&] {
         auto preview = std::dynamic_pointer_cast<KQScanResumeController>(driver_.navigationController()->topViewController());

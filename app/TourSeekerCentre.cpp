@@ -112,7 +112,8 @@ void Tour::seekerCentreSteps() {
         };
         const bool serving = waitFor([&] { return chat() && chat()->currentServiceStatus() != 0; });
         driver_.settle(1);
-        return serving && chat()->targetId() == KQProfileViewController::kServiceTargetId;
+        return serving && chat()->targetId() == KQProfileViewController::kServiceTargetId &&
+               (picturesArrived() || why("the conversation's portraits did not come"));
     });
     for (int i = 0; i < 3 && driver_.topmostAlertView() && driver_.pressAlertButtonAtIndex(0); ++i)
         driver_.settle(0.5);
@@ -135,6 +136,7 @@ bool Tour::portraitTaken(KQPersonalCentre& centre) {
         return networkIdle() && std::find(huds.begin(), huds.end(), "上传成功") != huds.end() && account &&
                account->HeadPortraitPath && account->HeadPortraitPath != old;
     });
+    if (stored && !picturesArrived()) return why("the new portrait did not come");
     driver_.settle(1);
     return (stored || why("no new portrait address was stored")) && centre.icon()->image() != nullptr &&
            !centre.presentedViewController();

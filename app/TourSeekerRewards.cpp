@@ -15,7 +15,6 @@
 #include "app/Tour.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -27,10 +26,6 @@ namespace kqx::app {
 namespace {
 
 constexpr size_t kRewardsHomeTab = 0;
-
-bool rewardsIdle() {
-    return Tour::networkIdle() && ui::ImageLoader::shared().runningLoads() == 0;
-}
 
 }  // namespace
 
@@ -60,9 +55,10 @@ void Tour::seekerRewardsSteps() {
     step("seeker-gold-coins-page-2", [&] {
         if (!fromCentre(tapOutlet("jinbi"), "WealthDetailsViewController")) return false;
         auto gold = topScreen<WealthDetailsViewController>();
-        if (!waitFor([&] { return gold->data().size() == 50 && rewardsIdle(); })) return why("no first page");
+        if (!(waitFor([&] { return gold->data().size() == 50; }) && picturesArrived()))
+            return why("no first page");
         gold->tableView()->refreshFooter()->beginRefreshing();
-        if (!waitFor([&] { return gold->data().size() == 100 && rewardsIdle(); }))
+        if (!(waitFor([&] { return gold->data().size() == 100; }) && picturesArrived()))
             return why("no second page");
         driver_.settle(0.5);
         auto table = gold->tableView();
@@ -73,7 +69,7 @@ void Tour::seekerRewardsSteps() {
     step("seeker-experience", [&] {
         if (!fromCentre(tapOutlet("jingyan"), "ExperienceDetailsViewController")) return false;
         auto experience = topScreen<ExperienceDetailsViewController>();
-        const bool filled = waitFor([&] { return experience->data().size() == 50 && rewardsIdle(); });
+        const bool filled = waitFor([&] { return experience->data().size() == 50; }) && picturesArrived();
         driver_.settle(0.5);
         auto bar = experience->expView.lock();
         return (filled || why("no experience came")) && bar && bar->frame().width() > 0;
@@ -91,7 +87,8 @@ void Tour::seekerRewardsSteps() {
         if (!opened) return false;
         auto screen = topScreen<CrazyLotteryViewController>();
         lottery = screen;
-        if (!waitFor([&] { return screen->data().size() == 8 && rewardsIdle(); })) return why("no prizes");
+        if (!(waitFor([&] { return screen->data().size() == 8; }) && picturesArrived()))
+            return why("no prizes");
         driver_.settle(0.5);
         if (!driver_.tap(screen->agreeBtn()) || !driver_.tap(screen->button())) return why("no draw button");
         base::Clock::advance(1.45);
@@ -99,8 +96,8 @@ void Tour::seekerRewardsSteps() {
     });
     step("seeker-lottery-result", [&] {
         for (int i = 0; i < 25; ++i) base::Clock::advance(CrazyLotteryViewController::kStepSeconds);
-        const bool shown =
-            waitFor([&] { return topScreenClassName() == "LotteryResultViewController" && rewardsIdle(); });
+        const bool shown = waitFor([&] { return topScreenClassName() == "LotteryResultViewController"; }) &&
+                           picturesArrived();
         driver_.settle(1);
         auto result = topScreen<LotteryResultViewController>();
         return (shown || why("no result")) && result && !result->data().PrizeName.empty();
@@ -113,7 +110,7 @@ void Tour::seekerRewardsSteps() {
         lottery.lock()->rightBtnClick();
         auto records = [&] { return topScreen<LotteryDetailsTableViewController>(); };
         const bool listed =
-            waitFor([&] { return records() && records()->data().size() == 10 && rewardsIdle(); });
+            waitFor([&] { return records() && records()->data().size() == 10; }) && picturesArrived();
         driver_.settle(0.5);
         return (listed || why("no records")) && records()->count() >= 23;
     });
@@ -123,8 +120,9 @@ void Tour::seekerRewardsSteps() {
         navigation->popToViewController(lottery.lock(), false);
         driver_.settle(1);
         if (!driver_.tap(driver_.findByAccessibilityLabel("userProtocol"))) return why("no rules link");
-        const bool shown = waitFor(
-            [&] { return topScreenClassName() == "ActivityRuleDetailsViewController" && rewardsIdle(); });
+        const bool shown =
+            waitFor([&] { return topScreenClassName() == "ActivityRuleDetailsViewController"; }) &&
+            picturesArrived();
         driver_.settle(0.5);
         return (shown || why("no rules")) && driver_.hasText("宽桥轩抽奖活动规则");
     });
@@ -140,10 +138,8 @@ void Tour::seekerRewardsSteps() {
             std::dynamic_pointer_cast<ui::NavigationBar>(driver_.findByAccessibilityLabel("navBar", true));
         if (!bar || bar->rightItemViews().empty() || !driver_.tap(bar->rightItemViews().front()))
             return why("no rewards button");
-        const bool opened = waitFor([&] {
-            auto page = topScreen<RecommendedRewardsViewController>();
-            return page && page->activityID() != 0 && rewardsIdle();
-        });
+        auto page = [&] { return topScreen<RecommendedRewardsViewController>(); };
+        const bool opened = waitFor([&] { return page() && page()->activityID() != 0; }) && picturesArrived();
         driver_.settle(1);
         return opened || why("no rewards came");
     });

@@ -76,7 +76,6 @@ void Tour::voiceCallSteps() {
     });
 
     // The chat tab back at its root for the steps that follow, whatever happened above.
-    if (conversation) conversation->resetBottomBarStatus();
     if (chat) chat->popToRootViewControllerAnimated(false);
     driver_.settle(0.5);
 }

@@ -8,6 +8,7 @@
 #include "app/DesktopShell.h"
 #include "app/Tour.h"
 #include "platform/base/LeakSuppressions.h"
+#include "platform/base/ProcessPrivacy.h"
 
 namespace {
 
@@ -20,9 +21,13 @@ void usage() {
 }  // namespace
 
 // The window and the tour lay out text and play sound. Nothing calls it in other builds.
-extern "C" const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; }
+extern "C" const char* __lsan_default_suppressions() {
+    return base::kProcessLifetimeLeaks;
+}
 
 int main(int argc, char** argv) {
+    // Its memory, environment and open store are no other process's to read.
+    base::keepProcessPrivate();
     std::string tourFolder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tour") == 0 && i + 1 < argc) {

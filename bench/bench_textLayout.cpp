@@ -1,14 +1,22 @@
 // Row heights of a table from measured multi-line Chinese text, as a row-height delegate
 // computes them, against Pango's own layout of the same texts at the same width. The
 // platform's measurement may cost at most 1.5 times Pango's.
+//
+// And a text of many short lines laid out as a text view lays out a long paste, against Pango
+// laying out each of its paragraphs in a layout of its own (one layout of them all costs time
+// that grows with the square of their number): at most 1.5 times that too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
 
@@ -58,6 +66,58 @@ void BM_RowHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_RowHeights)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// As many short lines as a layout takes, of one to a dozen characters.
+const std::string& manyLinesText() {
+    static const std::string text = [] {
+        const std::string pieces[] = {"好",
+                                      "收到",
+                                      "明天见",
+                                      "a",
+                                      "OK 👍",
+                                      "面试时间改到周五",
+                                      "地址：水贝珠宝城B座",
+                                      "谢谢",
+                                      "1. 足金项链",
+                                      "2. 铂金戒指 Pt950",
+                                      "",
+                                      "——"};
+        std::string out;
+        for (size_t i = 0; i < ui::TextLayout::kMaxLines; ++i) {
+            if (i) out += "\n";
+            out += pieces[(i * 7) % std::size(pieces)];
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_PangoParagraphs(benchmark::State& state) {
+    kqx::bench::PangoFloor pango(kFontSize, kWidth);
+    const std::string_view text = manyLinesText();
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t from = 0; from <= text.size();) {
+            const size_t end = std::min(text.find('\n', from), text.size());
+            total += pango.height(text.substr(from, end - from));
+            from = end + 1;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ui::TextLayout::kMaxLines));
+}
+BENCHMARK(BM_PangoParagraphs)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ManyLines(benchmark::State& state) {
+    const ui::Font font = ui::Font::systemFont(kFontSize);
+    const ui::AttributedString text(manyLinesText());
+    for (auto _ : state) {
+        const ui::TextLayout layout(text, kWidth, font);
+        benchmark::DoNotOptimize(layout.size().height);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ui::TextLayout::kMaxLines));
+}
+BENCHMARK(BM_ManyLines)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +130,13 @@ int main(int argc, char** argv) {
         std::printf("row heights / Pango layout = %.2f per row (goal: at most 1.50), %.1f us per row\n",
                     rows / pango, rows / kRows / 1000.0);
         kqx::bench::PrintRatioLine("row heights / Pango layout", rows / pango, "<=", 1.50);
+    }
+    const double paragraphs = reporter.seconds("BM_PangoParagraphs");
+    const double manyLines = reporter.seconds("BM_ManyLines");
+    if (paragraphs > 0 && manyLines > 0) {
+        std::printf("many lines / Pango per paragraph = %.2f (goal: at most 1.50), %.1f ms for %zu lines\n",
+                    manyLines / paragraphs, manyLines / 1e6, ui::TextLayout::kMaxLines);
+        kqx::bench::PrintRatioLine("many lines / Pango per paragraph", manyLines / paragraphs, "<=", 1.50);
     }
     benchmark::Shutdown();
     return 0;

@@ -173,6 +173,13 @@ std::string shortTimeText(int64_t millis, int64_t now) {
     return localTimeText(millis, "%Y");
 }
 
+int daysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::optional<int64_t> localMillis(std::string_view value) {
     const std::string text(value);
     std::tm local{};
@@ -181,9 +188,9 @@ std::optional<int64_t> localMillis(std::string_view value) {
         std::sscanf(text.c_str(), "%4d-%2d-%2d%n %2d:%2d:%2d%n", &local.tm_year, &local.tm_mon,
                     &local.tm_mday, &consumed, &local.tm_hour, &local.tm_min, &local.tm_sec, &consumed);
     if ((fields != 3 && fields != 6) || consumed != static_cast<int>(text.size())) return std::nullopt;
-    if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 ||
-        local.tm_hour < 0 || local.tm_hour > 23 || local.tm_min < 0 || local.tm_min > 59 ||
-        local.tm_sec < 0 || local.tm_sec > 60) {
+    if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 ||
+        local.tm_mday > daysInMonth(local.tm_year, local.tm_mon) || local.tm_hour < 0 || local.tm_hour > 23 ||
+        local.tm_min < 0 || local.tm_min > 59 || local.tm_sec < 0 || local.tm_sec > 60) {
         return std::nullopt;
     }
     local.tm_year -= 1900;

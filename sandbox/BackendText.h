@@ -44,8 +44,10 @@ inline constexpr const char* kLocalDateTime = "%Y-%m-%d %H:%M:%S";
 // A moment as narrow lists show it beside a line, against `now` (both in local time): "HH:mm"
 // on now's day, "昨天" the day before, "MM-dd" earlier in now's year, else "yyyy".
 [[nodiscard]] std::string shortTimeText(int64_t millis, int64_t now);
+// The days of a month (1-12) of a year of the Gregorian calendar; 0 for no month.
+[[nodiscard]] int daysInMonth(int year, int month);
 // "yyyy-MM-dd HH:mm:ss", or "yyyy-MM-dd" for its midnight, read as local time; nullopt for
-// anything else (other forms, out-of-range fields, trailing text).
+// anything else (other forms, out-of-range fields, a day past its month's end, trailing text).
 [[nodiscard]] std::optional<int64_t> localMillis(std::string_view value);
 
 // The value of a hexadecimal digit of either case; -1 for any other character.

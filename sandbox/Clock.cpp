@@ -1,6 +1,7 @@
 #include "sandbox/Clock.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "sandbox/BackendText.h"
@@ -13,8 +14,22 @@ constexpr int64_t kWakingStart = 8 * kHourMillis;
 constexpr int64_t kWakingEnd = 22 * kHourMillis;
 constexpr int64_t kWakingDay = kWakingEnd - kWakingStart;
 constexpr int64_t kLongestSeed = 100LL * 365 * kDayMillis;
-// A day seed's night hours take this much of the waking time at each end of its day.
-constexpr int64_t kNightEdge = 2 * 1000;
+// Where a day seed's time of day falls in its day's waking time (milliseconds after its 08:00): from
+// 09:00 to 21:00 as it is; the night before 08:00 and the hour after it share the first hour, the
+// hour before 22:00 and the night after it the last, each half an hour, so that a seed of the night
+// takes a minute of its own near its end of the day, in its order.
+struct DayKnot {
+    int64_t time;
+    int64_t into;
+};
+constexpr DayKnot kDayKnots[] = {
+    {0, 0},
+    {kWakingStart, kHourMillis / 2},
+    {kWakingStart + kHourMillis, kHourMillis},
+    {kWakingEnd - kHourMillis, kWakingDay - kHourMillis},
+    {kWakingEnd, kWakingDay - kHourMillis / 2},
+    {kDayMillis, kWakingDay},
+};
 // A start before 08:00 has no waking time yet: its day's seeds take the last minutes of the
 // evening before.
 constexpr int64_t kQuietDaySeeds = 10 * 60 * 1000;
@@ -24,6 +39,16 @@ constexpr int64_t kQuietDaySeeds = 10 * 60 * 1000;
 constexpr double kUnevenWaves = 23;
 constexpr double kUnevenness = 0.5;
 constexpr double kGoldenAngle = 2.399963229728653;
+
+// A time of day (0 to a day less a millisecond) as its place in the waking time, always before
+// its end.
+int64_t wakingInto(int64_t time) {
+    size_t next = 1;
+    while (next + 1 < std::size(kDayKnots) && time >= kDayKnots[next].time) ++next;
+    const DayKnot& from = kDayKnots[next - 1];
+    const DayKnot& to = kDayKnots[next];
+    return from.into + (time - from.time) * (to.into - from.into) / (to.time - from.time);
+}
 
 int64_t localMidnight(int64_t millis) {
     const int64_t offset = kServiceUtcOffsetSeconds * 1000;
@@ -66,16 +91,7 @@ int64_t seededMoment(int64_t start, int64_t millisBeforeStart) {
 int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay) {
     const int64_t midnight = localMidnight(start);
     const int64_t days = std::clamp<int64_t>(daysBefore, 0, kLongestSeed / kDayMillis);
-    // The day's waking time up to that time of day: its hours between 08:00 and 22:00 as they
-    // are, within seconds, and the night's before and after squeezed into the seconds at either
-    // end, so that no two times of day meet and each stays on its day.
-    const int64_t time = std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1);
-    const int64_t morning = std::min(time, kWakingStart);
-    const int64_t awake = std::clamp(time, kWakingStart, kWakingEnd) - kWakingStart;
-    const int64_t evening = std::max<int64_t>(0, time - kWakingEnd);
-    const int64_t into = morning * kNightEdge / kWakingStart +
-                         awake * (kWakingDay - 2 * kNightEdge) / kWakingDay +
-                         evening * kNightEdge / (kDayMillis - kWakingEnd);
+    const int64_t into = wakingInto(std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1));
     // The waking time before the start: the start's day so far, its seeds spread over it by their
     // time of day, then whole waking days back. A quiet start's evening before lends its last
     // minutes to that day's seeds, its own squeezed into the rest.
@@ -83,7 +99,7 @@ int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay) {
     int64_t left = 0;
     if (days == 0) {
         const int64_t span = today > 0 ? today : kQuietDaySeeds;
-        left = span - time * span / kDayMillis;
+        left = span - std::clamp<int64_t>(timeOfDay, 0, kDayMillis - 1) * span / kDayMillis;
     } else if (days == 1 && today == 0) {
         left = kQuietDaySeeds + (kWakingDay - into) * (kWakingDay - kQuietDaySeeds) / kWakingDay;
     } else {

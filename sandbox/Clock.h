@@ -51,9 +51,10 @@ class IncreasingClock {
 [[nodiscard]] int64_t seededMoment(int64_t start, int64_t millisBeforeStart);
 // A seed given as a day, `daysBefore` the start's day (0: that day), at `timeOfDay` (milliseconds
 // after local midnight), as the span before the start that seededMoment places on that day: on a
-// day before, at that time of day (within seconds; a night hour at the day's first or last waking
-// second); on the start's own day the time of day scaled to the part of its waking time gone by,
-// so that the day's seeds stay before the start and in their order whenever the world starts.
+// day before, at that time of day (within minutes from 09:00 to 21:00; the night before 08:00 and
+// the hour after it in the day's first waking hour, the hour before 22:00 and the night after it in
+// its last, each in half of it); on the start's own day the time of day scaled to the part of its waking time
+// gone by, so that the day's seeds stay before the start and in their order whenever the world starts.
 [[nodiscard]] int64_t daySeedSpan(int64_t start, long daysBefore, int64_t timeOfDay);
 [[nodiscard]] int64_t seededMomentOnDay(int64_t start, long daysBefore, int64_t timeOfDay);
 // A time of day for a seed the data gives as a whole day only: between 08:00 and 22:00, spread by

@@ -773,6 +773,20 @@ ApplicationCounts applicationCounts(const DemoData& data, const std::string& pos
     return counts;
 }
 
+CompanyResumeCounts companyResumeCounts(const Context& context) {
+    CompanyResumeCounts counts;
+    const int64_t now = context.data.clock.now();
+    for (const auto& item : companyApplications(context)) {
+        const int status = statusOf(*item.state);
+        ++counts.all;
+        counts.pending += status <= 3;
+        counts.interviews += status == kInvitedState && item.state->contains("Interview");
+        const int64_t applied = appliedAt(context.data, *item.state);
+        counts.deliveredToday += applied <= now && sameDay(applied, now);
+    }
+    return counts;
+}
+
 nlohmann::json applicationCourse(DemoData& data, const std::string& userId, const std::string& positionId) {
     nlohmann::json steps = nlohmann::json::array();
     nlohmann::json* state = application(data, userId, positionId);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sandbox/Clock.h"
+#include "sandbox/Keywords.h"
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox {
@@ -81,20 +82,8 @@ constexpr const char* kRobotHasNoAnswer =
     "抱歉，这个问题我暂时回答不了。您可以点输入框左边的人工客服按钮，请客服为您解答。";
 constexpr const char* kAgentHasNoAnswer = "您说的情况我记下了，我这边核实一下，尽快给您答复。";
 
-// The entry with the most of its keywords in the text (the first of equals); nullptr for none.
 const KnowledgeEntry* knowledgeFor(std::string_view text) {
-    const KnowledgeEntry* best = nullptr;
-    int bestCount = 0;
-    for (const auto& entry : kKnowledge) {
-        int count = 0;
-        for (std::string_view keyword : entry.keywords)
-            if (!keyword.empty() && text.find(keyword) != std::string_view::npos) ++count;
-        if (count > bestCount) {
-            best = &entry;
-            bestCount = count;
-        }
-    }
-    return best;
+    return bestByKeywords(text, kKnowledge, [](const KnowledgeEntry& entry) { return entry.keywords; });
 }
 
 // The text of a text message's body; empty for anything else.
@@ -161,11 +150,16 @@ struct CustomerService::State {
         session = {};
         session.sessionId = "sid-" + userId + "-" + std::to_string(++counter);
         session.agent = script.serviceType == 2 || (script.serviceType == 4 && !script.notAutoCha);
-        answer["data"] = {{"sid", session.sessionId},     {"uid", "csu-" + userId},
-                          {"pid", "pid-" + serviceId},    {"companyName", script.companyName},
-                          {"isblack", script.blacklisted}, {"serviceType", script.serviceType},
-                          {"robotName", script.robotName}, {"robotIcon", script.robotIcon},
-                          {"robotWelcome", script.robotWelcome}, {"notAutoCha", script.notAutoCha}};
+        answer["data"] = {{"sid", session.sessionId},
+                          {"uid", "csu-" + userId},
+                          {"pid", "pid-" + serviceId},
+                          {"companyName", script.companyName},
+                          {"isblack", script.blacklisted},
+                          {"serviceType", script.serviceType},
+                          {"robotName", script.robotName},
+                          {"robotIcon", script.robotIcon},
+                          {"robotWelcome", script.robotWelcome},
+                          {"notAutoCha", script.notAutoCha}};
         return answer;
     }
 
@@ -244,7 +238,8 @@ std::string CustomerService::agentGreeting(const std::string& agentName) {
     return "您好，我是" + agentName + "，很高兴为您服务，请问有什么可以帮您？";
 }
 
-CustomerService::CustomerService(std::string serviceId) : state_(std::make_shared<State>(std::move(serviceId))) {}
+CustomerService::CustomerService(std::string serviceId)
+    : state_(std::make_shared<State>(std::move(serviceId))) {}
 CustomerService::~CustomerService() = default;
 
 const std::string& CustomerService::serviceId() const {
@@ -268,62 +263,63 @@ void CustomerService::install(MessagingServer& server) {
         state->server = &server;
         state->next = server.publishRoute();
     }
-    server.routePublish([state](const MessagingServer::Session& session, const ImRequest& request, uint8_t qos) {
-        MessagingServer::PublishRoute next;
-        {
-            std::lock_guard<std::mutex> guard(state->lock);
-            next = state->next;
-        }
-        vexaro::UpStreamMessage published;
-        if (!isServiceTopic(request.topic) || request.targetId != state->serviceId || session.userId.empty() ||
-            !published.ParseFromString(request.payload)) {
-            return next ? next(session, request, qos) : state->ownReply();
-        }
-        const std::string user = session.userId;
-        const std::string objectName = published.classname();
-        const std::string content = published.content();
-        {
-            std::lock_guard<std::mutex> guard(state->lock);
-            state->received.push_back({user, objectName, content});
-        }
+    server.routePublish(
+        [state](const MessagingServer::Session& session, const ImRequest& request, uint8_t qos) {
+            MessagingServer::PublishRoute next;
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                next = state->next;
+            }
+            vexaro::UpStreamMessage published;
+            if (!isServiceTopic(request.topic) || request.targetId != state->serviceId ||
+                session.userId.empty() || !published.ParseFromString(request.payload)) {
+                return next ? next(session, request, qos) : state->ownReply();
+            }
+            const std::string user = session.userId;
+            const std::string objectName = published.classname();
+            const std::string content = published.content();
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->received.push_back({user, objectName, content});
+            }
 
-        if (objectName == "VX:CsHs") {
-            auto reply = state->ownReply();
-            reply.after = [state, user] {
-                state->push(user, "VX:CsHsR", state->handShake(user));
-                state->greet(user);
+            if (objectName == "VX:CsHs") {
+                auto reply = state->ownReply();
+                reply.after = [state, user] {
+                    state->push(user, "VX:CsHsR", state->handShake(user));
+                    state->greet(user);
+                };
+                return reply;
+            }
+            if (objectName == "VX:CSCha") {
+                auto reply = state->ownReply();
+                reply.after = [state, user] {
+                    state->push(user, "VX:CsChaR", state->changeMode(user));
+                    state->greet(user);
+                };
+                return reply;
+            }
+            if (objectName == "VX:CsSp") {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->sessions.erase(user);
+            } else if (objectName == "VX:CsEva") {
+                const auto body = nlohmann::json::parse(content, nullptr, false);
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->evaluations.push_back(body.is_discarded() ? nlohmann::json() : body);
+            }
+            if (objectName == "VX:CsSp" || objectName == "VX:CsEva") return state->ownReply();
+
+            // Anything else is a message of the conversation: stored on, then answered.
+            auto reply = next ? next(session, request, qos) : state->ownReply();
+            if (reply.status != 0) return reply;
+            auto stored = std::move(reply.after);
+            reply.after = [state, user, content, stored] {
+                if (stored) stored();
+                if (auto answer = state->answerText(user, content)) state->push(user, "VX:TxtMsg", *answer);
+                if (auto end = state->farewell(user, content)) state->push(user, "VX:CsEnd", *end);
             };
             return reply;
-        }
-        if (objectName == "VX:CSCha") {
-            auto reply = state->ownReply();
-            reply.after = [state, user] {
-                state->push(user, "VX:CsChaR", state->changeMode(user));
-                state->greet(user);
-            };
-            return reply;
-        }
-        if (objectName == "VX:CsSp") {
-            std::lock_guard<std::mutex> guard(state->lock);
-            state->sessions.erase(user);
-        } else if (objectName == "VX:CsEva") {
-            const auto body = nlohmann::json::parse(content, nullptr, false);
-            std::lock_guard<std::mutex> guard(state->lock);
-            state->evaluations.push_back(body.is_discarded() ? nlohmann::json() : body);
-        }
-        if (objectName == "VX:CsSp" || objectName == "VX:CsEva") return state->ownReply();
-
-        // Anything else is a message of the conversation: stored on, then answered.
-        auto reply = next ? next(session, request, qos) : state->ownReply();
-        if (reply.status != 0) return reply;
-        auto stored = std::move(reply.after);
-        reply.after = [state, user, content, stored] {
-            if (stored) stored();
-            if (auto answer = state->answerText(user, content)) state->push(user, "VX:TxtMsg", *answer);
-            if (auto end = state->farewell(user, content)) state->push(user, "VX:CsEnd", *end);
-        };
-        return reply;
-    });
+        });
 }
 
 int CustomerService::sendUpdate(const std::string& userId, int serviceStatus,

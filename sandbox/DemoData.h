@@ -209,7 +209,7 @@ struct DemoData {
             std::string totalCount;
             std::string category;
             std::string info;
-            std::string portrait;  // a web file, or ""
+            std::string portrait;          // a web file, or ""
             std::string uploadedPortrait;  // the address of the owner's upload, shown first; or ""
             std::string date;
         };
@@ -537,6 +537,14 @@ int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& ti
 // The same seed's span before the start, before it is placed (DemoClock::seeded).
 int64_t daySeedSpan(const DemoClock& clock, long days, const std::string& time);
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state);
+// How many rows the caller's resume-state lists hold (GetEmploymentMessage's ResumeType 1, 2 and
+// 3): viewed, interviews, all (ResumeStateBackend.cpp).
+struct ResumeStateCounts {
+    long viewed = 0;
+    long interviews = 0;
+    long all = 0;
+};
+ResumeStateCounts resumeStateCounts(const Context& context);
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview);
 
 // A company's side of the candidates: a resume as a company reads it, the moves of an
@@ -555,6 +563,16 @@ struct ApplicationCounts {
     long today = 0;
 };
 ApplicationCounts applicationCounts(const DemoData& data, const std::string& positionId);
+// How many rows the calling company's resume lists hold (GetRecruitmentMessage): pending (states
+// 1-3), all, and the arranged interviews of every day; and how many of them were delivered on the
+// demo clock's day (CompanyResumeBackend.cpp).
+struct CompanyResumeCounts {
+    long pending = 0;
+    long all = 0;
+    long interviews = 0;
+    long deliveredToday = 0;
+};
+CompanyResumeCounts companyResumeCounts(const Context& context);
 // The steps an application went through, the latest first, as GetResumeCourse answers them;
 // empty when the user has no state for that position (CompanyResumeBackend.cpp).
 nlohmann::json applicationCourse(DemoData& data, const std::string& userId, const std::string& positionId);

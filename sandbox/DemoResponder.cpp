@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sandbox/BackendCipher.h"
+#include "sandbox/Keywords.h"
 
 #include "sandbox/MessageService.h"
 
@@ -15,9 +16,9 @@ namespace sandbox {
 DemoResponder::DemoResponder(MessageService& messages, Options options)
     : messages_(messages), options_(std::move(options)) {
     thread_ = std::thread([this] { run(); });
-    messages_.setPrivatePublishObserver([this](const std::string& from, const std::string& to,
-                                               const std::string& classname,
-                                               const std::string&) { onPublish(from, to, classname); });
+    messages_.setPrivatePublishObserver(
+        [this](const std::string& from, const std::string& to, const std::string& classname,
+               const std::string& content) { onPublish(from, to, classname, content); });
 }
 
 DemoResponder::~DemoResponder() {
@@ -26,6 +27,7 @@ DemoResponder::~DemoResponder() {
 
 bool DemoResponder::readAnswers(const std::string& file, Options& options, std::string* error) {
     options.replies.clear();
+    options.otherReply.clear();
     options.imageReplies.clear();
     std::error_code missing;
     if (!std::filesystem::exists(file, missing)) return true;
@@ -34,18 +36,32 @@ bool DemoResponder::readAnswers(const std::string& file, Options& options, std::
     const auto fail = [&](const std::string& why) {
         if (error) *error = file + ": " + why;
         options.replies.clear();
+        options.otherReply.clear();
         options.imageReplies.clear();
         options.voiceClip.clear();
         return false;
     };
     if (document.is_discarded() || !document.is_object() || !document.contains("replies") ||
-        !document["replies"].is_array()) {
-        return fail("expected {\"replies\": [text, ...]}");
+        !document["replies"].is_array() || !document.contains("otherReply") ||
+        !document["otherReply"].is_string()) {
+        return fail(
+            "expected {\"replies\": [{\"keywords\": [text, ...], \"text\": text}, ...], "
+            "\"otherReply\": text}");
     }
-    for (const auto& line : document["replies"]) {
-        if (!line.is_string()) return fail("every reply must be a text");
-        options.replies.push_back(line.get<std::string>());
+    for (const auto& entry : document["replies"]) {
+        Reply reply;
+        if (!entry.is_object() || !entry.contains("text") || !entry["text"].is_string() ||
+            !entry.contains("keywords") || !entry["keywords"].is_array())
+            return fail("every reply must be {\"keywords\": [text, ...], \"text\": text}");
+        for (const auto& keyword : entry["keywords"]) {
+            if (!keyword.is_string() || keyword.get<std::string>().empty())
+                return fail("every keyword must be a text of its own");
+            reply.keywords.push_back(keyword.get<std::string>());
+        }
+        reply.text = entry["text"].get<std::string>();
+        options.replies.push_back(std::move(reply));
     }
+    options.otherReply = document["otherReply"].get<std::string>();
     if (document.contains("imageReplies")) {
         if (!document["imageReplies"].is_array()) return fail("the image replies must be [text, ...]");
         for (const auto& line : document["imageReplies"]) {
@@ -86,11 +102,24 @@ size_t DemoResponder::answered() const {
     return answered_;
 }
 
-void DemoResponder::onPublish(const std::string& from, const std::string& to, const std::string& classname) {
+const std::string& DemoResponder::replyTo(const std::string& content) const {
+    const auto body = nlohmann::json::parse(content, nullptr, false);
+    const std::string text = body.is_object() && body.contains("content") && body["content"].is_string()
+                                 ? body["content"].get<std::string>()
+                                 : std::string();
+    const Reply* reply = bestByKeywords(
+        text, options_.replies, [](const Reply& entry) -> const auto& { return entry.keywords; });
+    return reply ? reply->text : options_.otherReply;
+}
+
+void DemoResponder::onPublish(const std::string& from, const std::string& to, const std::string& classname,
+                              const std::string& content) {
     if (from != options_.seeker || to != options_.company) return;
     Answer answer;
-    if (classname == "VX:TxtMsg" && !options_.replies.empty()) {
+    std::string text;
+    if (classname == "VX:TxtMsg" && !options_.otherReply.empty()) {
         answer = Answer::Text;
+        text = replyTo(content);
     } else if (classname == "VX:ImgMsg" && !options_.imageReplies.empty()) {
         answer = Answer::Image;
     } else if (classname == "VX:VcMsg" && !options_.voiceClip.empty()) {
@@ -103,7 +132,7 @@ void DemoResponder::onPublish(const std::string& from, const std::string& to, co
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (stopping_) return;
-        due_.push_back({Clock::now() + delay, answer});
+        due_.push_back({Clock::now() + delay, answer, std::move(text)});
     }
     wake_.notify_all();
 }
@@ -131,8 +160,7 @@ void DemoResponder::run() {
             content = {{"content", options_.imageReplies[nextImageReply_]}};
             nextImageReply_ = (nextImageReply_ + 1) % options_.imageReplies.size();
         } else {
-            content = {{"content", options_.replies[nextReply_]}};
-            nextReply_ = (nextReply_ + 1) % options_.replies.size();
+            content = {{"content", next.text}};
         }
         lock.unlock();
         const bool sent =

@@ -62,9 +62,9 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
-#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 #include "sandbox/Paging.h"
+#include "sandbox/RecordFields.h"
 
 namespace sandbox {
 namespace {
@@ -508,18 +508,23 @@ nlohmann::json collectionJobs(const Context& context) {
 
 // MemberContacts/AddReceiveCV: `ToCompanyId` and `PositionManagementId` are one id or comma
 // lists of the same length, each company the one that posted the position beside it; anything
-// else keeps nothing. Applying again changes nothing.
+// else keeps nothing. A position its company has closed takes no new application (a favourite
+// or an open details page still offers it). Applying again changes nothing.
 nlohmann::json addReceiveCV(const Context& context) {
     const auto companies = commaList(context.request.value("ToCompanyId"));
     const auto ids = commaList(context.request.value("PositionManagementId"));
     if (ids.empty()) return envelope("0", "请选择您要申请的职位");
     if (companies.size() != ids.size()) return envelope("0", "申请的职位与企业不符");
     const auto positions = allPositions(context, Listing::All);
+    const std::string userId = context.account->userId();
     std::vector<const Position*> chosen;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const Position* position = findPosition(positions, ids[i]);
         if (!position) return envelope("0", "职位不存在或已下架");
         if (position->companyId() != companies[i]) return envelope("0", "申请的职位与企业不符");
+        if (!positionOpen(*position->record) &&
+            !marked(context.data.appliedPositions, userId, position->id()))
+            return envelope("0", "该职位已停止招聘，不能再申请");
         chosen.push_back(position);
     }
     mark(context, context.data.appliedPositions, chosen);
@@ -578,7 +583,8 @@ std::vector<nlohmann::json> companyPositionItems(const Context& context, const s
 }
 
 std::vector<nlohmann::json> newestOpenPositionItems(const Context& context, std::size_t count) {
-    return newestItems(context, Listing::Open, [](const Position&) { return true; }, count);
+    return newestItems(
+        context, Listing::Open, [](const Position&) { return true; }, count);
 }
 
 std::map<std::string, std::size_t> openPositionCounts(const Context& context) {

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
-#include "sandbox/RecordFields.h"
 #include "sandbox/DemoData.h"
 #include "sandbox/Paging.h"
+#include "sandbox/RecordFields.h"
 
 namespace sandbox {
 
@@ -65,13 +65,16 @@ int64_t daysBeforeStart(const DemoClock& clock, long days, const std::string& ti
 
 int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state) {
     if (state.contains("OperatedAt")) return fields::number(state, "OperatedAt");
-    return daysBeforeStart(data.clock, fields::number(state, "OperateDaysAgo"),
-                           fields::textOrNumber(state, "OperateTime"));
+    // One nobody has moved yet changed last when it was delivered.
+    const bool moved = fields::textOrNumber(state, "Status") != "1" && state.contains("OperateDaysAgo");
+    return daysBeforeStart(data.clock, fields::number(state, moved ? "OperateDaysAgo" : "AppliedDaysAgo"),
+                           fields::textOrNumber(state, moved ? "OperateTime" : "AppliedTime"));
 }
 
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview) {
     if (interview.contains("At")) return fields::number(interview, "At");
-    return dayAt(data.clock.now(), fields::number(interview, "DaysFromToday"), fields::textOrNumber(interview, "Time"));
+    return dayAt(data.clock.now(), fields::number(interview, "DaysFromToday"),
+                 fields::textOrNumber(interview, "Time"));
 }
 
 namespace {
@@ -143,7 +146,8 @@ std::vector<StateRow> stateRows(const Context& context) {
         }
         rows.push_back(std::move(entry));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.operated > b.operated; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.operated > b.operated; });
     return rows;
 }
 
@@ -157,6 +161,20 @@ bool listed(const nlohmann::json& row, const std::string& resumeType) {
     if (resumeType == "2") return !fields::textOrNumber(row, "InterViewTime").empty();
     return true;
 }
+
+}  // namespace
+
+ResumeStateCounts resumeStateCounts(const Context& context) {
+    ResumeStateCounts counts;
+    for (const auto& entry : stateRows(context)) {
+        counts.viewed += listed(entry.row, "1");
+        counts.interviews += listed(entry.row, "2");
+        counts.all += listed(entry.row, "3");
+    }
+    return counts;
+}
+
+namespace {
 
 // MemberContacts/GetEmploymentMessage: one page of a resume-state list (see the top).
 nlohmann::json getEmploymentMessage(const Context& context) {
@@ -186,7 +204,8 @@ nlohmann::json myReceiveCV(const Context& context) {
         marks = it->second;
     }
     std::reverse(marks.begin(), marks.end());
-    std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.time > b.time; });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const auto& a, const auto& b) { return a.time > b.time; });
     std::vector<std::string> ids;
     for (const auto& mark : marks) ids.push_back(mark.positionId);
     const auto items = positionListItems(context, ids);
@@ -250,16 +269,23 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
                                      [&](const auto& mark) { return mark.positionId == positionId; });
     if (item.is_null() || !applied) return envelope("0", "没有找到该职位的申请");
     nlohmann::json* state = findState(context.data, userId, positionId);
-    nlohmann::json details = {{"InterViewContactPhone", ""}, {"ID", wholeNumber(positionId).value_or(0)},
-                              {"Payroll", fields::textOrNumber(item, "Payroll")}, {"InterViewTime", ""},
-                              {"CompanyName", fields::textOrNumber(item, "CompanyName")}, {"PostName", fields::textOrNumber(item, "PostName")},
-                              {"Path", webAddress(context.request, kDefaultPicture)}, {"PersonalScore", ""},
-                              {"PostCity", fields::textOrNumber(item, "Area")}, {"InterViewContact", ""},
+    nlohmann::json details = {{"InterViewContactPhone", ""},
+                              {"ID", wholeNumber(positionId).value_or(0)},
+                              {"Payroll", fields::textOrNumber(item, "Payroll")},
+                              {"InterViewTime", ""},
+                              {"CompanyName", fields::textOrNumber(item, "CompanyName")},
+                              {"PostName", fields::textOrNumber(item, "PostName")},
+                              {"Path", webAddress(context.request, kDefaultPicture)},
+                              {"PersonalScore", ""},
+                              {"PostCity", fields::textOrNumber(item, "Area")},
+                              {"InterViewContact", ""},
                               {"ModiDateTime", timeFlagText(context.data.clock.now())},
-                              {"InterViewAddress", ""}, {"PersonalEvaluation", ""}};
+                              {"InterViewAddress", ""},
+                              {"PersonalEvaluation", ""}};
     if (state) {
         (*state)["Unread"] = false;
-        if (!fields::textOrNumber(*state, "Picture").empty()) details["Path"] = webAddress(context.request, fields::textOrNumber(*state, "Picture"));
+        if (!fields::textOrNumber(*state, "Picture").empty())
+            details["Path"] = webAddress(context.request, fields::textOrNumber(*state, "Picture"));
         if (state->contains("Interview")) {
             const auto& interview = (*state)["Interview"];
             details["InterViewContactPhone"] = fields::textOrNumber(interview, "Phones");
@@ -357,24 +383,28 @@ void seedApplications(DemoData& data) {
         // A state naming no position is left out; the rest become the user's applications.
         std::erase_if(states, [&](const nlohmann::json& state) {
             return std::none_of(positions->begin(), positions->end(), [&](const nlohmann::json& position) {
-                return position.is_object() && fields::textOrNumber(position, "ID") == fields::textOrNumber(state, "PositionId");
+                return position.is_object() &&
+                       fields::textOrNumber(position, "ID") == fields::textOrNumber(state, "PositionId");
             });
         });
         auto& marks = data.appliedPositions[userId];
         std::vector<DemoData::PositionMark> seeded;
         for (const auto& state : states) {
             const std::string id = fields::textOrNumber(state, "PositionId");
-            if (std::any_of(marks.begin(), marks.end(), [&](const auto& mark) { return mark.positionId == id; }))
+            if (std::any_of(marks.begin(), marks.end(),
+                            [&](const auto& mark) { return mark.positionId == id; }))
                 continue;
             std::string companyId;
             for (const auto& position : *positions)
-                if (position.is_object() && fields::textOrNumber(position, "ID") == id) companyId = fields::textOrNumber(position, "CompanyId");
+                if (position.is_object() && fields::textOrNumber(position, "ID") == id)
+                    companyId = fields::textOrNumber(position, "CompanyId");
             const int64_t time = daysBeforeStart(data.clock, fields::number(state, "AppliedDaysAgo"),
                                                  fields::textOrNumber(state, "AppliedTime"));
             seeded.push_back({id, companyId, time});
         }
         // Kept oldest first.
-        std::stable_sort(seeded.begin(), seeded.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+        std::stable_sort(seeded.begin(), seeded.end(),
+                         [](const auto& a, const auto& b) { return a.time < b.time; });
         marks.insert(marks.begin(), seeded.begin(), seeded.end());
     }
 }

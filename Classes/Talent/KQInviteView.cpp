@@ -229,17 +229,18 @@ bool KQInviteView::checkFields() const {
         KQProgressHUD::showError(kIncompleteText);
         return false;
     }
-    // The position field may show the resume's own wished post: without a position of the
-    // company chosen (postID) the backend can only refuse the invitation.
-    if (postID.empty()) {
-        KQProgressHUD::showError(kIncompleteText);
-        return false;
-    }
     for (const auto& field : {invitePost(), contactPerson(), inviteTime(), contactTel(), inviteAddress()}) {
         if (textOf(field).empty()) {
             KQProgressHUD::showError(kIncompleteText);
             return false;
         }
+    }
+    // The position field may show the resume's own wished post: without a position of the
+    // company chosen (postID) the backend can only refuse the invitation, and every field looks
+    // filled, so the message names what is missing.
+    if (postID.empty()) {
+        KQProgressHUD::showError(kNoCompanyPositionText);
+        return false;
     }
     if (!Des::isValidateTelList(textOf(contactTel()))) {
         KQProgressHUD::showError(Des::kBadTelListText);

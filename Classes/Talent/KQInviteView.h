@@ -34,6 +34,9 @@ class KQInviteView : public ui::View {
     static constexpr const char* kUpdateInterviewTime = "UpdateInterviewTime";
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm";
     static constexpr const char* kIncompleteText = "请输入完整";
+    // The position field may show a post that is no position of the company (the candidate's
+    // wished one): what is missing is one to invite for.
+    static constexpr const char* kNoCompanyPositionText = "请点击面试岗位，选择本公司的招聘职位";
     static constexpr const char* kBusyText = "正在发送邀请";
     static constexpr const char* kSentText = "邀请成功";
     static constexpr const char* kPickerTitle = "选择日期";

@@ -50,8 +50,13 @@ public:
         {
             std::lock_guard lock(inner_->mutex);
             inner_->tasks.push_back(std::move(task));
+            ++inner_->underWay;
         }
         inner_->cv.notify_one();
+    }
+    size_t tasksUnderWay() const override {
+        std::lock_guard lock(inner_->mutex);
+        return inner_->underWay;
     }
     bool isCurrent() const override {
         std::lock_guard lock(inner_->mutex);
@@ -65,6 +70,8 @@ private:
         mutable std::mutex mutex;
         std::condition_variable cv;
         std::deque<Task> tasks;
+        // Queued or running.
+        size_t underWay = 0;
         bool stopping = false;
         std::vector<std::thread::id> ids;
 
@@ -79,6 +86,11 @@ private:
                     tasks.pop_front();
                 }
                 task();
+                // The task's captures go before it counts as done: what they release (an owner
+                // whose destructor posts) is part of its work.
+                task = nullptr;
+                std::lock_guard lock(mutex);
+                --underWay;
             }
         }
     };

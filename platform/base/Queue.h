@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,12 @@ public:
     virtual void sync(Task task);
     virtual bool isCurrent() const = 0;
     virtual const std::string& label() const = 0;
+    // The tasks given to a queue of its own threads (the global, serial and worker queues) and
+    // not yet finished, whether waiting or running; a task handed on for later (asyncAfter,
+    // asyncAt) counts from the moment it is due. Work that hops through the queue on its way
+    // to the network or the main queue shows here until it has got there. The main queue's
+    // tasks wait on its run loop, which counts them itself: 0.
+    virtual size_t tasksUnderWay() const { return 0; }
 };
 
 Queue& mainQueue();

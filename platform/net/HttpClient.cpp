@@ -20,10 +20,11 @@ std::function<void(RequestManager&)>& prePostHook() {
     return *hook;
 }
 
-void deliver(const HttpResult& result, const RequestManager::Success& success,
+void deliver(HttpResult result, const RequestManager::Success& success,
              const RequestManager::Failure& failure) {
     if (result.answered && result.statusCode >= 200 && result.statusCode <= 299) {
-        if (success) success(HttpResponse{result.statusCode, result.body, result.headers});
+        if (success)
+            success(HttpResponse{result.statusCode, std::move(result.body), std::move(result.headers)});
         return;
     }
     if (!failure) return;
@@ -31,11 +32,11 @@ void deliver(const HttpResult& result, const RequestManager::Success& success,
     if (result.answered) {
         error.statusCode = result.statusCode;
         error.message = "The server answered with HTTP status " + std::to_string(result.statusCode) + ".";
-        error.body = result.body;
+        error.body = std::move(result.body);
     } else {
-        error.message = result.error;
+        error.message = std::move(result.error);
     }
-    failure(error);
+    failure(std::move(error));
 }
 
 }  // namespace
@@ -74,8 +75,9 @@ double RequestManager::timeoutInterval() const {
     return timeout_;
 }
 
-void RequestManager::setMaximumBodySize(size_t bytes) {
+void RequestManager::setMaximumBodySize(size_t bytes, LongerBody longer) {
     maxBodyBytes_ = bytes;
+    longerBody_ = longer;
 }
 
 size_t RequestManager::maximumBodySize() const {
@@ -135,6 +137,7 @@ void RequestManager::start(HttpRequest request, Success success, Failure failure
     request.headers = headers_;
     request.timeoutSeconds = timeout_;
     request.maxBodyBytes = maxBodyBytes_;
+    request.cutsLongerBody = longerBody_ == LongerBody::kIsCut;
     HttpEngine& engine = HttpEngine::shared();
     const uint64_t generation = engine.generation();
     // The completion holds the manager, which keeps it alive until the answer has been
@@ -142,9 +145,10 @@ void RequestManager::start(HttpRequest request, Success success, Failure failure
     auto completion = [self = shared_from_this(), success = std::move(success), failure = std::move(failure),
                        generation](HttpResult result) mutable {
         base::mainQueue().async([self = std::move(self), success = std::move(success),
-                                 failure = std::move(failure), generation, result = std::move(result)] {
+                                 failure = std::move(failure), generation,
+                                 result = std::move(result)]() mutable {
             if (generation != HttpEngine::shared().generation()) return;
-            deliver(result, success, failure);
+            deliver(std::move(result), success, failure);
         });
     };
     auto transfer = std::make_shared<HttpTransfer>(std::move(request), std::move(completion));

@@ -45,15 +45,16 @@ struct FilePart {
 //
 // Exactly one of success (status 200-299) and failure (any other status, a transport
 // failure, a cancellation, a request refused before sending) is called, once, on the main
-// queue. Redirects are followed only within the same scheme, host and port: every
+// queue, handed the response or the error to keep (a body is moved there, never copied on the
+// way). Redirects are followed only within the same scheme, host and port: every
 // parameter travels as a header field, and none of them may reach another server, so a
 // redirect elsewhere fails the request as a transport failure. Requests may be started
 // from any thread; they run on the transfer thread, many at once. Header values and
 // bodies are never logged.
 class RequestManager : public std::enable_shared_from_this<RequestManager> {
   public:
-    using Success = std::function<void(const HttpResponse&)>;
-    using Failure = std::function<void(const HttpError&)>;
+    using Success = std::function<void(HttpResponse)>;
+    using Failure = std::function<void(HttpError)>;
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
     static std::shared_ptr<RequestManager> manager();
@@ -69,8 +70,12 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
 
     void setTimeoutInterval(double seconds);  // bounds each request as a whole; default 60
     [[nodiscard]] double timeoutInterval() const;
-    // The most body bytes each request takes; default kMaxAnswerBodyBytes.
-    void setMaximumBodySize(size_t bytes);
+    // What a body longer than the maximum does: it fails the request (a transport failure), or
+    // the transfer ends there and the request goes on as answered, with the body cut to the
+    // maximum (what may be used in part, as a style sheet).
+    enum class LongerBody { kFails, kIsCut };
+    // The most body bytes each request takes; default kMaxAnswerBodyBytes, failing past it.
+    void setMaximumBodySize(size_t bytes, LongerBody longer = LongerBody::kFails);
     [[nodiscard]] size_t maximumBodySize() const;
 
     // A POST with an empty body: Content-Length 0 and no Content-Type.
@@ -108,6 +113,7 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     Headers headers_;
     double timeout_ = 60;
     size_t maxBodyBytes_ = kMaxAnswerBodyBytes;
+    LongerBody longerBody_ = LongerBody::kFails;
     mutable std::mutex transfersMutex_;
     std::vector<std::weak_ptr<HttpTransfer>> transfers_;
 };

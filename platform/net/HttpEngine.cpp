@@ -46,6 +46,8 @@ struct Active {
     std::string location;
     // Why a callback stopped the transfer.
     std::string stopReason;
+    // The body reached the request's maximum and was cut there (it asked for that).
+    bool cut = false;
 
     ~Active() {
         // The easy handle refers to the list and the form until it is closed.
@@ -62,9 +64,15 @@ std::string tooLongReason(size_t limit) {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* active = static_cast<Active*>(user);
-    const size_t limit = active->transfer->request().maxBodyBytes;
-    if (size * count > limit - active->result.body.size()) {
-        active->stopReason = tooLongReason(limit);
+    const HttpRequest& request = active->transfer->request();
+    const size_t room = request.maxBodyBytes - active->result.body.size();
+    if (size * count > room) {
+        if (request.cutsLongerBody) {
+            active->result.body.append(data, room);
+            active->cut = true;
+        } else {
+            active->stopReason = tooLongReason(request.maxBodyBytes);
+        }
         return 0;  // ends the transfer
     }
     active->result.body.append(data, size * count);
@@ -189,8 +197,10 @@ std::string configure(Active& active) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &active);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &active);
-    // An announced length over the limit fails at once; an unannounced one in onBody.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    // An announced length over the limit fails at once; an unannounced one in onBody, where a
+    // body that is to be cut is cut.
+    if (!request.cutsLongerBody)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     active.url = request.url;
 
     const double timeout = request.timeoutSeconds;
@@ -243,7 +253,8 @@ std::string configure(Active& active) {
 
 HttpResult resultOf(Active& active, CURLcode code) {
     HttpResult result = std::move(active.result);
-    if (code == CURLE_OK) {
+    // A body cut where it was to be is what the answer brought.
+    if (code == CURLE_OK || active.cut) {
         long status = 0;
         curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
         result.answered = true;

@@ -34,6 +34,8 @@ struct HttpRequest {
     std::vector<FilePart> parts;
     double timeoutSeconds = 60;
     size_t maxBodyBytes = kMaxAnswerBodyBytes;
+    // A longer body is cut there (the transfer ends) instead of failing the request.
+    bool cutsLongerBody = false;
 };
 
 // What came back, before the success/failure split.

@@ -327,12 +327,12 @@ void ImageFetcher::download(const std::shared_ptr<ImageFetch>& fetch) {
     fetch->request->setMaximumBodySize(kMaxImageBodyBytes);
     fetch->request->GET(
         fetch->url,
-        [this, weakState, fetch](const HttpResponse& response) {
+        [this, weakState, fetch](HttpResponse response) {
             if (weakState.lock() != state_ || fetch->cancelled) return;
             if (fetch->progress) fetch->progress(int64_t(response.body.size()), expectedLength(response));
             if (weakState.lock() != state_ || fetch->cancelled) return;  // the progress block may cancel
             fetch->request.reset();
-            bytesRead(fetch, response.body);
+            bytesRead(fetch, std::move(response.body));
         },
         [this, weakState, fetch](const HttpError& error) {
             if (weakState.lock() != state_ || fetch->cancelled) return;

@@ -99,8 +99,6 @@ bool Application::tapWouldLandIn(const View& view, bool keyboardBlocks) const {
 
 Window* Application::focusWindow() const {
     const auto windows = screenWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->firstResponder()) return *it;
     return windows.empty() ? nullptr : windows.back();
 }
 
@@ -146,7 +144,7 @@ bool Application::sendWheel(Point point, int notches) {
 
 KeyInput* Application::focusedInput() const {
     Window* window = focusWindow();
-    return window ? dynamic_cast<KeyInput*>(window->firstResponder()) : nullptr;
+    return window ? dynamic_cast<KeyInput*>(keyResponder(*window)) : nullptr;
 }
 
 bool Application::sendText(const std::string& text) {

@@ -96,11 +96,12 @@ public:
     // Whether a tap at the centre of the view's shown part would land on it or on a view inside
     // it (viewForTouchAt): the one rule of the keys' taps, Tab's order and the test driver.
     bool tapWouldLandIn(const View& view, bool keyboardBlocks) const;
-    // The window keys and text go to: the front-most on screen with a first responder, else the
-    // front-most on screen.
+    // The window keys and text go to: the front-most on screen. While an alert or an action
+    // sheet is up that is the alert window, whose alerts have no fields: keys reach nothing,
+    // and nothing under it either.
     Window* focusWindow() const;
-    // The focus window's first responder when it is a text input (what typing edits), else
-    // nullptr.
+    // The focus window's first responder when it is a text input that keys reach (keyResponder:
+    // none under an alert controller), else nullptr: what typing edits.
     KeyInput* focusedInput() const;
     // A finger's phase at a point. A touch goes to the window found for it when it began, until
     // it ends or is cancelled. False when it began where no window takes it, or for a later

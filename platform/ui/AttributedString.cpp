@@ -1,5 +1,7 @@
 #include "platform/ui/AttributedString.h"
 
+#include <algorithm>
+
 #include "platform/ui/Utf16.h"
 
 namespace ui {
@@ -23,6 +25,20 @@ void AttributedString::append(const AttributedString& other) {
     }
     text_ += other.text_;
     length_ += other.length_;
+}
+
+AttributedString AttributedString::prefix(size_t bytes) const {
+    if (bytes >= text_.size()) return *this;
+    AttributedString cut;
+    cut.text_ = text_.substr(0, bytes);
+    cut.length_ = utf16Count(cut.text_);
+    for (const auto& run : runs_) {
+        if (run.range.location >= cut.length_) break;
+        cut.runs_.push_back(
+            {{run.range.location, std::min(run.range.end(), cut.length_) - run.range.location},
+             run.attributes});
+    }
+    return cut;
 }
 
 // Splits runs at the range's ends, then applies fn to the attributes of every run inside.

@@ -62,6 +62,8 @@ public:
     bool empty() const { return text_.empty(); }
 
     void append(const AttributedString& other);
+    // The first `bytes` bytes of the text (a cut at a character's start) with the runs over them.
+    AttributedString prefix(size_t bytes) const;
     void append(const std::string& text, const TextAttributes& attributes = {});
     // Sets (replaces) the given attribute kinds over range; others stay.
     void setFont(const Font& font, TextRange range);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/ui/Image.h"
-#include "platform/ui/PangoSupport.h"
 #include "platform/ui/TextLayout.h"
 
 namespace ui {
@@ -248,23 +247,21 @@ void Canvas::setShadow(Size offset, double blur, const Color& color) {
 void Canvas::clearShadow() { shadow_ = false; }
 
 void Canvas::drawLayout(const TextLayout& layout, Point topLeft, const Color& defaultColor) {
-    cairo_t* cr = C(cr_);
-    auto* native = static_cast<PangoLayout*>(layout.nativeLayout());
     if (shadow_) {
-        cairo_move_to(cr, topLeft.x + shadowOffset_.width, topLeft.y + shadowOffset_.height);
         setColor(shadowColor_);
-        pango_cairo_show_layout(cr, native);
+        layout.draw(cr_, {topLeft.x + shadowOffset_.width, topLeft.y + shadowOffset_.height});
     }
-    cairo_move_to(cr, topLeft.x, topLeft.y);
     setColor(defaultColor);
-    pango_cairo_show_layout(cr, native);
+    layout.draw(cr_, topLeft);
 }
 
 void Canvas::drawAttributedText(const AttributedString& text, const Rect& rect, const Font& defaultFont,
                                 const Color& defaultColor, TextAlignment alignment, LineBreakMode mode,
                                 int numberOfLines, bool centerVertically) {
     if (text.empty() || rect.width() <= 0) return;
-    TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment);
+    // As a label shows text taller than itself: the lines that fit, from the first.
+    TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment,
+                      rect.height());
     const Size s = layout.size();
     const double y = centerVertically ? rect.y() + (rect.height() - s.height) / 2 : rect.y();
     cairo_save(C(cr_));

@@ -25,8 +25,10 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 }
 
 AttributedString Label::displayText() const {
-    if (attributedText_) return *attributedText_;
-    return AttributedString(text_);
+    const std::string& whole = attributedText_ ? attributedText_->string() : text_;
+    const size_t shown = laidOutPart(whole).size();
+    if (attributedText_) return attributedText_->prefix(shown);
+    return AttributedString(text_.substr(0, shown));
 }
 
 Font Label::effectiveFont() const {
@@ -49,8 +51,8 @@ Size Label::intrinsicContentSize() const {
 
 Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     if (text_.empty()) return Rect::make(bounds.x(), bounds.midY(), 0, 0);
-    TextLayout layout(displayText(), bounds.width(), effectiveFont(), size_t(std::max(0, numberOfLines)), lineBreakMode_,
-                      alignment_);
+    TextLayout layout(displayText(), bounds.width(), effectiveFont(), size_t(std::max(0, numberOfLines)),
+                      lineBreakMode_, alignment_, bounds.height());
     Size s = layout.size();
     s.width = std::min(s.width, bounds.width());
     s.height = std::min(s.height, bounds.height());

@@ -10,7 +10,9 @@
 namespace ui {
 
 // A view of text: one line by default, tail-truncated, centred vertically in its bounds.
-// Setting its text tells the text's observers.
+// Setting its text tells the text's observers. It keeps the whole text it is given and shows of
+// it at most what a layout takes (TextLayout::kMaxLines lines as written, TextLayout::kMaxBytes
+// bytes), and of those the lines that fit in its bounds, from the first.
 class Label : public View, public ObservableText {
   public:
     using View::View;
@@ -41,7 +43,8 @@ class Label : public View, public ObservableText {
     void setMinimumScaleFactor(double factor) { minimumScaleFactor_ = factor; }
     double preferredMaxLayoutWidth = 0;
 
-    // The text as drawn (attributed text when set, else the plain text with the label's font).
+    // The text as drawn (attributed text when set, else the plain text with the label's font),
+    // as far as a layout takes it.
     AttributedString displayText() const;
     std::string accessibilityText() const override {
         return attributedText_ ? attributedText_->string() : text_;
@@ -50,7 +53,8 @@ class Label : public View, public ObservableText {
     Font effectiveFont() const;
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
-    // Where the text goes in bounds: centred vertically, limited to numberOfLines.
+    // Where the text goes in bounds: centred vertically, limited to numberOfLines and to the
+    // lines that fit.
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
     void draw(Canvas& canvas, const Rect& rect) const override;
 

@@ -86,11 +86,13 @@ struct PageRendererLimits {
 //   and RLIMIT_CORE 0 (it writes no file) and, built without a sanitizer, RLIMIT_AS
 //   (limits.addressSpaceBytes); a sanitized one ends itself past a resident size instead
 //   (hard_rss_limit_mb, 3072 MB). RLIMIT_NOFILE stays: fontconfig opens font files as pages ask
-//   for families. Its fonts open, it then drops its rights (no_new_privs and a system-call
-//   filter, page-renderer/RendererRights.h): it reads, lays out and answers on its channel, and
-//   cannot write or remove a file, open a socket, start a program, or trace or signal another
-//   process. Where the kernel refuses the filter it says so once on its standard error and runs
-//   without.
+//   for families. First of all it binds what it may open (Landlock: its fonts, the system's
+//   libraries, its own /proc/self; nothing of the user's or the app's); its fonts open, it then
+//   drops its rights (its capabilities, no_new_privs and a system-call filter,
+//   page-renderer/RendererRights.h): it reads, lays out and answers on its channel, and cannot
+//   write or remove a file, open a socket, start a program, trace or signal another process, or
+//   outlive the app. Where the kernel has no Landlock, or refuses the filter, it says so once on
+//   its standard error and runs without.
 // - A started renderer says when it is ready (limits.startSeconds at most); a job's deadline
 //   counts from then. A job goes out and its answer comes back on a thread of the renderer's
 //   own: the app writes with MSG_NOSIGNAL, and meanwhile reads the renderer's resident memory

@@ -12,34 +12,57 @@
 
 namespace ui::pango {
 
+namespace {
+
+// The calling thread's fixed font map at 72 dpi and its contexts: the first as Pango makes it
+// (base direction weak left to right), the second for right to left.
+struct Contexts {
+    PangoFontMap* map = nullptr;
+    PangoContext* leftToRight = nullptr;
+    PangoContext* rightToLeft = nullptr;
+    Contexts() {
+        // The fonts are loaded here, once, on the thread that first lays out text, before Pango
+        // would load them on a thread of its own: that thread hands its result over through locks
+        // the thread checker cannot see, and the first layout waits for the fonts either way.
+        static const bool fontsLoaded [[maybe_unused]] = FcInit() == FcTrue;
+        map = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+        leftToRight = make();
+        rightToLeft = make();
+        pango_context_set_base_dir(rightToLeft, PANGO_DIRECTION_WEAK_RTL);
+    }
+    ~Contexts() {
+        g_object_unref(rightToLeft);
+        g_object_unref(leftToRight);
+        g_object_unref(map);
+    }
+    PangoContext* make() const {
+        PangoContext* ctx = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(ctx, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(ctx, 72);
+        pango_context_set_round_glyph_positions(ctx, FALSE);
+        return ctx;
+    }
+};
+
+Contexts& contexts() {
+    thread_local Contexts held;
+    return held;
+}
+
+}  // namespace
+
 PangoContext* context() {
-    // The fonts are loaded here, once, on the thread that first lays out text, before Pango
-    // would load them on a thread of its own: that thread hands its result over through locks
-    // the thread checker cannot see, and the first layout waits for the fonts either way.
-    static const bool fontsLoaded [[maybe_unused]] = FcInit() == FcTrue;
-    struct Holder {
-        PangoFontMap* map = nullptr;
-        PangoContext* ctx = nullptr;
-        Holder() {
-            map = pango_cairo_font_map_new();
-            pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-            ctx = pango_font_map_create_context(map);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-            pango_cairo_context_set_font_options(ctx, options);
-            cairo_font_options_destroy(options);
-            pango_cairo_context_set_resolution(ctx, 72);
-            pango_context_set_round_glyph_positions(ctx, FALSE);
-        }
-        ~Holder() {
-            g_object_unref(ctx);
-            g_object_unref(map);
-        }
-    };
-    thread_local Holder holder;
-    return holder.ctx;
+    return contexts().leftToRight;
+}
+
+PangoContext* rightToLeftContext() {
+    return contexts().rightToLeft;
 }
 
 PangoFontDescription* description(const Font& font) {
@@ -130,24 +153,39 @@ class ClusterBoundaries {
 }  // namespace
 
 void apply(PangoLayout* layout, const std::string& text, const Font& font) {
-    const std::string clean = sanitize(text);
-    pango_layout_set_attributes(layout, nullptr);
-    pango_layout_set_font_description(layout, description(font));
-    pango_layout_set_text(layout, clean.data(), int(clean.size()));
+    PieceText(text).apply(layout, 0, text.size(), font);
 }
 
-void apply(PangoLayout* layout, const AttributedString& text, const Font& defaultFont) {
-    const std::string clean = sanitize(text.string());
-    pango_layout_set_font_description(layout, description(defaultFont));
-    pango_layout_set_text(layout, clean.data(), int(clean.size()));
-    const auto offsets = utf16ByteOffsets(clean);
-    ClusterBoundaries clusters(clean);
-    PangoAttrList* list = pango_attr_list_new();
-    for (auto& run : text.runs()) {
-        const size_t start = clusters.snap(offsets[std::min(run.range.location, offsets.size() - 1)]);
+PieceText::PieceText(std::string_view text) : text_(sanitize(text)) {}
+
+PieceText::PieceText(const AttributedString& text, size_t bytes)
+    : text_(sanitize(std::string_view(text.string()).substr(0, bytes))) {
+    const auto offsets = utf16ByteOffsets(text_);
+    ClusterBoundaries clusters(text_);
+    for (const auto& run : text.runs()) {
+        if (run.range.location >= offsets.size() - 1) break;
+        const size_t start = clusters.snap(offsets[run.range.location]);
         const size_t end = clusters.snap(offsets[std::min(run.range.end(), offsets.size() - 1)]);
-        if (start >= end) continue;
-        const auto& a = run.attributes;
+        if (start < end) spans_.push_back({start, end, &run.attributes});
+    }
+    if (auto style = text.paragraphStyle(); style && style->lineSpacing > 0)
+        spacing_ = int(style->lineSpacing * PANGO_SCALE);
+}
+
+void PieceText::apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont) const {
+    pango_layout_set_attributes(layout, nullptr);
+    pango_layout_set_font_description(layout, description(defaultFont));
+    pango_layout_set_text(layout, text_.data() + from, int(to - from));
+    pango_layout_set_spacing(layout, spacing_);
+    // The spans are apart and in order: the first that ends after from, then on while they start
+    // before to.
+    auto span = std::upper_bound(spans_.begin(), spans_.end(), from,
+                                 [](size_t at, const Span& s) { return at < s.end; });
+    if (span == spans_.end() || span->start >= to) return;
+    PangoAttrList* list = pango_attr_list_new();
+    for (; span != spans_.end() && span->start < to; ++span) {
+        const size_t start = std::max(span->start, from) - from, end = std::min(span->end, to) - from;
+        const auto& a = *span->attributes;
         if (a.font) insert(list, pango_attr_font_desc_new(description(*a.font)), start, end);
         if (a.foregroundColor) {
             const Color& c = *a.foregroundColor;
@@ -167,8 +205,6 @@ void apply(PangoLayout* layout, const AttributedString& text, const Font& defaul
     }
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
-    if (auto style = text.paragraphStyle(); style && style->lineSpacing > 0)
-        pango_layout_set_spacing(layout, int(style->lineSpacing * PANGO_SCALE));
 }
 
 void fitRunsKeptTogether(PangoLayout* layout, double width) {

@@ -5,6 +5,8 @@
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
@@ -14,13 +16,40 @@ namespace ui::pango {
 // The calling thread's context: a fixed font map at 72 dpi, unhinted metrics, so one
 // point is one device unit and numbers are the same on every machine.
 PangoContext* context();
+// The same for text whose paragraphs without a strong character read right to left.
+PangoContext* rightToLeftContext();
 PangoFontDescription* description(const Font& font);  // cached, do not free
 
 // Valid UTF-8 with the same UTF-16 indexing (each malformed byte becomes "?").
 std::string sanitize(std::string_view text);
 
-// Fills layout with text and its attributes.
-void apply(PangoLayout* layout, const AttributedString& text, const Font& defaultFont);
+// A text as Pango lays it out in pieces: made valid UTF-8 (sanitize), with its runs' attributes
+// as spans of its bytes. Keeps pointers into the attributed string it was made from, which must
+// outlive it.
+class PieceText {
+  public:
+    // The first `bytes` bytes of text (a cut at a character's start), with the runs over them.
+    PieceText(const AttributedString& text, size_t bytes);
+    explicit PieceText(std::string_view text);
+    PieceText(const PieceText&) = delete;
+    PieceText& operator=(const PieceText&) = delete;
+
+    const std::string& text() const { return text_; }
+    // Fills layout with the bytes [from, to) of the text, the default font, the attributes of
+    // the runs over them and the text's line spacing.
+    void apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont) const;
+
+  private:
+    struct Span {
+        size_t start = 0, end = 0;
+        const TextAttributes* attributes = nullptr;
+    };
+    std::string text_;
+    std::vector<Span> spans_;  // ascending, apart
+    int spacing_ = 0;          // Pango units
+};
+
+// Fills layout with the whole of a plain text in one font.
 void apply(PangoLayout* layout, const std::string& text, const Font& font);
 void setWrap(PangoLayout* layout, double width, LineBreakMode mode);
 // After setWrap: when a run kept together is wider than the width and so reaches past it, the

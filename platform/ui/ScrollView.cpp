@@ -234,15 +234,21 @@ bool ScrollView::canScrollVertically() const {
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    scrollRectToVisible(rect, animated, {});
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated, const EdgeInsets& covered) {
     const Size s = bounds().size;
     Point off = contentOffset();
-    auto fit = [](double cur, double lo, double hi, double len) {
-        if (lo < cur) return lo;
-        if (hi > cur + len) return std::min(lo, hi - len);
-        return cur;
+    // How far the visible span [start, start + len) moves to hold [lo, hi], its start first.
+    auto shift = [](double start, double lo, double hi, double len) {
+        if (len <= 0) return 0.0;
+        if (lo < start) return lo - start;
+        if (hi > start + len) return std::min(lo, hi - len) - start;
+        return 0.0;
     };
-    off.x = fit(off.x, rect.minX(), rect.maxX(), s.width);
-    off.y = fit(off.y, rect.minY(), rect.maxY(), s.height);
+    off.x += shift(off.x + covered.left, rect.minX(), rect.maxX(), s.width - covered.left - covered.right);
+    off.y += shift(off.y + covered.top, rect.minY(), rect.maxY(), s.height - covered.top - covered.bottom);
     const Point lo = minContentOffset(), hi = maxContentOffset();
     off.x = std::clamp(off.x, lo.x, hi.x);
     off.y = std::clamp(off.y, lo.y, hi.y);

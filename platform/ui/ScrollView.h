@@ -79,6 +79,9 @@ class ScrollView : public View {
     Point maxContentOffset() const;
     // Makes rect (content coordinates) visible with the least movement.
     void scrollRectToVisible(const Rect& rect, bool animated);
+    // The same within the part of the bounds that covered leaves (insets of what stands over the
+    // view: the keyboard's panel at its bottom), as far as the content goes.
+    void scrollRectToVisible(const Rect& rect, bool animated, const EdgeInsets& covered);
 
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }

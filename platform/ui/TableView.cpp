@@ -363,6 +363,30 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 
 // --- Tiling
 
+bool TableView::visitRowsInSight(const IndexPath& from, bool backwards,
+                                 const std::function<bool(TableViewCell&, const IndexPath&)>& visit) {
+    auto keep = shared_from_this();
+    std::vector<IndexPath> rows;
+    for (int section = 0; section < numberOfSections(); ++section)
+        for (int row = 0; row < numberOfRowsInSection(section); ++row)
+            rows.push_back(IndexPath::forRow(row, section));
+    const auto at = std::find(rows.begin(), rows.end(), from);
+    if (at == rows.end()) return false;
+    const long n = long(rows.size()), start = at - rows.begin();
+    const Point offset = contentOffset();
+    for (long step = 1; step <= n; ++step) {
+        const IndexPath& path = rows[size_t(((start + (backwards ? -step : step)) % n + n) % n)];
+        // Tiled now (a row's cell exists only in sight) and laid out, as a tap would find it.
+        scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
+        auto cell = cellForRowAtIndexPath(path);
+        if (!cell) continue;
+        cell->layoutIfNeeded();
+        if (visit(*cell, path)) return true;
+    }
+    if (contentOffset() != offset) setContentOffset(offset);
+    return false;
+}
+
 void TableView::visibleRectDidChange() {
     if (!weak_from_this().expired()) tile();
 }

@@ -123,6 +123,13 @@ class TableView : public ScrollView {
     std::shared_ptr<View> headerViewForSection(int section);
     std::shared_ptr<View> footerViewForSection(int section);
     void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    // Brings the rows into sight one after the other, from the one after from (backwards: before
+    // it) round the table's end to from itself, each with the least scrolling and above what the
+    // insets keep clear (the keyboard's part), and hands each one's cell to visit until it
+    // answers true: a row out of sight has no cell to look into. Whether one did; if none did,
+    // the table goes back to where it was.
+    bool visitRowsInSight(const IndexPath& from, bool backwards,
+                          const std::function<bool(TableViewCell& cell, const IndexPath& path)>& visit);
 
     std::shared_ptr<View> tableHeaderView() const { return tableHeaderView_; }
     // Setting the same view again refits the table to its current height.

@@ -80,7 +80,10 @@ void TextField::setSelectedRange(TextRange range) {
     caretDidMove();
 }
 
-void TextField::replaceCharacters(TextRange range, const std::string& replacement) {
+void TextField::replaceCharacters(TextRange range, const std::string& typed) {
+    const std::string replacement(fittingReplacement(range, typed));
+    // Nothing more fits: a keystroke changes nothing.
+    if (replacement.empty() && !typed.empty() && range.length == 0) return;
     if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
     text_ = replacingRange(text_, range, replacement);
     setSelectedRange({range.location + utf16Count(replacement), 0});
@@ -101,7 +104,7 @@ void TextField::insertText(const std::string& text) {
 
 void TextField::setText(const std::string& text) {
     const std::string old = text_;
-    text_ = text;
+    text_ = laidOutPart(text, kMaxTextLines, kMaxTextBytes);
     setSelectedRange({utf16Count(text_), 0});
     textWasSet(old);
 }

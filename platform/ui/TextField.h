@@ -46,6 +46,8 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // text-did-change notification; setting the text in code does neither, as on the phone, but
 // tells the text's observers. Editing begins with the caret after the text; a tap while
 // editing moves it. While editing, a text wider than the field slides so that the caret shows.
+// It holds at most kMaxTextLines lines and kMaxTextBytes bytes: a text set in code keeps what
+// fits of its start.
 class TextField : public Control, public KeyInput, public ObservableText {
   public:
     using Control::Control;

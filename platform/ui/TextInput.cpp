@@ -37,6 +37,19 @@ TextRange KeyInput::lineRangeAt(size_t) const {
     return {0, utf16Count(text())};
 }
 
+std::string_view KeyInput::fittingReplacement(TextRange range, std::string_view replacement) const {
+    const std::string& current = text();
+    const auto offsets = utf16ByteOffsets(current);
+    const size_t last = offsets.size() - 1;
+    const size_t from = offsets[std::min(range.location, last)], to = offsets[std::min(range.end(), last)];
+    const std::string_view before(current.data(), from), after(current.data() + to, current.size() - to);
+    const size_t keptBytes = before.size() + after.size();
+    // The lines of the text and of the replacement meet: a line of it joins the last line before.
+    const size_t keptLines = lineCount(before) + lineCount(after) - 1;
+    if (keptBytes >= kMaxTextBytes || keptLines > kMaxTextLines) return {};
+    return laidOutPart(replacement, kMaxTextLines - keptLines + 1, kMaxTextBytes - keptBytes);
+}
+
 TextRange KeyInput::withinText(TextRange range) const {
     const size_t length = utf16Count(text());
     range.location = std::min(range.location, length);
@@ -177,7 +190,7 @@ bool KeyInput::cut() {
 bool KeyInput::paste() {
     auto pasted = Pasteboard::generalPasteboard().string();
     if (!pasted || pasted->empty()) return false;
-    std::string text = base::text::validUtf8(*pasted, kPasteLimitBytes);
+    std::string text = base::text::validUtf8(*pasted, kMaxTextBytes);
     if (!isMultiLine()) {
         // One line takes the lines side by side.
         std::string joined;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/TextLayout.h"
 
 namespace base {
 class Timer;
@@ -26,6 +27,12 @@ enum class CaretMove { Left, Right, Up, Down, LineStart, LineEnd, TextStart, Tex
 // splits an emoji. An empty selection is the caret.
 class KeyInput {
 public:
+    // What an input holds at most: what a layout shows of a text, so that nothing is sent that
+    // the user could not see. Typing and a paste bring in what fits, a text set in code keeps
+    // what fits of its start.
+    static constexpr size_t kMaxTextLines = TextLayout::kMaxLines;  // lines as written
+    static constexpr size_t kMaxTextBytes = TextLayout::kMaxBytes;
+
     virtual ~KeyInput();
     // One keystroke's text; "\n" is the return key.
     virtual void insertText(const std::string& text) = 0;
@@ -62,11 +69,11 @@ public:
     void deleteForward();
     // Through the general pasteboard. False when nothing happened (nothing selected, a secure
     // field's text, an empty pasteboard). The pasteboard is outside input: bytes that are not
-    // UTF-8 come in as U+FFFD, and one paste brings at most kPasteLimitBytes of it.
+    // UTF-8 come in as U+FFFD, and a paste brings in what fits in the input (kMaxTextLines,
+    // kMaxTextBytes), whatever the pasteboard holds.
     bool copy();
     bool cut();
     bool paste();
-    static constexpr size_t kPasteLimitBytes = 64 * 1024;
 
     // The caret position nearest to a point of the view (a tap in the text while editing):
     // the nearest line, then the nearest boundary on it; below the text, its end. One hit test
@@ -90,6 +97,10 @@ public:
     virtual size_t positionAtPoint(Point point) const = 0;
     // range cut to the text.
     TextRange withinText(TextRange range) const;
+    // Of a replacement for range, the start that keeps the text within kMaxTextLines and
+    // kMaxTextBytes (cut before a line break or at a character's start). Implementations take
+    // what they are typed or pasted through it.
+    std::string_view fittingReplacement(TextRange range, std::string_view replacement) const;
     // The character boundaries before and after position.
     size_t previousCaretStop(size_t position) const;
     size_t nextCaretStop(size_t position) const;

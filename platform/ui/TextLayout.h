@@ -36,20 +36,32 @@ Font fontFittingWidth(const std::string& text, const Font& font, double width, d
 std::vector<size_t> caretStops(std::string_view text);
 
 // A laid-out block of attributed text: its lines for hit-testing and drawing.
+//
+// Whatever the text holds, a layout takes of it only its first kMaxLines lines as written (each
+// ended by a line break) within its first kMaxBytes bytes: the rest is left out of the lines,
+// the hit tests, the drawing and the size, never out of the text a view keeps. The paragraphs
+// are laid out in blocks of a few, each block on its own, so that a text costs time in
+// proportion to its length, however many short lines it has.
 class TextLayout {
 public:
-    struct Line {
-        Point origin;  // baseline origin, relative to the layout's top-left
-        double width = 0;
-        double ascent = 0;
-        double descent = 0;
-        TextRange range;  // UTF-16
+  static constexpr size_t kMaxLines = 2000;
+  static constexpr size_t kMaxBytes = 64 * 1024;
+
+  struct Line {
+      Point origin;  // baseline origin, relative to the layout's top-left
+      double width = 0;
+      double ascent = 0;
+      double descent = 0;
+      TextRange range;  // UTF-16
     };
 
-    // width <= 0: no wrapping. maxLines == 0: unlimited. The default font and colour apply
-    // where the runs have none.
+    // width <= 0: no wrapping. maxLines == 0: any number of lines; else at most that many, over
+    // the whole text, the last one ending in an ellipsis where a truncating mode cuts its
+    // paragraph short (wrapped text only). maxHeight > 0: only the lines that fit in that
+    // height, and at least the first. The default font and colour apply where the runs have none.
     TextLayout(const AttributedString& text, double width, const Font& defaultFont, size_t maxLines = 0,
-               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Natural);
+               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Natural,
+               double maxHeight = 0);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;
@@ -65,7 +77,7 @@ public:
     // nearest to the point, the boundary between characters nearest to it.
     size_t positionAtPoint(Point point) const;
     // Where a caret before the UTF-16 index stands, in layout coordinates: as tall as its line
-    // and no wider than a line.
+    // and no wider than a line. An index past what was laid out stands at its end.
     Rect caretRect(size_t index) const;
     // What a selection of range covers, in layout coordinates: one rectangle per line the
     // range reaches, from the leftmost to the rightmost edge of its glyphs there, as tall as
@@ -75,14 +87,17 @@ public:
     // drawn together as one cluster of glyphs (a whole family emoji, a whole flag).
     std::vector<TextRange> glyphClusters() const;
 
-    // For the canvas: the underlying layout object (PangoLayout*).
-    void* nativeLayout() const;
+    // For the canvas: draws the lines into a cairo context (cairo_t*) in its current source,
+    // the layout's top-left at topLeft; lines outside the context's clip are not drawn.
+    void draw(void* cairoContext, Point topLeft) const;
 
-    // How many positions this thread's layouts were asked for, by kind: what a tap or a key
-    // costs, for the tests to count.
+    // What this thread's layouts were asked for and what they laid out, by kind: what a tap, a
+    // key or a draw costs, for the tests to count. Measuring (boundingSize) counts its work too.
     struct Queries {
         uint64_t hitTests = 0;    // positionAtPoint
         uint64_t caretRects = 0;  // caretRect
+        uint64_t paragraphsLaidOut = 0;
+        uint64_t bytesLaidOut = 0;
     };
     static Queries queriesMade();
 
@@ -90,5 +105,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The part of text a layout takes: at most maxLines lines as written and maxBytes bytes, cut
+// before a line break or at a character's start (a line break that ends the last line taken
+// is left out too).
+std::string_view laidOutPart(std::string_view text, size_t maxLines = TextLayout::kMaxLines,
+                             size_t maxBytes = TextLayout::kMaxBytes);
+// The lines of text as written: one more than its line breaks ("\n", "\r", "\r\n", U+2029).
+size_t lineCount(std::string_view text);
 
 }  // namespace ui

@@ -12,18 +12,23 @@ namespace ui {
 
 TextView::TextView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
 
+TextView::~TextView() = default;
+
 void TextView::setText(const std::string& text) {
     const std::string old = text_;
-    text_ = text;
+    text_ = laidOutPart(text);
     attributedText_.reset();
+    laid_.reset();
     selectedRange_ = {utf16Count(text_), 0};
     caretDidMove();
     textWasSet(old);
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
+    if (text) text = text->prefix(laidOutPart(text->string()).size());
     attributedText_ = std::move(text);
     text_ = attributedText_ ? attributedText_->string() : std::string();
+    laid_.reset();
     selectedRange_ = {utf16Count(text_), 0};
     caretDidMove();
 }
@@ -36,26 +41,37 @@ void TextView::setSelectedRange(TextRange range) {
 
 AttributedString TextView::displayText() const { return attributedText_ ? *attributedText_ : AttributedString(text_); }
 
+double TextView::textWidth(double viewWidth) const {
+    return std::max(1.0,
+                    viewWidth - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding);
+}
+
 Size TextView::contentSize() const {
-    const double width = bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
-    TextLayout layout(displayText(), std::max(1.0, width), font);
-    const double textHeight = text_.empty() ? font.lineHeight() : layout.size().height;
+    const double textHeight = text_.empty() ? font.lineHeight() : layout().size().height;
     return {bounds().width(), textHeight + textContainerInset.top + textContainerInset.bottom};
 }
 
 Size TextView::sizeThatFits(Size size) const {
-    const double width = (size.width > 0 ? size.width : bounds().width()) - textContainerInset.left -
-                         textContainerInset.right - 2 * lineFragmentPadding;
-    TextLayout layout(displayText(), std::max(1.0, width), font);
-    const double textHeight = text_.empty() ? font.lineHeight() : layout.size().height;
-    return {size.width > 0 ? size.width : bounds().width(),
-            std::ceil(textHeight + textContainerInset.top + textContainerInset.bottom)};
+    const double viewWidth = size.width > 0 ? size.width : bounds().width();
+    const double width = textWidth(viewWidth);
+    double textHeight = font.lineHeight();
+    if (!text_.empty())
+        textHeight = width == textWidth(bounds().width())
+                         ? layout().size().height
+                         : TextLayout(displayText(), width, font).size().height;
+    return {viewWidth, std::ceil(textHeight + textContainerInset.top + textContainerInset.bottom)};
 }
 
-TextLayout TextView::layout() const {
-    const double width =
-        bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
-    return TextLayout(displayText(), std::max(1.0, width), font, 0, LineBreakMode::WordWrap, textAlignment);
+const TextLayout& TextView::layout() const {
+    const double width = textWidth(bounds().width());
+    if (!laid_ || laidWidth_ != width || !(laidFont_ == font) || laidAlignment_ != textAlignment) {
+        laid_ = std::make_unique<TextLayout>(displayText(), width, font, 0, LineBreakMode::WordWrap,
+                                             textAlignment);
+        laidWidth_ = width;
+        laidFont_ = font;
+        laidAlignment_ = textAlignment;
+    }
+    return *laid_;
 }
 
 size_t TextView::lineIndexOf(const TextLayout& layout, size_t position) {
@@ -71,7 +87,7 @@ size_t TextView::lineIndexOf(const TextLayout& layout, size_t position) {
 std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& positions) const {
     const double left = textContainerInset.left + lineFragmentPadding,
                  top = textContainerInset.top - contentOffset_.y;
-    const TextLayout laid = layout();
+    const TextLayout& laid = layout();
     std::vector<Rect> rects;
     for (size_t position : positions) {
         if (laid.lines().empty()) {
@@ -85,7 +101,7 @@ std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& po
 }
 
 size_t TextView::positionAtPoint(Point point) const {
-    const TextLayout laid = layout();
+    const TextLayout& laid = layout();
     const Point at{point.x - textContainerInset.left - lineFragmentPadding,
                    point.y - textContainerInset.top + contentOffset_.y};
     // Below the text: its end.
@@ -94,7 +110,7 @@ size_t TextView::positionAtPoint(Point point) const {
 }
 
 size_t TextView::positionOnAdjacentLine(size_t position, int direction) const {
-    const TextLayout laid = layout();
+    const TextLayout& laid = layout();
     const auto& lines = laid.lines();
     const size_t index = lineIndexOf(laid, position);
     if (lines.empty() || (direction < 0 && index == 0)) return 0;
@@ -120,7 +136,7 @@ size_t TextView::positionOnAdjacentLine(size_t position, int direction) const {
 }
 
 TextRange TextView::lineRangeAt(size_t position) const {
-    const TextLayout laid = layout();
+    const TextLayout& laid = layout();
     if (laid.lines().empty()) return {0, 0};
     TextRange line = laid.lines()[lineIndexOf(laid, position)].range;
     const auto offsets = utf16ByteOffsets(text_);
@@ -131,11 +147,8 @@ TextRange TextView::lineRangeAt(size_t position) const {
 }
 
 std::vector<Rect> TextView::selectionRectsForRange(TextRange range) const {
-    const double width =
-        bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
     const double left = textContainerInset.left + lineFragmentPadding;
-    TextLayout layout(displayText(), std::max(1.0, width), font, 0, LineBreakMode::WordWrap, textAlignment);
-    std::vector<Rect> rects = layout.selectionRects(range);
+    std::vector<Rect> rects = layout().selectionRects(range);
     for (Rect& rect : rects) rect = rect.offsetBy(left, textContainerInset.top - contentOffset_.y);
     return rects;
 }
@@ -177,8 +190,11 @@ void TextView::touchesEnded(const Touches& touches) {
     becomeFirstResponder();
 }
 
-void TextView::replaceCharacters(TextRange range, const std::string& replacement) {
+void TextView::replaceCharacters(TextRange range, const std::string& typed) {
     if (!editable) return;
+    const std::string replacement(fittingReplacement(range, typed));
+    // Nothing more fits: a keystroke changes nothing.
+    if (replacement.empty() && !typed.empty() && range.length == 0) return;
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return;
     const std::string next = replacingRange(text_, range, replacement);
     if (attributedText_) {
@@ -189,6 +205,7 @@ void TextView::replaceCharacters(TextRange range, const std::string& replacement
         attributedText_ = rebuilt;
     }
     text_ = next;
+    laid_.reset();
     selectedRange_ = {range.location + utf16Count(replacement), 0};
     caretDidMove();
     auto keep = shared_from_this();
@@ -205,13 +222,11 @@ void TextView::insertText(const std::string& text) {
 void TextView::draw(Canvas& canvas, const Rect& rect) const {
     if (text_.empty()) return;
     const Rect b = bounds();
-    const double left = textContainerInset.left + lineFragmentPadding;
-    const Rect textRect = Rect::make(b.x() + left, b.y() + textContainerInset.top - contentOffset_.y,
-                                     b.width() - left - textContainerInset.right - lineFragmentPadding, 1e6);
-    TextLayout layout(displayText(), textRect.width(), font, 0, LineBreakMode::WordWrap, textAlignment);
+    const Point textOrigin{b.x() + textContainerInset.left + lineFragmentPadding,
+                           b.y() + textContainerInset.top - contentOffset_.y};
     canvas.save();
     canvas.clipToRect(b);
-    canvas.drawLayout(layout, textRect.origin, textColor);
+    canvas.drawLayout(layout(), textOrigin, textColor);
     canvas.restore();
 }
 

@@ -39,9 +39,15 @@ class TextViewDelegate {
 // replaces the selection, asks the delegate, and then tells the delegate and posts the
 // text-did-change notification. Setting the text in code does neither, but tells the text's
 // observers. A tap while editing moves the caret.
+//
+// It holds no more text than it can show: at most KeyInput::kMaxTextLines lines as written and
+// kMaxTextBytes bytes. A text set in code (a restored draft) keeps what fits of its start, and
+// typing or a paste brings in what fits. Its layout is kept from draw to draw until its text,
+// font, alignment or width changes.
 class TextView : public View, public KeyInput, public ObservableText {
   public:
     explicit TextView(Rect frame = {});
+    ~TextView() override;
     std::string className() const override { return "TextView"; }
 
     const std::string& text() const override { return text_; }
@@ -103,8 +109,10 @@ class TextView : public View, public KeyInput, public ObservableText {
 
   private:
     AttributedString displayText() const;
+    // The width the text wraps at in a view as wide as viewWidth.
+    double textWidth(double viewWidth) const;
     // The text laid out as it is drawn, in text-container coordinates.
-    TextLayout layout() const;
+    const TextLayout& layout() const;
     // The line of layout that holds position (the last for the end).
     static size_t lineIndexOf(const TextLayout& layout, size_t position);
 
@@ -114,6 +122,11 @@ class TextView : public View, public KeyInput, public ObservableText {
     Point contentOffset_;
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
+    // The kept layout and what it was made for; a change of the text drops it.
+    mutable std::unique_ptr<TextLayout> laid_;
+    mutable double laidWidth_ = 0;
+    mutable Font laidFont_ = font;
+    mutable TextAlignment laidAlignment_ = TextAlignment::Left;
 };
 
 }  // namespace ui

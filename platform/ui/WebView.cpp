@@ -82,25 +82,25 @@ std::string collapsedBlanks(const std::string& text) {
 }  // namespace
 
 WebView::Loader WebView::httpLoader() {
-    return [](const std::string& url, WebDownloadBound bound, std::function<void(WebPage)> done) -> Cancel {
+    return [](const std::string& url, std::optional<size_t> cutAt, std::function<void(WebPage)> done) {
         auto request = net::RequestManager::manager();
-        if (bound.mostBytes > 0) request->setMaximumBodySize(bound.mostBytes);
+        if (cutAt) request->setMaximumBodySize(*cutAt, net::RequestManager::LongerBody::kIsCut);
         request->GET(
             url,
-            [done](const net::HttpResponse& response) {
-                done(WebPage{response.body, std::nullopt});
+            [done](net::HttpResponse response) {
+                done(WebPage{std::move(response.body), std::nullopt});
             },
-            [done](const net::HttpError& error) {
+            [done](net::HttpError error) {
                 if (error.statusCode != 0) {
-                    done(WebPage{error.body, std::nullopt});
+                    done(WebPage{std::move(error.body), std::nullopt});
                     return;
                 }
                 done(WebPage{{}, WebViewError{WebViewError::kCannotConnect, error.message}});
             });
         // The request keeps itself until its completion has run.
-        return [weakRequest = std::weak_ptr<net::RequestManager>(request)] {
+        return Cancel([weakRequest = std::weak_ptr<net::RequestManager>(request)] {
             if (auto living = weakRequest.lock()) living->cancel();
-        };
+        });
     };
 }
 
@@ -182,7 +182,7 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    download(pageDownload_, url, {}, [this, generation](WebPage page) {
+    download(pageDownload_, url, std::nullopt, [this, generation](WebPage page) {
         if (generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
@@ -484,8 +484,9 @@ void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
 
 void WebView::styleSheetArrived(const std::string& link, WebPage page) {
     if (!page.error) {
-        // The renderer gets what the page's allowance leaves of it. The kept part is a string of
-        // its own: one cut short keeps its whole buffer.
+        // The renderer gets what the page's allowance leaves of it (the download ended at
+        // kMaxStyleSheetBytes, a loader may not have). The kept part is a string of its own: one
+        // cut short keeps its whole buffer.
         const size_t room = kMaxStyleSheetBytesInAll - rendering_.styleSheetBytes;
         std::string sheet(page.body, 0, std::min({page.body.size(), room, kMaxStyleSheetBytes}));
         rendering_.styleSheetBytes += sheet.size();
@@ -517,12 +518,12 @@ void WebView::cancelDownloads() {
     }
 }
 
-void WebView::download(Downloads& downloads, const std::string& url, WebDownloadBound bound,
+void WebView::download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
                        std::function<void(WebPage)> done) {
     const unsigned long number = ++lastDownload_;
     downloads[number];
     std::weak_ptr<bool> alive = alive_;
-    Cancel cancel = loader_(url, bound, [alive, &downloads, number, done = std::move(done)](WebPage page) {
+    Cancel cancel = loader_(url, cutAt, [alive, &downloads, number, done = std::move(done)](WebPage page) {
         if (!lives(alive)) return;
         auto found = downloads.find(number);
         if (found == downloads.end()) return;  // cancelled
@@ -551,7 +552,7 @@ void WebView::startDownloads() {
             const std::string link = std::move(rendering_.sheetsToFetch.front());
             rendering_.sheetsToFetch.pop_front();
             // It counts until it ends or is cancelled (a stopped load cancels its sheets).
-            download(sheetDownloads_, link, {}, [this, alive, link](WebPage page) {
+            download(sheetDownloads_, link, kMaxStyleSheetBytes, [this, alive, link](WebPage page) {
                 if (loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });
@@ -564,10 +565,12 @@ void WebView::startDownloads() {
             }
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
-            // The bytes as they came: the renderer decodes them, never the app.
-            download(pictureDownloads_, url, {std::min(room, net::kMaxImageBodyBytes)},
-                     [this, alive, generation, url](WebPage page) {
-                         if (generation == generation_ && summary_ && !page.error)
+            // The bytes as they came: the renderer decodes them, never the app. The transfer is cut
+            // one byte past the bound, so a longer picture shows as such and is let go whole.
+            const size_t most = std::min(room, net::kMaxImageBodyBytes);
+            download(pictureDownloads_, url, most + 1,
+                     [this, alive, generation, url, most](WebPage page) {
+                         if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
                              pictureArrived(url, std::move(page.body));
                          if (lives(alive)) startDownloads();
                      });

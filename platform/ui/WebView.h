@@ -48,12 +48,6 @@ class WebViewDelegate {
     virtual void didFailLoadWithError(WebView& webView, const WebViewError& error) {}
 };
 
-// What one download may bring: a body longer than mostBytes (0: the loader's own limit) ends
-// its transfer at that count and fails the download, which holds nothing of it.
-struct WebDownloadBound {
-    size_t mostBytes = 0;
-};
-
 // What a loader brings back for one address: the page's body, or why there is none.
 struct WebPage {
     std::string body;
@@ -101,17 +95,18 @@ using ScriptArgument = std::variant<double, std::string>;
 //   deadline and memory cap bound a paint as they bound a layout.
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
-//   style sheets it fetched (each cut to kMaxStyleSheetBytes, kMaxStyleSheetBytesInAll in all,
-//   at most kMaxStyleSheets of them; only the part kept is held), the bytes of its pictures
-//   (each at most net::kMaxImageBodyBytes, kMaxPictureBytesInAll in all, kept to be sent again
-//   to a fresh renderer), its summary, its tiles, and the text shown when it fails.
+//   style sheets it fetched (each cut to kMaxStyleSheetBytes as it comes, kMaxStyleSheetBytesInAll
+//   in all, at most kMaxStyleSheets of them; only the part kept is held), the bytes of its
+//   pictures (each at most net::kMaxImageBodyBytes, kMaxPictureBytesInAll in all, kept to be sent
+//   again to a fresh renderer), its summary, its tiles, and the text shown when it fails.
 // - While they come: at most kMaxDownloads downloads of the view in flight at once (its style
-//   sheets, each at most the loader's answer limit, then its pictures, at most kMaxPictures of
-//   them, each ended at net::kMaxImageBodyBytes or sooner at what kMaxPictureBytesInAll leaves:
-//   a longer one fails, holding nothing). They never enter the app's picture decoder (ImageLoader): the renderer decodes them,
-//   within the view's box and PageBuilder::kPictureBudgetScreens screens of pixels, and paints
-//   what shows them again. A stopped or replaced load, and a view that goes, cancel their page's,
-//   style sheets' and pictures' downloads, which leave the count at once.
+//   sheets, each ended at kMaxStyleSheetBytes, then its pictures, at most kMaxPictures of them,
+//   each ended at net::kMaxImageBodyBytes or sooner at what kMaxPictureBytesInAll leaves: a
+//   longer one fails, holding nothing). They never enter the app's picture decoder (ImageLoader):
+//   the renderer decodes them, within the view's box and PageBuilder::kPictureBudgetScreens
+//   screens of pixels, and paints what shows them again. A stopped or replaced load, and a view
+//   that goes, cancel their page's, style sheets' and pictures' downloads, which leave the count
+//   at once.
 // - Time: the style sheets of a load wait kStyleSheetShareOfDeadline of the load's deadline
 //   (PageRendererLimits::deadlineSeconds) at most in all, on the app's clock, and the wait counts
 //   against that deadline; past it the sheets still out are cancelled and the page is laid out
@@ -142,9 +137,11 @@ class WebView : public View {
     // Stops a download: what it held is let go, and its done may still come (an answer already
     // on its way) or not; the view takes no notice of it either way.
     using Cancel = std::function<void()>;
-    // Fetches url within bound and calls done once, on the main thread; hands back what cancels
-    // the download (empty for one that cannot be stopped).
-    using Loader = std::function<Cancel(const std::string& url, WebDownloadBound bound,
+    // Fetches url and calls done once, on the main thread; hands back what cancels the download
+    // (empty for one that cannot be stopped). A body longer than cutAt is cut there as it comes
+    // (the transfer ends, and done gets what came); without cutAt, a body past the loader's own
+    // limit fails the download.
+    using Loader = std::function<Cancel(const std::string& url, std::optional<size_t> cutAt,
                                         std::function<void(WebPage)> done)>;
     // A page function: the call's arguments in order, its answer as text ("" for none).
     using PageFunction = std::function<std::string(const std::vector<ScriptArgument>& arguments)>;
@@ -246,7 +243,7 @@ class WebView : public View {
     [[nodiscard]] size_t downloadsInFlight() const;
     // The bytes the style sheets fetched for the page hold (their buffers, not only their text).
     [[nodiscard]] size_t heldStyleSheetBytes() const;
-    // What of a fetched style sheet goes to the renderer (the rest is dropped), per sheet and
+    // What of a fetched style sheet goes to the renderer, per sheet (its download ends there) and
     // for the page in all (a sheet beyond that adds nothing).
     static constexpr size_t kMaxStyleSheetBytes = 2 * 1024 * 1024;
     static constexpr size_t kMaxStyleSheetBytesInAll = 4 * 1024 * 1024;
@@ -315,7 +312,7 @@ class WebView : public View {
     // Cancels the page's and the style sheets' downloads and the wait for the sheets.
     void cancelDownloads();
     // Asks the loader for url as one of downloads; done runs only while it is there.
-    void download(Downloads& downloads, const std::string& url, WebDownloadBound bound,
+    void download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
                   std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();

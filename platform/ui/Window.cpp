@@ -75,8 +75,19 @@ void Window::setFirstResponder(Responder* responder) {
     if (old == responder) return;
     firstResponder_ = responder;
     const bool wantKeyboard = responder && responder->isTextInput();
-    if (wantKeyboard != keyboardVisible_) postKeyboard(wantKeyboard);
+    if (wantKeyboard != keyboardVisible_ && (wantKeyboard || keyboardHolds_ == 0)) postKeyboard(wantKeyboard);
     if (old) old->didResignFirstResponder();
+}
+
+Window::KeyboardHold::KeyboardHold(Window& window) : window_(window.shared_from_this()) {
+    ++window.keyboardHolds_;
+}
+
+Window::KeyboardHold::~KeyboardHold() {
+    auto& window = static_cast<Window&>(*window_);
+    if (--window.keyboardHolds_ > 0) return;
+    const bool wantKeyboard = window.firstResponder_ && window.firstResponder_->isTextInput();
+    if (wantKeyboard != window.keyboardVisible_) window.postKeyboard(wantKeyboard);
 }
 
 void Window::forgetResponder(const Responder* responder) {

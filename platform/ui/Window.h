@@ -78,6 +78,21 @@ public:
     // A responder that is going away must not stay first responder.
     void forgetResponder(const Responder* responder);
 
+    // Keeps the keyboard up while the focus moves from one text input to another by way of none
+    // (Tab, whose way can take the old input out of the window before it reaches the next):
+    // while held, a text input resigning hides nothing. Released, the keyboard follows the first
+    // responder again. Scoped; holds nest.
+    class KeyboardHold {
+      public:
+        explicit KeyboardHold(Window& window);
+        ~KeyboardHold();
+        KeyboardHold(const KeyboardHold&) = delete;
+        KeyboardHold& operator=(const KeyboardHold&) = delete;
+
+      private:
+        std::shared_ptr<View> window_;
+    };
+
 private:
     struct ActiveTouch;
     void deliver(int id, TouchPhase phase, Point windowPoint);
@@ -86,6 +101,7 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     Responder* firstResponder_ = nullptr;
     bool keyboardVisible_ = false;
+    int keyboardHolds_ = 0;
     Rect shownKeyboardFrame_;
     std::shared_ptr<KeyboardWindow> keyboardWindow_;
     double windowLevel_ = 0;

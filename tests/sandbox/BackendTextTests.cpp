@@ -132,4 +132,19 @@ TEST(BackendTextTest, LocalTimeIsTheServicesZoneWhateverTheMachinesZone) {
     }
 }
 
+// A day that its month does not have is no moment: neither 31 February nor 29 February of a
+// common year rolls over into March.
+TEST(BackendTextTest, ADayPastItsMonthsEndIsRefused) {
+    const struct {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"2099-02-31 10:00:00", false}, {"2027-02-29", false},         {"2100-02-29", false},
+        {"2026-04-31", false},          {"2028-02-29 08:30:00", true}, {"2000-02-29", true},
+        {"2026-12-31 23:59:59", true},  {"2026-01-31", true},          {"2026-00-10", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sandbox::localMillis(c.text).has_value(), c.read) << c.text;
+    EXPECT_EQ(sandbox::localTimeText(*sandbox::localMillis("2028-02-29 08:30:00")), "2028-02-29 08:30:00");
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
@@ -60,8 +63,9 @@ TEST_F(CompanyCentreBackendTest, MemberInfoIsTheCallersWholeRecordTokenIncluded)
         EXPECT_EQ(record["UserId"], c.userId);
         EXPECT_EQ(record["UserType"], c.userType);
         EXPECT_TRUE(record.contains("Token"));
-        for (const char* key : {"LoginName", "LevelId", "LevelName", "Wealth", "Experience", "AttentionNum", "FansNum",
-                                "DynamicNum", "HeadPortraitPath", "IsAuthenticate", "proportion", "showInfo"})
+        for (const char* key :
+             {"LoginName", "LevelId", "LevelName", "Wealth", "Experience", "AttentionNum", "FansNum",
+              "DynamicNum", "HeadPortraitPath", "IsAuthenticate", "proportion", "showInfo"})
             EXPECT_TRUE(record.contains(key)) << key;
     }
 }
@@ -91,10 +95,11 @@ TEST_F(CompanyCentreBackendTest, ACompanysCountsComeFromItsPositionsAndShowTheBa
     // Closing a position tells one fewer open.
     const int before = std::stoi(positions);
     // The demo company's newest position, open.
-    ASSERT_EQ(signedInCall("center", "MemberContacts/StopOrOpenJobOffers",
-                           {{"ID", testing::requestForm("810026")}, {"PostStatus", testing::requestForm("2")}},
-                           kCompany)["status"],
-              "1");
+    ASSERT_EQ(
+        signedInCall("center", "MemberContacts/StopOrOpenJobOffers",
+                     {{"ID", testing::requestForm("810026")}, {"PostStatus", testing::requestForm("2")}},
+                     kCompany)["status"],
+        "1");
     const auto after = counts(kCompany, "demo123", "1")["userInfo"].back();
     EXPECT_EQ(std::stoi(after.value("Companynum", "")), before - 1);
 }
@@ -108,6 +113,105 @@ TEST_F(CompanyCentreBackendTest, TheVisitorAndASeekerGetCountsOfTheirOwn) {
     const auto seeker = counts(kSeeker, "demo123", "0");
     ASSERT_EQ(seeker["status"], "1");
     EXPECT_NE(number(seeker["userInfo"].back(), "ResumeBank"), "0");
+}
+
+// The centres' counters, each the rows of the list it opens, on a clock of the test's: the
+// company's pending resumes, interviews and resume bank, its resumes received today; the seeker's
+// viewed, interviews and all. An application made now shows on both sides at once.
+class CentreCountsTest : public CompanyCentreBackendTest {
+  protected:
+    void prepare(DemoBackend& demo) override {
+        demo.setClock([] { return *localMillis("2026-12-17 15:20:07"); });
+    }
+    using Values = std::vector<std::pair<std::string, std::string>>;
+    // Every row of a list of the centre's, page after page.
+    std::vector<nlohmann::json> rows(const std::string& action, Values values, const char* userId) {
+        std::vector<nlohmann::json> all;
+        for (int page = 1; page <= 60; ++page) {
+            httplib::Headers headers;
+            for (const auto& [name, value] : values) headers.emplace(name, testing::requestForm(value));
+            headers.emplace("PageIndex", testing::requestForm(std::to_string(page)));
+            headers.emplace("PageSize", testing::requestForm("10"));
+            const auto answer = signedInCall("center", "MemberContacts/" + action, headers, userId);
+            if (answer.value("status", "") != "1" || !answer["userInfo"].is_array()) break;
+            for (const auto& row : answer["userInfo"]) all.push_back(row);
+            if (answer["userInfo"].size() < 10) break;
+        }
+        return all;
+    }
+    long companyList(const char* type, const std::string& day = "") {
+        return long(rows("GetRecruitmentMessage",
+                         {{"CompanyId", kCompany}, {"ResumeType", type}, {"InterviewTime", day}}, kCompany)
+                        .size());
+    }
+    long seekerList(const char* type) {
+        return long(rows("GetEmploymentMessage",
+                         {{"ResumeType", type}, {"OperateType", "more"}, {"CreateDateTime", ""}}, kSeeker)
+                        .size());
+    }
+    std::map<std::string, long> shown(const char* userId, const char* userType) {
+        const auto record = counts(userId, "demo123", userType)["userInfo"].back();
+        std::map<std::string, long> numbers;
+        for (const char* key : {"WaitHandle", "Intervie", "ResumeBank"})
+            numbers[key] = std::stol(number(record, key));
+        const std::string employment = record.value("Employment", "");
+        numbers["Employment"] = std::stol(employment.substr(employment.find_first_of("0123456789")));
+        return numbers;
+    }
+    std::map<std::string, long> companyLists() {
+        long interviews = 0;
+        const auto days = signedInCall("center", "MemberContacts/GetInterviewTimesForCompany", {}, kCompany);
+        for (const auto& day : days["userInfo"])
+            interviews += companyList("2", day.value("InterViewTime", ""));
+        long today = 0;
+        for (const auto& row :
+             rows("GetRecruitmentMessage",
+                  {{"CompanyId", kCompany}, {"ResumeType", "3"}, {"InterviewTime", ""}}, kCompany))
+            today += row.value("CreateDate", "").starts_with("2026/12/17");
+        return {{"WaitHandle", companyList("1")},
+                {"Intervie", interviews},
+                {"ResumeBank", companyList("3")},
+                {"Employment", today}};
+    }
+    std::map<std::string, long> seekerLists() {
+        const long all = seekerList("3");
+        return {{"WaitHandle", seekerList("1")},
+                {"Intervie", seekerList("2")},
+                {"ResumeBank", all},
+                {"Employment", all}};
+    }
+};
+
+TEST_F(CentreCountsTest, EachCounterCountsTheRowsOfTheListItOpens) {
+    const auto company = companyLists();
+    EXPECT_EQ(shown(kCompany, "1"), company);
+    // The demo company received resumes this morning, and has more pending than unread.
+    EXPECT_GT(company.at("Employment"), 0);
+    const auto seeker = seekerLists();
+    EXPECT_EQ(shown(kSeeker, "0"), seeker);
+
+    // The seeker applies to an open position of the demo company it had not applied to: the
+    // seeker's 全部 shows it at its top and counts it, the company's lists and counts have it as
+    // new and received today.
+    const std::string fresh = "810005";
+    ASSERT_EQ(rows("GetEmploymentMessage", {{"ResumeType", "3"}}, kSeeker).size(),
+              size_t(seeker.at("ResumeBank")));
+    ASSERT_EQ(signedInCall("center", "MemberContacts/AddReceiveCV",
+                           {{"ToCompanyId", testing::requestForm(kCompany)},
+                            {"PositionManagementId", testing::requestForm(fresh)}},
+                           kSeeker)["status"],
+              "1");
+    EXPECT_EQ(rows("GetEmploymentMessage", {{"ResumeType", "3"}}, kSeeker).front().value("PositionId", ""),
+              fresh);
+    auto seekerAfter = seeker;
+    seekerAfter["ResumeBank"] += 1;
+    seekerAfter["Employment"] += 1;
+    EXPECT_EQ(seekerLists(), seekerAfter);
+    EXPECT_EQ(shown(kSeeker, "0"), seekerAfter);
+    auto companyAfter = company;
+    for (const char* key : {"WaitHandle", "ResumeBank", "Employment"}) companyAfter[key] += 1;
+    EXPECT_EQ(companyLists(), companyAfter);
+    EXPECT_EQ(shown(kCompany, "1"), companyAfter);
 }
 
 // The centre's counters are the community's: a follow and a status show at once in the member
@@ -165,8 +269,9 @@ TEST_F(CompanyCentreBackendTest, ACompanyLogoBecomesItsPortraitAndItsCompanyPict
                                 {"userPwd", testing::requestForm("demo123")},
                                 {"type", testing::requestForm("1")}};
     auto client = sandbox::testing::loopbackClient(port_);
-    auto result = client.Post("/center/api/MemberContacts/UpdateHeadPortraitV2", headers,
-                              httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000.jpeg", "image/jpeg"}});
+    auto result = client.Post(
+        "/center/api/MemberContacts/UpdateHeadPortraitV2", headers,
+        httplib::MultipartFormDataItems{{"image", jpeg, "icon20261214150000.jpeg", "image/jpeg"}});
     ASSERT_TRUE(result);
     const auto answer = testing::dealWithData(result->body).value_or(nullptr);
     ASSERT_EQ(answer["status"], "1");

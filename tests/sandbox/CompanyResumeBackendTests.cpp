@@ -468,6 +468,13 @@ TEST_F(CompanyResumeBackendTest, AnInterviewIsNeverArrangedForATimeGone) {
             EXPECT_EQ(answer["message"], "面试时间不能早于当前时间");
             EXPECT_EQ(seekerRow(c.position), before);
         }
+        // Nor for a day its month does not have, which would roll over into the next month.
+        auto unreal = c.values;
+        unreal.emplace_back("InterviewTime", "2099-02-31 10:00");
+        const auto refused = call(c.action, unreal);
+        EXPECT_EQ(refused["status"], "0");
+        EXPECT_EQ(refused["message"], "面试时间格式有误");
+        EXPECT_EQ(seekerRow(c.position), before);
         auto values = c.values;
         values.emplace_back("InterviewTime", minutes(now));
         EXPECT_EQ(call(c.action, values)["status"], "1");

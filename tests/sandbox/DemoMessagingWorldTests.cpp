@@ -56,7 +56,8 @@ std::pair<int, int> jpegSize(const std::string& jpeg) {
     for (size_t at = 2; at + 9 < jpeg.size();) {
         if (static_cast<unsigned char>(jpeg[at]) != 0xFF) return {0, 0};
         const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        const size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256 + static_cast<unsigned char>(jpeg[at + 3]);
+        const size_t length =
+            static_cast<unsigned char>(jpeg[at + 2]) * 256 + static_cast<unsigned char>(jpeg[at + 3]);
         if (marker == 0xC0 || marker == 0xC2) {
             auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(jpeg[at + i])); };
             return {byte(7) * 256 + byte(8), byte(5) * 256 + byte(6)};
@@ -273,8 +274,15 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
 
     const std::filesystem::path data{kqx::testing::demoDataFolder()};
     const auto answersFile = nlohmann::json::parse(std::ifstream(data / "replies.json"));
-    const auto& replies = answersFile["replies"];
-    ASSERT_GE(replies.size(), 3u);
+    // The reply of replies.json whose keywords hold `keyword`.
+    const auto replyFor = [&](const std::string& keyword) {
+        for (const auto& reply : answersFile["replies"])
+            for (const auto& word : reply["keywords"])
+                if (word == keyword) return reply["text"].get<std::string>();
+        ADD_FAILURE() << "no reply for " << keyword;
+        return std::string();
+    };
+    const std::string place = replyFor("地点");
     const auto& imageReplies = answersFile["imageReplies"];
     ASSERT_GE(imageReplies.size(), 2u);
     const std::string clip = fileBytes(data / answersFile["voiceReply"]["file"].get<std::string>());
@@ -289,12 +297,17 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
         {"VX:ImgMsg", "", "VX:TxtMsg", imageReplies[0].get<std::string>()},
         // Pictures one after another get the next image reply, not the same one again.
         {"VX:ImgMsg", "", "VX:TxtMsg", imageReplies[1].get<std::string>()},
-        {"VX:TxtMsg", "您好", "VX:TxtMsg", replies[0].get<std::string>()},
+        {"VX:TxtMsg", "您好", "VX:TxtMsg", replyFor("您好")},
         {"VX:VcMsg", "", "VX:VcMsg", BackendCipher::base64Encode(clip)},
-        {"VX:TxtMsg", "请问地址在哪？", "VX:TxtMsg", replies[1].get<std::string>()},
-        // A place is not answered: the text after it gets the next line.
+        // A text is answered by what it asks, whatever came before: the reply with the most of
+        // its keywords, a greeting before the question losing to the question's words.
+        {"VX:TxtMsg", "您好，请问面试地点在哪里？", "VX:TxtMsg", place},
+        {"VX:TxtMsg", "面试几点开始？需要带作品集吗", "VX:TxtMsg", replyFor("作品集")},
+        {"VX:TxtMsg", "请问是几点？", "VX:TxtMsg", replyFor("几点")},
+        // A place is not answered.
         {"VX:LBSMsg", "", "", ""},
-        {"VX:TxtMsg", "好的", "VX:TxtMsg", replies[2].get<std::string>()},
+        {"VX:TxtMsg", "好的", "VX:TxtMsg", replyFor("好的")},
+        {"VX:TxtMsg", "这个岗位周末休息吗", "VX:TxtMsg", answersFile["otherReply"].get<std::string>()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.classname);
@@ -322,7 +335,7 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
     const auto companyStream = company.pull(0);
     for (const auto& message : companyStream.list()) {
         if (message.direction() == 1 && message.fromuserid() == kSeeker &&
-            message.content().find(replies[1].get<std::string>()) != std::string::npos) {
+            message.content().find(place) != std::string::npos) {
             ++own;
         }
     }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -473,7 +474,8 @@ TEST_F(JobSearchBackendTest, CollectedAndAppliedPositionsAreKeptPerUser) {
         ids.push_back(item["ID"].get<std::string>());
         companies.push_back(item["FromCompanyId"].get<std::string>());
         EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
-        EXPECT_EQ(item["IsApply"], seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
+        EXPECT_EQ(item["IsApply"],
+                  seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
     }
     const auto collect = [&](const std::string& list, const std::string& user, const std::string& password) {
         return call("center", "MemberContacts/CollectionJobs", {{"PositionManagementId", list}}, user,
@@ -670,6 +672,48 @@ TEST_F(JobSearchBackendTest, AClosedPositionIsNoLongerOfferedButStaysWhereItIsHe
         1u);
 }
 
+// A position its company closed takes no new application, from a favourite or a details page
+// opened before, and says why; one made before it closed stands, and applying again to that changes
+// nothing. A list holding a closed position keeps none of its ids.
+TEST_F(JobSearchBackendTest, AClosedPositionTakesNoNewApplication) {
+    const std::string closed = "810007";  // the demo company's telephone sales, closed from the start
+    const std::string held = "810026";    // its polisher, applied to before it closes
+    const std::string open = "810001";
+    ASSERT_EQ(openPositionIds(kCompany).count(closed), 0u);
+    ASSERT_EQ(openPositionIds(kCompany).count(open), 1u);
+    const auto apply = [&](const std::string& ids) {
+        std::string companies;
+        for (size_t i = 0; i <= size_t(std::count(ids.begin(), ids.end(), ',')); ++i)
+            companies += std::string(i ? "," : "") + kCompany;
+        return call("center", "MemberContacts/AddReceiveCV",
+                    {{"ToCompanyId", companies}, {"PositionManagementId", ids}});
+    };
+    const auto applied = [&] {
+        std::set<std::string> ids;
+        const auto answer =
+            call("center", "MemberContacts/MyReceiveCV", {{"PageIndex", "1"}, {"PageSize", "200"}});
+        for (const auto& item : answer["userInfo"]) ids.insert(item.value("ID", ""));
+        return ids;
+    };
+    ASSERT_EQ(apply(held)["status"], "1");
+    ASSERT_EQ(call("center", "MemberContacts/StopOrOpenJobOffers", {{"ID", held}, {"PostStatus", "2"}},
+                   kCompany)["status"],
+              "1");
+    const auto before = applied();
+    ASSERT_EQ(before.count(held), 1u);
+    const struct {
+        std::string ids;
+        const char* status;
+    } cases[] = {{closed, "0"}, {open + "," + closed, "0"}, {held, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ids);
+        const auto answer = apply(c.ids);
+        EXPECT_EQ(answer["status"], c.status);
+        if (std::string(c.status) == "0") EXPECT_EQ(answer["message"], "该职位已停止招聘，不能再申请");
+        EXPECT_EQ(applied(), before);
+    }
+}
+
 TEST_F(JobSearchBackendTest, SignedOutCallsAreRefusedAndChangeNothing) {
     const std::pair<const char*, Values> actions[] = {
         {"center/MemberContacts/GetpPopularAndJobClass", {}},
@@ -693,7 +737,8 @@ TEST_F(JobSearchBackendTest, SignedOutCallsAreRefusedAndChangeNothing) {
     }
     for (const auto& item : everyItem({{"PostName", "微镶工"}})) {
         EXPECT_EQ(item["IsCollect"], seededMark(kSeeker, item));
-        EXPECT_EQ(item["IsApply"], seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
+        EXPECT_EQ(item["IsApply"],
+                  seededApplications(kSeeker).count(item["ID"].get<std::string>()) ? "True" : "False");
     }
 }
 

@@ -133,12 +133,14 @@ TEST_P(SeededMomentsTest, DaySeedsKeepTheirDaysAndTheirOrder) {
             ASSERT_GT(moment, earlier) << days << " days back at " << time;
             earlier = moment;
             // On its own day; the start's day's own on that day unless the start is a quiet one;
-            // a waking hour's seed near its time of day, moved by minutes at most.
+            // a waking hour's seed near its time of day: from 09:00 to 21:00 moved by minutes at
+            // most, in the first and last hours, which share theirs with the night, by half an hour.
             const bool quiet = timeOfDay(start) <= 8 * kHourMillis;
             if (days > 0 || !quiet)
                 ASSERT_EQ(daysBetween(moment, start), days) << days << " days back at " << time;
+            const bool midDay = time >= 9 * kHourMillis && time <= 21 * kHourMillis;
             if (days > 0 && !quiet && time >= 8 * kHourMillis && time <= 22 * kHourMillis)
-                ASSERT_LE(std::abs(timeOfDay(moment) - time), 6 * kMinute)
+                ASSERT_LE(std::abs(timeOfDay(moment) - time), (midDay ? 6 : 36) * kMinute)
                     << days << " days back at " << time;
         }
     }
@@ -157,6 +159,42 @@ TEST_P(SeededMomentsTest, DaySeedsKeepTheirDaysAndTheirOrder) {
         times.insert(time);
     }
     EXPECT_GE(times.size(), 95u);
+}
+
+// Seeds of the night take minutes of their own at their end of the day, in their order, rather than
+// the day's first or last seconds.
+TEST_P(SeededMomentsTest, NightSeedsSpreadOverTheEdgesOfTheirDay) {
+    const int64_t start = startAt(GetParam());
+    const auto at = [](int hour, int minute, int second) {
+        return ((int64_t(hour) * 60 + minute) * 60 + second) * 1000;
+    };
+    struct Night {
+        const char* what;
+        std::vector<int64_t> times;  // in order
+        int64_t from, to;            // where they fall
+    } nights[] = {
+        {"before dawn",
+         {at(0, 40, 0), at(5, 12, 9), at(7, 37, 10), at(7, 59, 34)},
+         at(8, 0, 0),
+         at(8, 40, 0)},
+        {"late evening",
+         {at(22, 5, 15), at(22, 57, 14), at(23, 0, 28), at(23, 58, 0)},
+         at(21, 20, 0),
+         at(22, 0, 0)},
+    };
+    for (const auto& night : nights) {
+        SCOPED_TRACE(night.what);
+        int64_t earlier = 0;
+        for (const int64_t time : night.times) {
+            const int64_t moment = seededMomentOnDay(start, 3, time);
+            EXPECT_EQ(daysBetween(moment, start), 3);
+            EXPECT_GE(timeOfDay(moment), night.from) << localTimeText(moment);
+            EXPECT_LE(timeOfDay(moment), night.to) << localTimeText(moment);
+            // Even the two seeds 22 minutes apart before dawn stay apart by more than seconds.
+            if (earlier) EXPECT_GE(moment - earlier, 30 * 1000) << localTimeText(moment);
+            earlier = moment;
+        }
+    }
 }
 
 // The moments alone cost little: starts through the morning, when the start's day holds little.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -27,6 +29,15 @@ size_t allocatedBytes() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;  // small blocks in use and mapped large ones
 #endif
+}
+
+size_t bytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    size_t bytes = 0;
+    while (io >> field >> bytes)
+        if (field == "rchar:") return bytes;
+    return 0;
 }
 
 AllocationPeak::AllocationPeak() : baseline_(allocatedBytes()), peak_(baseline_) {

@@ -10,6 +10,10 @@ namespace kqx::testing {
 // sanitized build, glibc's otherwise.
 [[nodiscard]] size_t allocatedBytes();
 
+// The bytes this process has read so far through read(2) and its kin, from sockets too
+// (/proc/self/io): what its transfers took in, counted whatever their pace.
+[[nodiscard]] size_t bytesReadByThisProcess();
+
 // The most bytes in use seen while it lives, sampled every millisecond on a thread of its
 // own, above what was in use when it started. A bound on it shows that memory stays flat
 // while a peer sends without end.

@@ -29,6 +29,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ProcessPrivacy.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
@@ -38,7 +39,9 @@
 #include "tools/kqx-im/Output.h"
 
 // The call screens lay out text and play sound. Nothing calls it in other builds.
-extern "C" const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; }
+extern "C" const char* __lsan_default_suppressions() {
+    return base::kProcessLifetimeLeaks;
+}
 
 namespace {
 
@@ -147,6 +150,8 @@ std::shared_ptr<ui::Window> makeCallWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its token (in its environment too) and messages are no other process's to read.
+    base::keepProcessPrivate();
     CallOptions options;
     std::string error;
     if (!parseCallOptions(argc, argv, options, error)) {

@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 #include "platform/base/Paths.h"
+#include "platform/base/ProcessPrivacy.h"
 #include "platform/base/Settings.h"
 #include "tools/kqx-im/FacadeMode.h"
 #include "tools/kqx-im/Output.h"
@@ -124,7 +125,8 @@ bool WaitUnlessStopped(const sigset_t& stopSignals, Predicate done) {
 }
 
 const char* const kUsage =
-    "usage: kqx-im [--facade [--resend] [--dump] [--share-location ID]] --token T [--app-key K] [--navi URL]\n"
+    "usage: kqx-im [--facade [--resend] [--dump] [--share-location ID]] --token T [--app-key K] [--navi "
+    "URL]\n"
     "              [--to ID --text TEXT [--type N] [--repeat N] [--once]]\n";
 
 // A whole decimal number from min to max into out; otherwise the complaint into error.
@@ -208,6 +210,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its token (in its environment too) and messages are no other process's to read.
+    base::keepProcessPrivate();
     Options options;
     std::string error;
     if (!Parse(argc, argv, options, error)) {

@@ -95,12 +95,14 @@ std::string telListFromText(std::string_view text) {
                c == u'\uFF09' || c == u'\uFF0B';
     };
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    // The length of an extension's mark ("转", "分机", "ext" in any case) at i, or 0.
+    auto isLetter = [&](size_t i) { return lower(units[i]) >= u'a' && lower(units[i]) <= u'z'; };
+    // The length of an extension's mark ("转", "分机", "ext" in any case, not inside a word) at i,
+    // or 0.
     auto extensionMarkAt = [&](size_t i) -> size_t {
         if (units[i] == u'\u8F6C') return 1;
         if (units[i] == u'\u5206' && i + 1 < count && units[i + 1] == u'\u673A') return 2;
-        if (i + 2 < count && lower(units[i]) == u'e' && lower(units[i + 1]) == u'x' &&
-            lower(units[i + 2]) == u't')
+        if (i + 2 < count && (i == 0 || !isLetter(i - 1)) && lower(units[i]) == u'e' &&
+            lower(units[i + 1]) == u'x' && lower(units[i + 2]) == u't')
             return 3;
         return 0;
     };
@@ -134,8 +136,9 @@ std::string telListFromText(std::string_view text) {
             if (number.size() >= kWholeNumberDigits && i < count &&
                 digitsOfStretchAt(i) >= kWholeNumberDigits)
                 endNumber();
-        } else if (const size_t mark = number.empty() ? 0 : extensionMarkAt(i); mark > 0) {
-            // "转801", "分机 801", "ext. 801" after a number: no number to dial on its own.
+        } else if (const size_t mark = extensionMarkAt(i); mark > 0) {
+            // "转801", "分机 801", "ext. 801": no number to dial on its own, after a number or
+            // before one ("转801 13900139000").
             endNumber();
             i += mark;
             while (i < count && (isBlank(i) || units[i] == u'.' || units[i] == u':' || units[i] == u'\uFF1A'))

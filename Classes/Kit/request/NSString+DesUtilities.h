@@ -22,8 +22,8 @@ inline constexpr const char* kBadTelListText =
 // each number's digits, the numbers joined by "、". Hyphens, brackets and "+" belong to a
 // number's spelling and go; blanks do too, but separate two numbers when 7 or more digits stand
 // on each side ("0755-82345678 13900139000"); an extension after "转", "分机" or "ext" is dropped
-// and the number before it kept; any other character ends a number. Full-width digits count as
-// digits. Empty when the text holds no digit.
+// with its mark, the number before it kept and the one after it apart; any other character ends a number.
+// Full-width digits count as digits. Empty when the text holds no digit.
 [[nodiscard]] std::string telListFromText(std::string_view text);
 // One whole number (optional sign, white space around it allowed) and nothing else.
 [[nodiscard]] bool isValidateInt(std::string_view text);

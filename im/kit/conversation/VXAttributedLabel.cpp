@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/Utf16.h"
 
 std::optional<VXDataDetector> VXDataDetector::dataDetectorWithTypes(uint64_t types, std::string* error) {
     auto detector = ui::DataDetector::create(types, error);
@@ -102,21 +103,35 @@ void VXAttributedLabel::generateAttributedStrings() {
         ui::Label::setText(*originalString_);
         return;
     }
-    attributedStrings_ = detector->matches(*originalString_);
+    // Only what the label can show: a link past it could never be tapped.
+    attributedStrings_ = detector->matches(ui::laidOutPart(*originalString_));
     for (const auto& result : attributedStrings_) currentTextCheckingType_ = result.resultType;
 }
 
 void VXAttributedLabel::generateAttributedString() {
     if (!originalString_) return;
-    ui::AttributedString text(*originalString_);
+    const std::string_view shown = ui::laidOutPart(*originalString_);
+    const auto offsets = ui::utf16ByteOffsets(shown);
+    const size_t length = offsets.size() - 1;
+    auto piece = [&](size_t from, size_t to) {
+        return std::string(shown.substr(offsets[from], offsets[to] - offsets[from]));
+    };
+    // Built in text order, piece by piece: the items found come in order and apart, and a text
+    // full of links costs no more than its length.
+    ui::AttributedString text;
+    size_t plainFrom = 0;
     for (const auto& result : attributedStrings_) {
         for (size_t i = 0; i < result.numberOfRanges(); ++i) {
             const ui::TextRange range = result.rangeAtIndex(i);
             auto attributes = range == rangeOfTextHighlighted_ ? highlightedAttributeDictionaryForTextType(result.resultType)
                                                                : attributeDictionaryForTextType(result.resultType);
-            if (attributes && range.end() <= text.length()) text.setAttributes(*attributes, range);
+            if (!attributes || range.location < plainFrom || range.end() > length) continue;
+            text.append(piece(plainFrom, range.location));
+            text.append(piece(range.location, range.end()), *attributes);
+            plainFrom = range.end();
         }
     }
+    text.append(piece(plainFrom, length));
     ui::Label::setAttributedText(std::move(text));
 }
 
@@ -187,7 +202,7 @@ std::optional<size_t> VXAttributedLabel::characterIndexAtPoint(ui::Point p) cons
     if (!rect.contains(p)) return std::nullopt;
 
     const auto mode = s.paragraphStyle() ? s.paragraphStyle()->lineBreakMode : ui::LineBreakMode::WordWrap;
-    ui::TextLayout layout(s, rect.width(), font(), 0, mode, textAlignment());
+    ui::TextLayout layout(s, rect.width(), font(), 0, mode, textAlignment(), rect.height());
     // Only the lines that fit the text rectangle are laid out there.
     size_t fitting = 0;
     for (const auto& line : layout.lines()) {

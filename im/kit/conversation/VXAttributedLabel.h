@@ -63,7 +63,8 @@ class VXAttributedLabelDelegate {
 //
 // The attributed text is rebuilt lazily: a detection-enabled text rebuilds it at once; a new
 // attribute source waits for the next read of text() or attributedText(), layout or drawing.
-// Main thread only.
+// With detection on, links and numbers are found, and the attributed text made, in the part of
+// the text a layout shows (ui::laidOutPart); originalString keeps the whole. Main thread only.
 class VXAttributedLabel : public ui::Label {
   public:
     static constexpr uint64_t kDefaultTextCheckingTypes = ui::TextCheckingTypeLink | ui::TextCheckingTypePhoneNumber;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,12 @@ const char* textArgument(int argc, char** argv, const char* name) {
     return nullptr;
 }
 
+bool flagGiven(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
 long argument(int argc, char** argv, const char* name, long fallback) {
     const char* text = textArgument(argc, argv, name);
     return text ? std::strtol(text, nullptr, 10) : fallback;
@@ -94,7 +101,17 @@ long argument(int argc, char** argv, const char* name, long fallback) {
 int main(int argc, char** argv) {
     // Ends with the app; an app that ended before this line was reached is not its parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != pid_t(argument(argc, argv, "--parent", -1))) return 0;
+    const pid_t app = getppid();
+    if (app != pid_t(argument(argc, argv, "--parent", -1))) return 0;
+    // What it may open is bound first, on this thread: Landlock binds this thread and those it
+    // starts from here on (RendererRights.h). Tests run it without, as where the kernel has none.
+    const std::optional<std::string> unconfined =
+        flagGiven(argc, argv, "--without-landlock")
+            ? std::optional<std::string>("Landlock skipped (--without-landlock)")
+            : ui::confineRendererFiles();
+    if (unconfined)
+        std::fprintf(stderr, "page renderer: %s: it reads files under its system-call filter alone\n",
+                     unconfined->c_str());
     const long cpuSeconds = argument(argc, argv, "--cpu-seconds", 60);
     limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
     limit(RLIMIT_FSIZE, 0, 0);
@@ -119,15 +136,15 @@ int main(int argc, char** argv) {
         limit(RLIMIT_AS, bytes, bytes);
     }
     // From here on it reads, lays out and answers, and can do little else (RendererRights.h).
-    if (const auto refused = ui::dropRendererRights())
-        std::fprintf(stderr,
-                     "page renderer: the kernel refuses its system-call filter (%s): it runs without\n",
+    if (const auto refused = ui::dropRendererRights(app))
+        std::fprintf(stderr, "page renderer: its rights could not be dropped (%s): it runs with them\n",
                      refused->c_str());
-    // The tests' way to see the filter: what it refuses, and (on its standard output too) what a
-    // sanitizer reports under it.
+    // The tests' way to see what it may do: what is refused, and (on its standard output too)
+    // what a sanitizer reports under it.
     if (const char* folder = textArgument(argc, argv, "--try-refused-calls")) {
         dup2(STDOUT_FILENO, STDERR_FILENO);
-        ui::tryRefusedCalls(folder, getppid(), STDOUT_FILENO);
+        ui::tryRefusedCalls(folder, app, int(argument(argc, argv, "--parent-descriptor", 0)), !unconfined,
+                            STDOUT_FILENO);
         return 0;
     }
 

@@ -1,7 +1,11 @@
 #include "platform/ui/page-renderer/RendererRights.h"
 
 #include <arpa/inet.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <linux/capability.h>
+#include <linux/landlock.h>
 #include <netinet/in.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -14,15 +18,23 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/PageRenderer.h"
 
@@ -41,6 +53,190 @@ namespace {
 // What tryRefusedCalls leaves for LeakSanitizer to find.
 char* volatile leftForTheLeakCheck = nullptr;
 #endif
+
+// Landlock's rights as the kernel numbers them; the build machine's header may stop at an
+// earlier ABI than the kernel the renderer runs on.
+namespace landlock {
+constexpr uint64_t kExecute = LANDLOCK_ACCESS_FS_EXECUTE;
+constexpr uint64_t kReadFile = LANDLOCK_ACCESS_FS_READ_FILE;
+constexpr uint64_t kReadDir = LANDLOCK_ACCESS_FS_READ_DIR;
+constexpr uint64_t kFilesOfAbi1 = (uint64_t(1) << 13) - 1;  // execute to make a symbolic link
+constexpr uint64_t kRefer = uint64_t(1) << 13;              // ABI 2
+constexpr uint64_t kTruncate = uint64_t(1) << 14;           // ABI 3
+constexpr uint64_t kIoctlDevice = uint64_t(1) << 15;        // ABI 5
+constexpr uint64_t kBindTcp = uint64_t(1) << 0;             // ABI 4, network rights
+constexpr uint64_t kConnectTcp = uint64_t(1) << 1;
+constexpr uint64_t kScopeAbstractUnixSocket = uint64_t(1) << 0;  // ABI 6, scopes
+constexpr uint64_t kScopeSignal = uint64_t(1) << 1;
+// The rights file rules may hold: the others are a folder's.
+constexpr uint64_t kFileRights =
+    kExecute | LANDLOCK_ACCESS_FS_WRITE_FILE | kReadFile | kTruncate | kIoctlDevice;
+
+// struct landlock_ruleset_attr as the kernel of ABI 6 has it; its size tells an older kernel
+// which fields it is given.
+struct Ruleset {
+    uint64_t handledAccessFs = 0;
+    uint64_t handledAccessNet = 0;
+    uint64_t scoped = 0;
+};
+
+int createRuleset(const Ruleset* ruleset, size_t size, uint32_t flags) {
+    return int(syscall(__NR_landlock_create_ruleset, ruleset, size, flags));
+}
+
+// The ruleset of the renderer, and the rights the kernel knows of.
+class Rules {
+  public:
+    explicit Rules(int abi) {
+        Ruleset ruleset;
+        size_t size = sizeof ruleset.handledAccessFs;
+        ruleset.handledAccessFs = kFilesOfAbi1 | (abi >= 2 ? kRefer : 0) | (abi >= 3 ? kTruncate : 0) |
+                                  (abi >= 5 ? kIoctlDevice : 0);
+        if (abi >= 4) {
+            ruleset.handledAccessNet = kBindTcp | kConnectTcp;
+            size = offsetof(Ruleset, scoped);
+        }
+        if (abi >= 6) {
+            ruleset.scoped = kScopeAbstractUnixSocket | kScopeSignal;
+            size = sizeof ruleset;
+        }
+        handled_ = ruleset.handledAccessFs;
+        fd_ = createRuleset(&ruleset, size, 0);
+    }
+    ~Rules() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Rules(const Rules&) = delete;
+    Rules& operator=(const Rules&) = delete;
+
+    [[nodiscard]] int fd() const { return fd_; }
+
+    // Allows rights beneath path (on it alone when it is a file, which keeps only a file's
+    // rights). A path that does not exist is passed over: there is nothing there to read.
+    // False when the kernel refuses the rule.
+    bool allow(const std::string& path, uint64_t rights) {
+        const int beneath = open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (beneath < 0) return true;
+        struct stat status {};
+        if (fstat(beneath, &status) == 0 && !S_ISDIR(status.st_mode)) rights &= kFileRights;
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = rights & handled_;
+        rule.parent_fd = beneath;
+        const bool added = syscall(__NR_landlock_add_rule, fd_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
+        close(beneath);
+        return added;
+    }
+
+  private:
+    int fd_ = -1;
+    uint64_t handled_ = 0;
+};
+
+}  // namespace landlock
+
+// The paths of a fontconfig list, which it then frees.
+std::vector<std::string> pathsOf(FcStrList* list) {
+    std::vector<std::string> paths;
+    if (!list) return paths;
+    while (const FcChar8* path = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+    return paths;
+}
+
+// What fontconfig reads: its configuration, its font folders and its caches.
+std::vector<std::string> fontconfigPaths() {
+    FcConfig* config = FcConfigGetCurrent();  // loads the configuration, on this thread
+    std::vector<std::string> paths;
+    for (auto* list : {FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config),
+                       FcConfigGetFontDirs(config), FcConfigGetCacheDirs(config)}) {
+        auto listed = pathsOf(list);
+        paths.insert(paths.end(), listed.begin(), listed.end());
+    }
+    return paths;
+}
+
+// The program a path names, as execve finds it; empty when there is none.
+std::string onPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    for (std::string_view folders = path ? path : ""; !folders.empty();) {
+        const size_t end = folders.find(':');
+        const std::string candidate = std::string(folders.substr(0, end)) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        folders.remove_prefix(end == std::string_view::npos ? folders.size() : end + 1);
+    }
+    return {};
+}
+
+// The dynamic linker an executable names (its PT_INTERP); empty for none.
+std::string interpreterOf(const std::string& executable) {
+    const int fd = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string interpreter;
+    Elf64_Ehdr header{};
+    if (pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header) &&
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+        header.e_phentsize == sizeof(Elf64_Phdr)) {
+        for (unsigned i = 0; i < std::min<unsigned>(header.e_phnum, 64); ++i) {
+            Elf64_Phdr segment{};
+            if (pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)) !=
+                ssize_t(sizeof segment))
+                break;
+            if (segment.p_type != PT_INTERP || segment.p_filesz == 0 || segment.p_filesz > 4096) continue;
+            interpreter.resize(segment.p_filesz);
+            if (pread(fd, interpreter.data(), interpreter.size(), off_t(segment.p_offset)) !=
+                ssize_t(interpreter.size()))
+                interpreter.clear();
+            interpreter.resize(std::strlen(interpreter.c_str()));
+            break;
+        }
+    }
+    close(fd);
+    return interpreter;
+}
+
+// The file of the font fontconfig gives for sans-serif text, which the renderer may read.
+std::string fontFile() {
+    std::string path;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!pattern) return path;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+// What a sanitizer reads and starts at a report: its own executable, whose symbols it reads,
+// and the symbolizer, which it finds as these variables or PATH name it.
+bool allowSanitizerReports(landlock::Rules& rules) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !rules.allow(self, landlock::kReadFile)) return false;
+    std::vector<std::string> symbolizers = {onPath("llvm-symbolizer")};
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view entry(*variable);
+        const size_t equals = entry.find('=');
+        if (equals != std::string_view::npos && entry.substr(0, equals).ends_with("_SYMBOLIZER_PATH"))
+            symbolizers.emplace_back(onPath(std::string(entry.substr(equals + 1))));
+    }
+    for (const auto& symbolizer : symbolizers) {
+        if (symbolizer.empty()) continue;
+        const auto program = std::filesystem::canonical(symbolizer, error);
+        if (error) continue;
+        constexpr uint64_t kRun = landlock::kExecute | landlock::kReadFile | landlock::kReadDir;
+        if (!rules.allow(program.parent_path(), kRun)) return false;
+        if (const auto interpreter = interpreterOf(program); !interpreter.empty())
+            if (!rules.allow(interpreter, landlock::kExecute | landlock::kReadFile)) return false;
+    }
+    return true;
+}
 
 // The renderer's channel (PageRendererMain.cpp).
 constexpr int kRendererChannel = 3;
@@ -116,7 +312,6 @@ void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
                      SCMP_SYS(sched_yield),
                      SCMP_SYS(sched_getaffinity),
                      SCMP_SYS(arch_prctl),
-                     SCMP_SYS(prctl),
                      SCMP_SYS(getpid),
                      SCMP_SYS(gettid),
                      SCMP_SYS(getppid),
@@ -150,6 +345,9 @@ void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
                      SCMP_SYS(rt_sigtimedwait),
                      SCMP_SYS(sigaltstack)})
         allow(filter, call);
+    // Of prctl, ending with the app (its option is an int to the kernel: its low half).
+    allowWhen(filter, SCMP_SYS(prctl), condition(0, SCMP_CMP_MASKED_EQ, PR_SET_PDEATHSIG, 0xFFFFFFFFu),
+              condition(1, SCMP_CMP_EQ, SIGKILL));
     // Threads of its own; a new process only in a sanitized build (below). Without clone3, whose
     // flags lie in memory the filter cannot read, the C library falls back to clone.
     allowWhen(filter, SCMP_SYS(clone), condition(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
@@ -163,20 +361,79 @@ void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
         allowWhen(filter, call, condition(0, SCMP_CMP_EQ, own));
 }
 
-// What a sanitizer does at a report and at its end: llvm-symbolizer is started for a symbolised
-// report (a fork and an execve), and LeakSanitizer stops the threads with a tracer of its own (a
-// clone sharing the memory, which traces them) before it checks for leaks.
-void allowSanitizer(scmp_filter_ctx filter) {
-    allow(filter, SCMP_SYS(clone));
+// What a sanitizer does at a report and at its end (RendererRights.h), as far as the filter can
+// compare it: llvm-symbolizer is started for a symbolised report (the fork system call, then an
+// execve that Landlock bounds), and LeakSanitizer stops the threads with a tracer of its own (a
+// clone sharing the memory, files and folder, which attaches to them and reads their
+// registers) before it checks for leaks, the process made dumpable and traceable by its tracer
+// meanwhile.
+void allowSanitizer(scmp_filter_ctx filter, pid_t app) {
     allow(filter, SCMP_SYS(fork));
-    allow(filter, SCMP_SYS(vfork));
     allow(filter, SCMP_SYS(execve));
-    allow(filter, SCMP_SYS(ptrace));
+    allowWhen(filter, SCMP_SYS(clone),
+              condition(0, SCMP_CMP_EQ, CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_UNTRACED));
+    for (const scmp_datum_t option : {PR_GET_DUMPABLE, PR_SET_DUMPABLE, PR_SET_PTRACER})
+        allowWhen(filter, SCMP_SYS(prctl), condition(0, SCMP_CMP_MASKED_EQ, option, 0xFFFFFFFFu));
+    // Never the app: refused by a filter of its own (guardTheApp).
+    for (const scmp_datum_t request : {PTRACE_ATTACH, PTRACE_DETACH, PTRACE_CONT, PTRACE_KILL, PTRACE_GETREGS,
+                                       PTRACE_GETREGSET, PTRACE_GETFPREGS})
+        allowWhen(filter, SCMP_SYS(ptrace), condition(0, SCMP_CMP_EQ, request));
+}
+
+// A second filter, which lets through every call but ptrace on the app: where two filters
+// answer a call, the kernel takes the refusal. (The pid is an int to the kernel, its low half:
+// one filter cannot say "not the app" of it in one comparison, and libseccomp takes one per
+// argument.)
+std::optional<std::string> guardTheApp(pid_t app) {
+    Filter filter(seccomp_init(SCMP_ACT_ALLOW), seccomp_release);
+    if (!filter) return std::string("seccomp_init failed");
+    if (const int failed = seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1); failed != 0)
+        return std::string("the filter's thread synchronisation: ") + std::strerror(-failed);
+    if (const int failed = seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ptrace), 1,
+                                            condition(1, SCMP_CMP_MASKED_EQ, scmp_datum_t(app), 0xFFFFFFFFu));
+        failed != 0)
+        return std::string("the filter's rule on ptrace: ") + std::strerror(-failed);
+    if (const int failed = seccomp_load(filter.get()); failed != 0)
+        return std::string("seccomp: ") + std::strerror(-failed);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> dropRendererRights() {
+std::optional<std::string> confineRendererFiles() {
+    // Asked before the rules exist: loading the configuration reads what no rule names.
+    const std::vector<std::string> fontconfig = fontconfigPaths();
+    const int abi = landlock::createRuleset(nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 0) {
+        if (errno == ENOSYS) return std::string("the kernel has no Landlock");
+        if (errno == EOPNOTSUPP) return std::string("Landlock is not enabled in the kernel");
+        return std::string("Landlock: ") + std::strerror(errno);
+    }
+    landlock::Rules rules(abi);
+    if (rules.fd() < 0) return std::string("Landlock's ruleset: ") + std::strerror(errno);
+    constexpr uint64_t kRead = landlock::kReadFile | landlock::kReadDir;
+    bool allowed = true;
+    for (const auto& path : fontconfig) allowed = allowed && rules.allow(path, kRead);
+    // The libraries (/lib and /lib64 where they are not /usr's), what they read, and its own
+    // process's files, through the process's own folder (/proc/self leads there).
+    for (const char* path :
+         {"/usr", "/lib", "/lib64", "/etc/ld.so.cache", "/proc/self", "/dev/null", "/dev/urandom"})
+        allowed = allowed && rules.allow(path, kRead);
+    if (kSanitizedBuild) allowed = allowed && allowSanitizerReports(rules);
+    if (!allowed) return std::string("a Landlock rule: ") + std::strerror(errno);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
+    if (syscall(__NR_landlock_restrict_self, rules.fd(), 0) != 0)
+        return std::string("Landlock: ") + std::strerror(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> dropRendererRights(pid_t app) {
+    // An app run as root gives it every capability (reading any process's files through /proc
+    // among them): it keeps none.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capset, &header, none) != 0) return std::string("capset: ") + std::strerror(errno);
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
     Filter filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)), seccomp_release);
@@ -188,15 +445,23 @@ std::optional<std::string> dropRendererRights() {
     allowMemory(filter.get());
     allowDescriptors(filter.get());
     allowThreadsAndTime(filter.get(), getpid());
-    if (kSanitizedBuild) allowSanitizer(filter.get());
+    if (kSanitizedBuild) allowSanitizer(filter.get(), app);
+    // First: the filter below refuses seccomp itself.
+    if (kSanitizedBuild)
+        if (auto refused = guardTheApp(app)) return refused;
     if (const int failed = seccomp_load(filter.get()); failed != 0)
         return std::string("seccomp: ") + std::strerror(-failed);
     return std::nullopt;
 }
 
-void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
+void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, bool filesConfined,
+                     int out) {
     const std::string kept = folder + "/kept";
     const std::string elsewhere = folder + "/made";
+    const char* home = std::getenv("HOME");
+    const std::string keptAtHome = std::string(home ? home : "") + "/kept";
+    const std::string app = "/proc/" + std::to_string(parent);
+    const std::string font = fontFile();
     // The outcome of one call: its result, and errno when it failed.
     const auto report = [&](const char* call, bool succeeded) {
         dprintf(out, "%s: %s\n", call, succeeded ? "ok" : strerrorname_np(errno));
@@ -206,25 +471,38 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
         report(call, fd >= 0);
         if (fd >= 0) close(fd);
     };
-    // The calls a sanitized renderer keeps for its sanitizer are not tried there.
-    const auto forTheSanitizer = [&](const char* call) {
-        if (kSanitizedBuild) dprintf(out, "%s: kept for the sanitizer\n", call);
-        return kSanitizedBuild;
-    };
-
-    // Reading stays, and so do its threads and signals to itself.
-    {
-        const int fd = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto readFrom = [&](const char* call, const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         char byte = 0;
-        report("read a file", fd >= 0 && read(fd, &byte, 1) == 1);
+        report(call, fd >= 0 && read(fd, &byte, 1) == 1);
         if (fd >= 0) close(fd);
-    }
+    };
+    // Reading its fonts and its own process's files stays, and so do its threads, signals to
+    // itself and its end with the app.
+    readFrom("read a font", font);
+    readFrom("read its own process's files", "/proc/self/status");
+    readFrom("read random bytes", "/dev/urandom");
     {
         bool ran = false;
         std::thread([&] { ran = true; }).join();
         report("start a thread", ran);
     }
     report("signal itself", kill(getpid(), 0) == 0);
+    report("end with the app", prctl(PR_SET_PDEATHSIG, SIGKILL) == 0);
+
+    // What is the user's and the app's: refused under Landlock; the app's through /proc also
+    // without it (the app is no dumpable process, and the renderer keeps no capability).
+    readFrom("read a file of the app's data", kept);
+    readFrom("read a file in the user's home", keptAtHome);
+    readFrom("read the app's environment", app + "/environ");
+    readFrom("read the app's memory", app + "/mem");
+    readFrom("read a file the app holds open", app + "/fd/" + std::to_string(parentDescriptor));
+    {
+        const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        report("list the processes", fd >= 0);
+        if (fd >= 0) close(fd);
+    }
+    report("stop ending with the app", prctl(PR_SET_PDEATHSIG, 0) == 0);
 
     openedWith("open a new file for writing", elsewhere, O_WRONLY | O_CREAT);
     openedWith("open a file for writing", kept, O_WRONLY);
@@ -260,19 +538,23 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
                connect(STDOUT_FILENO, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     }
 
-    if (!forTheSanitizer("start a program")) {
+    // What a sanitized renderer may start only Landlock's EXECUTE right bounds: without it, the
+    // call is not tried.
+    if (kSanitizedBuild && !filesConfined) {
+        dprintf(out, "start a program: kept for the sanitizer\n");
+    } else {
         char program[] = "/bin/true";
         char* arguments[] = {program, nullptr};
         // Reached only where the call is not refused: the true program then stands in for this one.
         report("start a program", execve(program, arguments, environ) == 0);
     }
-    if (!forTheSanitizer("make a process")) {
+    {
         const pid_t child = fork();
         if (child == 0) _exit(0);
         if (child > 0) waitpid(child, nullptr, 0);
         report("make a process", child >= 0);
     }
-    if (!forTheSanitizer("spawn a program")) {
+    {
         char program[] = "/bin/true";
         char* arguments[] = {program, nullptr};
         pid_t child = -1;
@@ -281,9 +563,12 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
         errno = failed;
         report("spawn a program", failed == 0);
     }
-    if (!forTheSanitizer("trace another process")) {
-        // Seized, not stopped, were it allowed; the tracing ends with this process.
-        report("trace another process", ptrace(PTRACE_SEIZE, parent, nullptr, nullptr) == 0);
+    // Seized, not stopped, were it allowed; the tracing ends with this process. Reading the
+    // registers of a process it does not trace would fail with ESRCH past the filter.
+    report("trace another process", ptrace(PTRACE_SEIZE, parent, nullptr, nullptr) == 0);
+    {
+        user_regs_struct registers{};
+        report("read the app's registers", ptrace(PTRACE_GETREGS, parent, nullptr, &registers) == 0);
     }
     {
         char byte = 0;
@@ -305,7 +590,7 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int out) {
         }
     }
     {
-        const int fd = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(font.c_str(), O_RDONLY | O_CLOEXEC);
         struct flock lock {};
         lock.l_type = F_RDLCK;
         lock.l_whence = SEEK_SET;

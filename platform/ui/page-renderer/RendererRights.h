@@ -7,31 +7,71 @@
 
 namespace ui {
 
+// What the page renderer may open, bound by the kernel's Landlock: it reads the folders and
+// files fontconfig names (its font and cache folders, its configuration), the system's
+// libraries and the data they read (/usr and the dynamic linker's cache), its own /proc/self
+// (not /proc: every other process of the user stays unreadable, the app's environment, memory
+// and descriptors among them), /dev/null and /dev/urandom; nothing else of the user's home or
+// the app's data. It makes, writes, truncates, renames or links no file, executes none, opens
+// no TCP connection, and signals no process outside it, as far as the kernel's Landlock knows
+// these rights (each is used where the kernel has it). Landlock also keeps it from tracing a
+// process outside it, even as root. A sanitized renderer also reads its own executable (a
+// report's symbols are read from it) and may execute llvm-symbolizer (the folder it is in, and
+// its dynamic linker), which reports are symbolised with.
+//
+// Landlock binds the calling thread and the threads it starts from then on: it is set first in
+// main, on the main thread, before the fonts warm (Pango starts a thread of its own there).
+// fontconfig's configuration is loaded here, on this thread, to ask it its folders. In a
+// sanitized build the sanitizer's own thread, started before main, is not bound (test builds
+// only). Needs no rights: sets PR_SET_NO_NEW_PRIVS itself. The reason, where the kernel has no
+// Landlock (it is a boot setting) or refuses it: the renderer then reads under its system-call
+// filter alone, which lets it read whatever the user may. The app's environment, memory and
+// descriptors stay out of its reach all the same: the app is no dumpable process
+// (base::keepProcessPrivate) and the renderer keeps no capability (dropRendererRights).
+[[nodiscard]] std::optional<std::string> confineRendererFiles();
+
 // The rights the page renderer keeps once its fonts are open: it reads files (fontconfig opens
-// font files as pages ask for families), maps memory, starts threads of its own, waits, reads
-// and writes the descriptors it holds (its channel, its standard error, pipes and events it made
-// itself: every file it can open is open for reading only), sends on its channel, signals itself
-// and ends. Every other system call fails with EPERM (EACCES where the kernel refuses first),
-// never with a kill, so that a library that tries to write a cache goes on without it:
+// font files as pages ask for families; confineRendererFiles says which), maps memory, starts
+// threads of its own, waits, reads and writes the descriptors it holds (its channel, its
+// standard error, pipes and events it made itself: every file it can open is open for reading
+// only), sends on its channel, signals itself and ends. Every other system call fails with
+// EPERM (EACCES where the kernel refuses first), never with a kill, so that a library that
+// tries to write a cache goes on without it:
 // - no file is opened for writing, created, truncated, renamed, linked or removed, and no
 //   folder made or removed;
 // - no socket is made, bound or connected;
 // - no program is started (execve), no process made (fork, vfork, a clone that is no thread);
 // - no other process is traced, read or written (ptrace, process_vm_*), signalled (kill and
 //   tgkill reach only the renderer itself; kill(0) and kill(-1) are refused), reniced or given
-//   resource limits.
-// A sanitized renderer may also do what its sanitizer does at a report or at its end: make a
-// process and start a program (a report is symbolised by llvm-symbolizer, started then) and
-// trace its own threads (LeakSanitizer stops them to check for leaks as it ends).
+//   resource limits;
+// - of prctl only PR_SET_PDEATHSIG with SIGKILL: it cannot stop ending with the app.
+// A sanitized renderer may also do what its sanitizer does at a report or at its end, and
+// nothing beyond what the filter can compare: a report is symbolised by llvm-symbolizer, which
+// it starts then (fork, and execve of any path: Landlock's EXECUTE right is what bounds the
+// program); LeakSanitizer stops its threads as it ends with a tracer of its own (a clone of
+// exactly that tracer's flags, sharing the memory) that attaches to them and reads their
+// registers (ptrace's ATTACH, DETACH, CONT, KILL, GETREGS, GETREGSET and GETFPREGS, never on
+// the app's pid; no PEEK, POKE or SET request), and it makes itself dumpable and its tracer
+// its tracer meanwhile (prctl's PR_GET_DUMPABLE, PR_SET_DUMPABLE, PR_SET_PTRACER). So in a test
+// build, where the kernel has no Landlock, a renderer taken over could still start any program
+// the user may run and attach to (and stop) a process of the user other than the app; only
+// test builds have these rights.
 //
-// Sets PR_SET_NO_NEW_PRIVS and the filter on every thread of the process. The reason, when the
-// kernel refuses either: the renderer then runs with the rights it was started with.
-[[nodiscard]] std::optional<std::string> dropRendererRights();
+// Drops every capability (an app run as root would give it all of them), then sets
+// PR_SET_NO_NEW_PRIVS and the filter on every thread of the process; app is the process that
+// started it (the app). The reason, when the kernel refuses any of them: the renderer then runs
+// with the rights it was started with.
+[[nodiscard]] std::optional<std::string> dropRendererRights(pid_t app);
 
-// For the tests alone (the renderer's --try-refused-calls): tries each call the filter refuses
-// (and a few it allows) once, on files in folder (which holds a file named "kept") and on the
-// process parent, and writes a line "<call>: <errno name or ok>" for each to out. Built with
-// AddressSanitizer, it also loses a block, for the leak check to report as the renderer ends.
-void tryRefusedCalls(const std::string& folder, pid_t parent, int out);
+// For the tests alone (the renderer's --try-refused-calls): tries each call the filter or
+// Landlock refuses (and a few they allow) once, on files in folder (the app's data stands in
+// there: it holds a file named "kept"), a file named "kept" in the user's home (HOME), and the
+// process parent (its environment, its memory and its descriptor parentDescriptor through
+// /proc), and writes a line "<call>: <errno name or ok>" for each to out. filesConfined: whether
+// confineRendererFiles bound the renderer (a sanitized one without it does not try to start a
+// program, which would stand in for it). Built with AddressSanitizer, it also loses a block,
+// for the leak check to report as the renderer ends.
+void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, bool filesConfined,
+                     int out);
 
 }  // namespace ui

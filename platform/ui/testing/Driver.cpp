@@ -305,6 +305,33 @@ bool Driver::tapAt(Point windowPoint) {
     return touch(windowPoint, windowPoint, 0, 0);
 }
 
+bool Driver::tapBlank(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    syncBars();
+    const Rect reach = reachableRect(*view);
+    if (reach.isEmpty()) return false;
+    // Nothing between the touched view and this one answers the touch for itself.
+    auto blank = [&view](const std::shared_ptr<View>& hit) {
+        if (!hit || !hit->isDescendantOf(view.get())) return false;
+        for (const View* v = hit.get(); v && v != view.get(); v = v->superviewPtr()) {
+            if (!v->gestureRecognizers().empty() || dynamic_cast<const Control*>(v) ||
+                dynamic_cast<const KeyInput*>(v))
+                return false;
+        }
+        return true;
+    };
+    // Bounded: a grid of five columns, a row every four points.
+    constexpr double kRowStep = 4;
+    constexpr double kColumns[] = {0.5, 0.3, 0.7, 0.1, 0.9};
+    for (double y = reach.minY() + kRowStep / 2; y < reach.maxY(); y += kRowStep) {
+        for (double column : kColumns) {
+            const Point at{reach.minX() + reach.width() * column, y};
+            if (blank(reachableViewAt(at))) return touch(at, at, 0, 0);
+        }
+    }
+    return false;
+}
+
 bool Driver::tapMenuItem(const std::string& title) {
     auto& menu = MenuController::sharedMenuController();
     if (!menu.isMenuVisible()) return false;

@@ -70,6 +70,12 @@ class Driver {
     // covers it.
     bool tapAt(Point windowPoint);
     bool tapText(const std::string& text);
+    // A tap on a blank spot of the view, as a person taps beside the messages of a list or beside
+    // a form's field: the first reachable spot, from the top of the view down, where the touched
+    // view and every view between it and this one have no gesture recognizer and are neither a
+    // control nor a text input. The view itself, and what holds it, take the tap as they take any
+    // other. False, and no touch, when no spot of the view is blank.
+    bool tapBlank(const std::shared_ptr<View>& view);
     // Taps the shown edit menu's (MenuController) item of that title.
     bool tapMenuItem(const std::string& title);
     // The shown edit menu's item titles; empty while it is hidden.
@@ -81,9 +87,9 @@ class Driver {
     // Deletes backwards until the first responder is empty.
     bool clearText();
     // A key pressed with modifiers (KeyModifiers), as the application takes it (dispatchKey):
-    // the editing keys act on the first responder, Tab and Shift+Tab move the focus through
-    // tabOrder(), Escape is the front navigation bar's back. False when the key found nothing to
-    // act on.
+    // the editing keys act on the first responder, Tab and Shift+Tab move the focus to the next
+    // or the previous field a tap would reach, Escape is the front navigation bar's back; while an
+    // alert is up, none reaches what it covers. False when the key found nothing to act on.
     bool pressKey(Key key, unsigned modifiers = 0);
     // The mouse wheel turned by notches at a window point (positive: away from the person), as
     // the application takes it (Window::turnWheel). False when nothing took the turn (the

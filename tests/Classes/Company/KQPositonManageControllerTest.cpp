@@ -79,7 +79,7 @@ TEST_F(KQPositonManageControllerTest, FirstLoadAsksForEveryPositionOnOnePageOf20
     EXPECT_EQ(newest->goResumeBtn()->tag(), 0);
 
     auto yearly = cellAt(*list, sectionOf(*list, kYearly));
-    EXPECT_EQ(yearly->workTypeExpeSalary()->text(), "全职   不限   5.4-6.6万元/年");
+    EXPECT_EQ(yearly->workTypeExpeSalary()->text(), "全职   不限   6-8万元/年");
     EXPECT_TRUE(yearly->resumeCount()->isHidden());  // "0"
     auto closed = cellAt(*list, sectionOf(*list, kClosed));
     EXPECT_EQ(closed->stateBtn()->currentTitle(), "开启");

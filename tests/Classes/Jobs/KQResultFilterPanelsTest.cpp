@@ -453,7 +453,9 @@ TEST_F(MoreFilterPanelTest, EachOptionAndPayRangeFiltersTheDemoPositions) {
          panel->educationBtns(),
          {"初中", "高中", "中技", "中专", "大专", "本科", "硕士"}},
         {"CompanyType", panel->xingZhiBtns(), {"民营企业", "三资企业", "国有企业"}},
-        {"CompanySize", panel->guiMoBtns(), {"1-20人", "51-100人", "101-500人", "501-1000人", "1000人以上"}},
+        {"CompanySize",
+         panel->guiMoBtns(),
+         {"1-20人", "21-50人", "51-100人", "101-500人", "501-1000人", "1000人以上"}},
     };
     for (const auto& g : groups) {
         SCOPED_TRACE(g.header);

@@ -83,8 +83,8 @@ TEST_F(KQZhaopinSearchTextViewTest, SuggestsEveryClassAndSubClassContainingTheTe
         {"3D", {"3D建模师"}},
         {"设计",
          {"珠宝设计", "珠宝设计师", "首饰设计师", "手绘设计师", "包装设计师", "陈列设计师", "设计助理"}},
-        // A class and its sub-class of the same name are both listed.
-        {"销售", {"珠宝销售", "珠宝销售", "批发销售", "电话销售"}},
+        // A class and the sub-classes holding the text alike.
+        {"销售", {"销售", "珠宝销售", "批发销售", "电话销售"}},
         {"戒指", {}},
     };
     for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 #include "Classes/Resume/KQMyIntensionController.h"
 #include "platform/base/Date.h"
 #include "platform/base/RecordMapper.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -681,6 +682,52 @@ TEST_F(KQPersonalInfoControllerTest, PhoneAndEMailRowsPointToTheSettingsAndTheSe
     ASSERT_TRUE(selectRow("isSecrecy"));
     EXPECT_FALSE(form->isSecrecy()->isSelected());
     EXPECT_FALSE(form->info().IsSecrecy);
+}
+
+// The form is longer than the room the keyboard leaves: Tab goes through every field a tap
+// reaches, in the order of the rows, scrolling each above the keyboard, and round again.
+TEST_F(KQPersonalInfoControllerTest, TabVisitsEveryFieldATapReachesInOrderAndWrapsBothWays) {
+    serveUserInfo(personalInfoRecord());
+    auto form = open();
+    const Strings rows = {"name",      "sex",    "birthDay", "phone",     "rootLiving",
+                          "workState", "living", "workTime", "education", "IDType",
+                          "ID",        "Email",  "salary",   "marry",     "selfIntroduce"};
+    // Those a tap lands in once their row is in view (the others open a picker or a chooser).
+    Strings tappable;
+    for (const auto& outlet : rows) {
+        auto control = reveal(outlet);
+        ASSERT_NE(control, nullptr) << outlet;
+        if (ui::Application::shared().tapWouldLandIn(*control, true)) tappable.push_back(outlet);
+    }
+    ASSERT_EQ(tappable, (Strings{"name", "ID", "selfIntroduce"}));
+
+    ASSERT_TRUE(selectRow("name"));
+    ASSERT_TRUE(form->name()->isFirstResponder());
+    const auto focused = [&]() -> std::string {
+        auto* view = dynamic_cast<ui::View*>(window->firstResponder());
+        return view ? view->accessibilityLabel() : "(none)";
+    };
+    const auto inReach = [&] {
+        auto* view = dynamic_cast<ui::View*>(window->firstResponder());
+        return view && window->isKeyboardVisible() && ui::Application::shared().tapWouldLandIn(*view, true);
+    };
+    Strings forwards, backwards;
+    for (size_t i = 0; i < tappable.size(); ++i) {
+        ASSERT_TRUE(driver.pressKey(ui::Key::Tab));
+        forwards.push_back(focused());
+        EXPECT_TRUE(inReach()) << forwards.back();
+    }
+    EXPECT_EQ(forwards, (Strings{"ID", "selfIntroduce", "name"}));
+    for (size_t i = 0; i < tappable.size(); ++i) {
+        ASSERT_TRUE(driver.pressKey(ui::Key::Tab, ui::KeyShift));
+        backwards.push_back(focused());
+        EXPECT_TRUE(inReach()) << backwards.back();
+    }
+    EXPECT_EQ(backwards, (Strings{"selfIntroduce", "ID", "name"}));
+    // Typed after Tab, the text goes where the focus is.
+    ASSERT_TRUE(driver.pressKey(ui::Key::Tab));
+    ASSERT_TRUE(driver.typeText("X"));
+    EXPECT_EQ(form->ID()->text(), std::string(personalInfoRecord()["CardId"]) + "X");
 }
 
 TEST_F(KQPersonalInfoControllerTest, LeavingAsksOnlyAfterARowWasSelected) {

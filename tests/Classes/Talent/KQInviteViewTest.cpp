@@ -220,7 +220,8 @@ TEST_F(KQInviteViewTest, SendingWantsEveryFieldInOrderThenDigitsAndIdeographicCo
 
 // A resume found by the search carries the seeker's wished post and no position: the form shows
 // that post, yet no position of the company is chosen. It used to send the invitation without
-// one, for the backend to refuse it raw; it now says so as it says a field is missing.
+// one, for the backend to refuse it raw, then to say "fill everything in" over five filled
+// fields; it now says what is missing: a position of the company.
 TEST_F(KQInviteViewTest, AWishedPostShownWithoutAChosenPositionIsNotSent) {
     auto form = openInvite(candidate("", "珠宝销售"));
     ASSERT_NE(form, nullptr);
@@ -230,7 +231,7 @@ TEST_F(KQInviteViewTest, AWishedPostShownWithoutAChosenPositionIsNotSent) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(tap("sendBtn"));
-        EXPECT_TRUE(waitForHud(KQInviteView::kIncompleteText));
+        EXPECT_TRUE(waitForHud(KQInviteView::kNoCompanyPositionText));
         ASSERT_TRUE(allAnswersLanded());
         EXPECT_EQ(requestCount("CompanyIntervie"), 0u);
         EXPECT_EQ(page->inviteView(), form);

@@ -71,12 +71,12 @@ void SignedInClientTest::signIn() {
     barrier();
 }
 
-void SignedInClientTest::barrier() {
+void SignedInClientTest::barrier(double limit) {
     static BarrierListener listener;
     for (int round = 0; round < 2; ++round) {
         const int before = listener.answers.load();
         Vexaro::GetRemoteHistoryMessages(kPeer, 1, 1, 1, &listener);
-        ASSERT_TRUE(kqx::testing::waitFor([&] { return listener.answers.load() > before; }, facadetest::kLimit));
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return listener.answers.load() > before; }, limit));
     }
 }
 

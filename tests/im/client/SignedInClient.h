@@ -85,8 +85,9 @@ class SignedInClientTest : public facadetest::VXIMClientFixture {
     // Seeds messages for the next sign-in's pull, which delivers them as one batch: each
     // {"from", "type", "to", "classname", "content"}, newer than the demo's, in order.
     void seedPull(const std::vector<nlohmann::json>& messages);
-    // Waits until the engine has handled everything the server sent before.
-    void barrier();
+    // Waits until the engine has handled everything the server sent before, for at most limit
+    // seconds.
+    void barrier(double limit = facadetest::kLimit);
     // The requests of one topic the server received.
     [[nodiscard]] std::vector<sandbox::ImRequest> requests(const std::string& topic) const;
 

@@ -46,9 +46,9 @@ TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
     EXPECT_FALSE(chat->isTop);
     EXPECT_EQ(chat->senderUserId, kUser);
     EXPECT_EQ(chat->objectName, "VX:TxtMsg");
-    EXPECT_EQ(textOf(chat->lastestMessage), "可以的，周五下午两点准时到，谢谢您！");
+    EXPECT_EQ(textOf(chat->lastestMessage), "收到，下午两点半准时到，谢谢您！");
     ASSERT_NE(chat->jsonDict, nullptr);
-    EXPECT_EQ(chat->jsonDict->value("content", ""), "可以的，周五下午两点准时到，谢谢您！");
+    EXPECT_EQ(chat->jsonDict->value("content", ""), "收到，下午两点半准时到，谢谢您！");
     EXPECT_TRUE(chat->lastestMessageUId.has_value());
     EXPECT_GT(chat->lastestMessageId, 0);
 
@@ -156,11 +156,13 @@ TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
     ASSERT_TRUE(latest.has_value());
     ASSERT_EQ(latest->size(), 3u);
     const auto& newest = latest->front();
-    EXPECT_EQ(textOf(newest->content), "可以的，周五下午两点准时到，谢谢您！");
+    EXPECT_EQ(textOf(newest->content), "收到，下午两点半准时到，谢谢您！");
     EXPECT_EQ(newest->messageDirection, VXMessageDirectionSend);
     EXPECT_EQ(newest->senderUserId, kUser);
     EXPECT_EQ(newest->targetId, kPeer);
-    EXPECT_EQ(textOf((*latest)[1]->content), "作品集收到了，设计总监很满意。这周五下午两点来公司面试可以吗？地址是罗湖区水贝珠宝产业园B座。");
+    EXPECT_EQ(textOf((*latest)[1]->content),
+              "作品集收到了，设计总监很满意。面试邀请已经发给您了：今天下午两点半，地址是罗湖区水贝珠宝产业园"
+              "B座8楼，到前台找王经理。");
     EXPECT_EQ((*latest)[1]->messageDirection, VXMessageDirectionReceive);
     EXPECT_EQ((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
 

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -218,6 +220,40 @@ TEST(Queue, SerialQueueKeepsOrderAndSyncWaits) {
     queue->sync([] {});
     ASSERT_EQ(seen.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST(Queue, AThreadQueueCountsItsTasksFromTheirDueTimeUntilTheyHaveRun) {
+    auto queue = makeSerialQueue("test.counted");
+    EXPECT_EQ(queue->tasksUnderWay(), 0u);
+    // Not due yet: nothing under way.
+    auto late = std::make_shared<std::atomic<bool>>(false);
+    queue->asyncAfter(1.0, [late] { *late = true; });
+    EXPECT_EQ(queue->tasksUnderWay(), 0u);
+
+    std::promise<void> release;
+    // Released however the test ends, so that the queue's thread does not wait for ever.
+    struct Gate {
+        std::promise<void>& release;
+        bool open = false;
+        void let() {
+            if (!std::exchange(open, true)) release.set_value();
+        }
+        ~Gate() { let(); }
+    } gate{release};
+    std::atomic<bool> started{false};
+    queue->async([&started, held = release.get_future().share()] {
+        started = true;
+        held.wait();
+    });
+    queue->async([] {});
+    ASSERT_TRUE(kqx::testing::waitFor([&] { return started.load(); }));
+    // One running, one waiting behind it.
+    EXPECT_EQ(queue->tasksUnderWay(), 2u);
+    gate.let();
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return queue->tasksUnderWay() == 0; }));
+    Clock::advance(1.0);
+    EXPECT_TRUE(kqx::testing::waitFor([&] { return late->load() && queue->tasksUnderWay() == 0; }));
+    EXPECT_EQ(mainQueue().tasksUnderWay(), 0u);
 }
 
 TEST(Queue, DispatchTimerFiresAtOnceThenEverySecondOnTheClock) {

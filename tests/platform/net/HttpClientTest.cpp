@@ -36,17 +36,17 @@ struct RequestOutcome {
     HttpError error;
 
     RequestManager::Success success() {
-        return [this](const HttpResponse& r) {
+        return [this](HttpResponse r) {
             ++successes;
             allOnMain = allOnMain && base::RunLoop::isMainThread();
-            response = r;
+            response = std::move(r);
         };
     }
     RequestManager::Failure failure() {
-        return [this](const HttpError& e) {
+        return [this](HttpError e) {
             ++failures;
             allOnMain = allOnMain && base::RunLoop::isMainThread();
-            error = e;
+            error = std::move(e);
         };
     }
     [[nodiscard]] bool done() const { return successes + failures > 0; }
@@ -494,6 +494,53 @@ TEST_F(HttpClientTest, BodyOfExactlyTheLimitArrivesWhole) {
         } else {
             ASSERT_EQ(outcome.failures, 1);
             EXPECT_EQ(outcome.error.statusCode, 0);  // even an error page over the limit
+        }
+    }
+}
+
+// A request that asks for it takes a body longer than its limit cut there: the transfer ends at
+// the cut (the bytes read counted; an endless body of each framing too) and the request goes on
+// as answered, with what came; an error page the same. A body of exactly the limit comes whole.
+TEST_F(HttpClientTest, ALongerBodyIsCutWhereTheRequestAsksAndItsTransferEndsThere) {
+    constexpr size_t kLimit = 256 * 1024;
+    nettest::LoopbackServer server;
+    server.serve("/exact", std::string(kLimit, 'a'));
+    server.serve("/over", std::string(16 * kLimit, 'a'));
+    server.serve("/over-error", std::string(16 * kLimit, 'e'), 500);
+    server.start();
+    struct Case {
+        const char* name;
+        std::optional<nettest::Framing> endless;  // else served as path
+        const char* path;
+        int status;
+        char byte;  // the body's
+    } cases[] = {
+        {"exactly the limit", std::nullopt, "/exact", 200, 'a'},
+        {"longer", std::nullopt, "/over", 200, 'a'},
+        {"an error page, longer", std::nullopt, "/over-error", 500, 'e'},
+        {"endless until the peer closes", nettest::Framing::UntilClose, "/endless", 200, 'x'},
+        {"endless in chunks", nettest::Framing::Chunked, "/endless", 200, 'x'},
+        {"endless, its length announced", nettest::Framing::AnnouncedLength, "/endless", 200, 'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<nettest::RawHttpPeer> peer;
+        if (c.endless) peer.emplace(nettest::endlessBody(*c.endless));
+        const size_t readBefore = kqx::testing::bytesReadByThisProcess();
+        auto manager = RequestManager::manager();
+        manager->setMaximumBodySize(kLimit, RequestManager::LongerBody::kIsCut);
+        RequestOutcome outcome;
+        manager->GET(peer ? peer->url(c.path) : server.url(c.path), outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+        // What came past the cut is a read's worth at most.
+        EXPECT_LT(kqx::testing::bytesReadByThisProcess() - readBefore, kLimit + 512 * 1024);
+        if (c.status == 200) {
+            ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+            EXPECT_EQ(outcome.response.body, std::string(kLimit, c.byte));
+        } else {
+            ASSERT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error.statusCode, c.status);
+            EXPECT_EQ(outcome.error.body, std::string(kLimit, c.byte));
         }
     }
 }

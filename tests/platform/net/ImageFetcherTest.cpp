@@ -1,5 +1,7 @@
 #include "platform/net/ImageFetcher.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -550,6 +552,35 @@ TEST_F(ImageFetcherTest, ImageOfExactlyTheLimitIsTaken) {
     EXPECT_FALSE(outcome.error);
     ASSERT_EQ(outcome.decoded.size(), 1u);
     EXPECT_EQ(outcome.decoded[0].size(), net::kMaxImageBodyBytes);
+}
+
+// Fault pinned: a picture's body was copied twice on the main thread on its way from the
+// transfer to the decode pool (into the response, and into the pool), three bodies held at once.
+// It is moved: when the pool reads its cost, the bytes it reads are in the transfer's own
+// buffer, and the app holds nothing beside it.
+TEST_F(ImageFetcherTest, APicturesBodyReachesTheDecodePoolWithoutACopy) {
+    const std::string body = "IMG" + std::string(28 * 1024 * 1024, 'p');
+    nettest::RawHttpPeer peer([&](nettest::RawHttpPeer& self, int connection, const std::string&) {
+        if (self.send(connection, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n"))
+            self.send(connection, body);
+    });
+    const size_t before = kqx::testing::allocatedBytes();
+    std::optional<size_t> heldBesideTheBytes;
+    FetchOutcome outcome;
+    ImageFetcher::shared().fetch(peer.url("/large.png"), {.useDisk = false}, outcome.decode(),
+                                 outcome.progress(), outcome.completion(), [&](std::string_view bytes) {
+                                     // The block the bytes are in, as the allocator gave it.
+                                     const size_t buffer =
+                                         malloc_usable_size(const_cast<char*>(bytes.data()));
+                                     heldBesideTheBytes = kqx::testing::allocatedBytes() - before - buffer;
+                                     return uint64_t(bytes.size());
+                                 });
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 5 * kCrossThreadLimit));
+    EXPECT_FALSE(outcome.error);
+    ASSERT_TRUE(heldBesideTheBytes);
+    // Each copy would hold the body again.
+    EXPECT_LT(*heldBesideTheBytes, body.size() / 2);
 }
 
 }  // namespace

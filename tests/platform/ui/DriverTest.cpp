@@ -532,3 +532,47 @@ TEST_F(DriverFixture, AHeldFingerSlidesOnTheClockAndLiftsOnlyWhenAsked) {
     EXPECT_EQ(pad->events.front(), (std::pair<std::string, Point>{"began", at(187.5, 100)}));
     EXPECT_EQ(pad->events.back(), (std::pair<std::string, Point>{"ended", at(300, 150)}));
 }
+
+TEST_F(DriverFixture, ABlankTapLandsBesideWhatAnswersTouchesAndAboveTheKeyboard) {
+    // A list of messages: a button row, a bubble that takes taps, then a name line with nothing
+    // of its own; the list's lowest part lies under the keyboard.
+    auto list = std::make_shared<TouchLog>(Rect::make(0, 250, 375, 300));
+    screen->view()->addSubview(list);
+    int pressed = 0;
+    int bubbleTaps = 0;
+    auto button = Button::make(ButtonType::Custom, Rect::make(0, 0, 375, 40));
+    button->addTarget(this, ControlEventTouchUpInside, [&](Control&) { ++pressed; });
+    auto bubble = std::make_shared<View>(Rect::make(0, 40, 375, 28));
+    bubble->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Ended) ++bubbleTaps;
+    }));
+    auto name = std::make_shared<Label>(Rect::make(0, 68, 375, 20));
+    name->setText("金辉珠宝");
+    for (auto v : std::vector<std::shared_ptr<View>>{button, bubble, name}) list->addSubview(v);
+    // A field of its own in the list's blank part: a tap there would start editing.
+    auto field = std::make_shared<TextField>(Rect::make(0, 88, 375, 20));
+    list->addSubview(field);
+
+    ASSERT_TRUE(driver.tap(screen->code));
+    driver.settle();
+    ASSERT_TRUE(window->isKeyboardVisible());
+    ASSERT_TRUE(driver.tapBlank(list));
+    ASSERT_EQ(list->events.size(), 2u);
+    // The first blank row from the top, in the middle: on the name line, which lets touches through.
+    EXPECT_EQ(list->events.front().second, list->convertPointToView({187.5, 70}, nullptr));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(bubbleTaps, 0);
+    EXPECT_TRUE(screen->code->isFirstResponder());
+
+    // Nothing blank above the keyboard: no touch at all.
+    name->removeFromSuperview();
+    list->events.clear();
+    auto rest = Button::make(ButtonType::Custom, Rect::make(0, 68, 375, 20));
+    list->addSubview(rest);
+    const double keyboardTop = window->shownKeyboardFrame().minY();
+    field->setFrame(Rect::make(0, 88, 375, keyboardTop - list->convertPointToView({0, 88}, nullptr).y));
+    EXPECT_FALSE(driver.tapBlank(list));
+    EXPECT_TRUE(list->events.empty());
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(driver.tapBlank(nullptr));
+}

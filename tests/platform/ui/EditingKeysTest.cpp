@@ -3,15 +3,20 @@
 // counts UTF-16 units and no key splits a character.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -296,19 +301,26 @@ TEST_F(EditingKeysTest, EscapeTapsNothingThatStandsOverTheBackButton) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
-TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardIncluded) {
-    // A time field only its chooser fills (a button lies over it), one under a dimming cover,
-    // and one where the keyboard comes up.
+TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachAndBringsThemAboveTheKeyboard) {
+    // A time field only its chooser fills (a button lies over it), one under a dimming cover, a
+    // list reaching under the keyboard with a note in its covered part and a code beyond its
+    // bottom, and a place under the keyboard with no list around it.
     struct Invite : ViewController {
         std::shared_ptr<TextField> contact = std::make_shared<TextField>(Rect::make(20, 100, 335, 40));
         std::shared_ptr<TextField> time = std::make_shared<TextField>(Rect::make(20, 160, 335, 40));
         std::shared_ptr<Button> timeChooser = std::make_shared<Button>(Rect::make(20, 160, 335, 40));
         std::shared_ptr<TextField> dimmed = std::make_shared<TextField>(Rect::make(20, 220, 335, 40));
         std::shared_ptr<View> cover = std::make_shared<View>(Rect::make(0, 210, 375, 60));
+        std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(Rect::make(0, 280, 375, 150));
+        std::shared_ptr<TextField> note = std::make_shared<TextField>(Rect::make(20, 110, 335, 40));
+        std::shared_ptr<TextField> code = std::make_shared<TextField>(Rect::make(20, 400, 335, 40));
         std::shared_ptr<TextField> place = std::make_shared<TextField>(Rect::make(20, 500, 335, 40));
         void viewDidLoad() override {
+            list->setContentSize({375, 600});
+            list->addSubview(note);
+            list->addSubview(code);
             for (auto v :
-                 std::vector<std::shared_ptr<View>>{contact, time, timeChooser, dimmed, cover, place})
+                 std::vector<std::shared_ptr<View>>{contact, time, timeChooser, dimmed, cover, list, place})
                 view()->addSubview(v);
         }
     };
@@ -316,21 +328,32 @@ TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardInc
     nav->pushViewController(invite, false);
     driver.settle();
     ASSERT_TRUE(driver.tap(invite->contact));
+    const double keyboardTop = window->shownKeyboardFrame().minY();
+    ASSERT_GT(invite->note->shownRectInWindow().maxY(), keyboardTop);
+    ASSERT_LT(invite->place->shownRectInWindow().minY(), window->bounds().height());
     struct Step {
         unsigned modifiers;
         std::shared_ptr<View> focused;
     };
-    const Step steps[] = {
-        {0, invite->place}, {0, invite->contact}, {KeyShift, invite->place}, {KeyShift, invite->contact}};
+    // The note's list brings it above the keyboard; the place has none and is passed by, as are
+    // the covered fields and the code out of sight.
+    const Step steps[] = {{0, invite->note},
+                          {0, invite->contact},
+                          {KeyShift, invite->note},
+                          {KeyShift, invite->contact},
+                          {KeyShift, invite->note}};
     for (const auto& step : steps) {
+        SCOPED_TRACE(step.focused->frame().y());
         EXPECT_TRUE(driver.pressKey(Key::Tab, step.modifiers));
-        EXPECT_TRUE(step.focused->isFirstResponder()) << step.focused->frame().y();
+        EXPECT_TRUE(step.focused->isFirstResponder());
         EXPECT_TRUE(window->isKeyboardVisible());
+        EXPECT_LE(step.focused->shownRectInWindow().maxY(), keyboardTop);
+        EXPECT_TRUE(Application::shared().tapWouldLandIn(*step.focused, true));
     }
+    EXPECT_GT(invite->list->contentOffset().y, 0);
     // Typing after Tab goes where the focus is, never into the covered field.
-    driver.pressKey(Key::Tab);
     driver.typeText("13800000000");
-    EXPECT_EQ(invite->place->text(), "13800000000");
+    EXPECT_EQ(invite->note->text(), "13800000000");
     EXPECT_EQ(invite->time->text(), "");
 
     // Without the cover the dimmed field is in the order again.
@@ -338,6 +361,76 @@ TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachThoseUnderTheKeyboardInc
     invite->contact->becomeFirstResponder();
     driver.pressKey(Key::Tab);
     EXPECT_TRUE(invite->dimmed->isFirstResponder());
+
+    // With the keyboard down, Tab from nowhere takes the first field in reach; where only the
+    // place is left, it is passed by once the keyboard is up and the focus goes back to none.
+    window->endEditing(true);
+    ASSERT_FALSE(window->isKeyboardVisible());
+    EXPECT_TRUE(driver.pressKey(Key::Tab));
+    EXPECT_TRUE(invite->contact->isFirstResponder());
+    for (auto v : std::vector<std::shared_ptr<View>>{invite->contact, invite->dimmed, invite->list})
+        v->setHidden(true);
+    window->endEditing(true);
+    EXPECT_FALSE(driver.pressKey(Key::Tab));
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    EXPECT_FALSE(window->isKeyboardVisible());
+}
+
+// An alert has no fields: while one is up the keys reach nothing, neither the field under it.
+TEST_F(EditingKeysTest, WhileAnAlertOrASheetIsUpTextAndEditingKeysReachNothing) {
+    // Each shown, then closed with its cancel button. (The keyboard stays up over the key
+    // window, where a sheet controller's buttons are: its cancel is pressed in code.)
+    std::shared_ptr<AlertController> controller;
+    const auto present = [&](AlertControllerStyle style) {
+        controller = AlertController::alertControllerWithTitle("提示", "确定要离开吗？", style);
+        controller->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel));
+        form->presentViewController(controller, false);
+    };
+    const auto pressCancel = [&] { return driver.pressAlertButton("取消"); };
+    const auto pressAction = [&] {
+        controller->pressActionAtIndex(0);
+        return true;
+    };
+    struct Alert {
+        const char* name;
+        std::function<void()> show;
+        std::function<bool()> close;
+    };
+    const Alert alerts[] = {
+        {"alert view", [] { AlertView::make("提示", "确定要离开吗？", {}, "取消")->show(); }, pressCancel},
+        {"action sheet",
+         [] {
+             ActionSheet::make("", {}, "取消", std::nullopt, {"拍照", "从相册选择"})->showInView(nullptr);
+         },
+         pressCancel},
+        {"alert controller", [&] { present(AlertControllerStyle::Alert); }, pressCancel},
+        {"sheet controller", [&] { present(AlertControllerStyle::ActionSheet); }, pressAction},
+    };
+    Pasteboard::generalPasteboard().setString("粘贴的");
+    ASSERT_TRUE(driver.tap(form->note));
+    driver.typeText("第一行");
+    for (const auto& alert : alerts) {
+        SCOPED_TRACE(alert.name);
+        form->note->setSelectedRange({1, 1});
+        alert.show();
+        driver.settle();
+        ASSERT_NE(driver.topmostAlertView(), nullptr);
+        EXPECT_FALSE(driver.typeText("x"));
+        EXPECT_FALSE(Application::shared().sendText("\n"));
+        for (Key key : {Key::Backspace, Key::Delete, Key::Return, Key::Paste, Key::Cut, Key::SelectAll,
+                        Key::Left, Key::Tab, Key::Escape})
+            EXPECT_FALSE(driver.pressKey(key)) << int(key);
+        EXPECT_EQ(marked(*form->note), "第[一]行");
+        EXPECT_TRUE(form->note->isFirstResponder());
+        EXPECT_EQ(nav->viewControllers().size(), 2u);
+        ASSERT_TRUE(alert.close());
+        driver.settle();
+        ASSERT_EQ(driver.topmostAlertView(), nullptr);
+        // The alert gone, the keys reach the field again.
+        EXPECT_TRUE(driver.pressKey(Key::Right));
+        EXPECT_EQ(marked(*form->note), "第一|行");
+    }
+    EXPECT_EQ(form->note->text(), "第一行");
 }
 
 TEST_F(EditingKeysTest, ATapWhileEditingPutsTheCaretWhereItLands) {

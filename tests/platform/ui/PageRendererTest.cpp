@@ -3,8 +3,10 @@
 #include "platform/ui/PageRenderer.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ProcessPrivacy.h"
 #include "platform/ui/PageBuilder.h"
 #include "platform/ui/WebView.h"
 #include "sandbox/BackendServer.h"
@@ -169,17 +172,44 @@ TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
     EXPECT_FALSE(std::filesystem::exists(cache));
 }
 
-// Under its filter the renderer is refused every call that would reach beyond it, with an error
-// and not a kill (a descriptor's owner or signal, which would signal any process, and a lock or a
-// lease on a file it reads, which would stall the app's writers of it, among them), and still
-// reads, starts threads and signals itself. A sanitized one keeps what
-// its sanitizer does at a report and at its end (a program started, its threads traced): built
-// with AddressSanitizer, its leak report still comes out whole and symbolised.
-TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
-    const std::vector<std::string> allowed = {"read a file", "start a thread", "signal itself"};
-    const std::vector<std::string> keptForTheSanitizer = {"start a program", "make a process",
-                                                          "spawn a program", "trace another process"};
-    const std::vector<std::string> refused = {"open a new file for writing",
+// Whether the kernel has Landlock, as the renderer asks it.
+bool kernelHasLandlock() {
+    return syscall(__NR_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 0;
+}
+
+// This process made no dumpable one while it lives, as the app makes itself; dumpable again after.
+class KeptPrivate {
+  public:
+    KeptPrivate() { base::keepProcessPrivate(); }
+    ~KeptPrivate() { prctl(PR_SET_DUMPABLE, 1, 0, 0, 0); }
+    KeptPrivate(const KeptPrivate&) = delete;
+    KeptPrivate& operator=(const KeptPrivate&) = delete;
+};
+
+// Under its filter and Landlock the renderer is refused every call that would reach beyond it,
+// with an error and not a kill (a descriptor's owner or signal, which would signal any process,
+// and a lock or a lease on a file it reads, which would stall the app's writers of it, among
+// them), and reads no file of the user's or the app's (the app's environment, memory and open
+// store through /proc among them); it still reads its fonts and its own process's files, starts
+// threads, signals itself and ends with the app, which it cannot stop. Where the kernel has no
+// Landlock (skipped here, the test process not dumpable as the app is not) the files of the
+// user stay readable, and the app's stay out of reach: the app is not dumpable, and a renderer
+// keeps no capability of an app run as root. A sanitized renderer keeps what its sanitizer
+// does at a report and at its end (a program started, Landlock's EXECUTE right permitting; its
+// threads traced): built with AddressSanitizer, its leak report still comes out whole and
+// symbolised.
+TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
+    const std::vector<std::string> allowed = {"read a font",       "read its own process's files",
+                                              "read random bytes", "start a thread",
+                                              "signal itself",     "end with the app"};
+    // Landlock's: the fallback reads them.
+    const std::vector<std::string> theUsersFiles = {"read a file of the app's data",
+                                                    "read a file in the user's home", "list the processes"};
+    const std::vector<std::string> refused = {"read the app's environment",
+                                              "read the app's memory",
+                                              "read a file the app holds open",
+                                              "stop ending with the app",
+                                              "open a new file for writing",
                                               "open a file for writing",
                                               "open a file for reading and writing",
                                               "truncate a file as it is opened",
@@ -194,6 +224,10 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
                                               "open a local socket",
                                               "make a socket pair",
                                               "connect a socket",
+                                              "make a process",
+                                              "spawn a program",
+                                              "trace another process",
+                                              "read the app's registers",
                                               "read another process's memory",
                                               "signal another process through a descriptor's owner",
                                               "signal another process through a descriptor's signal",
@@ -213,57 +247,87 @@ TEST(PageRenderer, UnderItsFilterItIsRefusedEveryCallThatReachesBeyondIt) {
     std::vector<Renderer> renderers = {{"this build's", PageRenderer::programPath(), ui::kSanitizedBuild}};
     if (ui::kSanitizedBuild && !kqx::testing::unsanitizedRenderer().empty())
         renderers.push_back({"one without a sanitizer", kqx::testing::unsanitizedRenderer(), false});
+    const bool landlock = kernelHasLandlock();
+    const bool confinements[] = {false, true};
     for (const auto& renderer : renderers) {
-        SCOPED_TRACE(renderer.name);
-        const std::string folder =
-            kqx::testing::sandboxHome() + "/rights-" + std::to_string(renderer.sanitized);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/kept") << "kept bytes";
-        kqx::testing::ChildProcess process(
-            {renderer.program, "--parent", std::to_string(getpid()), "--try-refused-calls", folder});
-        ASSERT_TRUE(process.started());
-        ASSERT_TRUE(process.waitForOutput(std::regex("read another process's limits: \\w+\n")))
-            << process.output();
-        const int status = process.stopWith(0, kqx::testing::kCrossThreadLimit);
-        std::map<std::string, std::string> outcomes;
-        std::istringstream lines(process.output());
-        for (std::string line; std::getline(lines, line);)
-            if (const size_t colon = line.rfind(": "); colon != std::string::npos && line.find("==") != 0)
-                outcomes[line.substr(0, colon)] = line.substr(colon + 2);
-        const auto refusedWithAnError = [&](const std::string& call) {
-            return outcomes[call] == "EPERM" || outcomes[call] == "EACCES";
-        };
-        for (const auto& call : allowed) EXPECT_EQ(outcomes[call], "ok") << call;
-        for (const auto& call : refused)
-            EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
-        for (const auto& call : keptForTheSanitizer) {
-            if (renderer.sanitized)
-                EXPECT_EQ(outcomes[call], "kept for the sanitizer") << call;
-            else
+        for (const bool confined : confinements) {
+            if (confined && !landlock) continue;
+            SCOPED_TRACE(std::string(renderer.name) + (confined ? ", under Landlock" : ", without Landlock"));
+            const std::string name = std::to_string(renderer.sanitized) + std::to_string(confined);
+            const std::string folder = kqx::testing::sandboxHome() + "/rights-" + name;
+            const std::string home = kqx::testing::sandboxHome() + "/home-" + name;
+            for (const auto& where : {folder, home}) {
+                std::filesystem::create_directories(where);
+                std::ofstream(where + "/kept") << "kept bytes";
+            }
+            kqx::testing::ScopedVariable homeVariable("HOME", home);
+            // The app's open message store.
+            const int store = open((folder + "/kept").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(store, 0);
+            std::vector<std::string> arguments = {renderer.program,
+                                                  "--parent",
+                                                  std::to_string(getpid()),
+                                                  "--parent-descriptor",
+                                                  std::to_string(store),
+                                                  "--try-refused-calls",
+                                                  folder};
+            if (!confined) arguments.push_back("--without-landlock");
+            std::optional<KeptPrivate> keptPrivate;
+            if (!confined) keptPrivate.emplace();
+            ASSERT_EQ(prctl(PR_GET_DUMPABLE), confined ? 1 : 0);
+            kqx::testing::ChildProcess process(arguments);
+            ASSERT_TRUE(process.started());
+            ASSERT_TRUE(process.waitForOutput(std::regex("read another process's limits: \\w+\n")))
+                << process.output();
+            const int status = process.stopWith(0, kqx::testing::kCrossThreadLimit);
+            keptPrivate.reset();
+            close(store);
+            std::map<std::string, std::string> outcomes;
+            std::istringstream lines(process.output());
+            for (std::string line; std::getline(lines, line);)
+                if (const size_t colon = line.rfind(": "); colon != std::string::npos && line.find("==") != 0)
+                    outcomes[line.substr(0, colon)] = line.substr(colon + 2);
+            const auto refusedWithAnError = [&](const std::string& call) {
+                return outcomes[call] == "EPERM" || outcomes[call] == "EACCES";
+            };
+            for (const auto& call : allowed) EXPECT_EQ(outcomes[call], "ok") << call;
+            for (const auto& call : refused)
                 EXPECT_TRUE(refusedWithAnError(call)) << call << ": " << outcomes[call];
-        }
-        // Nothing was made, changed or removed.
-        std::set<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, std::set<std::string>{"kept"});
-        std::ifstream kept(folder + "/kept");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept bytes");
+            for (const auto& call : theUsersFiles) {
+                if (confined)
+                    EXPECT_EQ(outcomes[call], "EACCES") << call;
+                else
+                    EXPECT_EQ(outcomes[call], "ok") << call;
+            }
+            if (renderer.sanitized && !confined)
+                EXPECT_EQ(outcomes["start a program"], "kept for the sanitizer");
+            else
+                EXPECT_TRUE(refusedWithAnError("start a program")) << outcomes["start a program"];
+            // Nothing was made, changed or removed.
+            std::set<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                left.insert(entry.path().filename().string());
+            EXPECT_EQ(left, std::set<std::string>{"kept"});
+            std::ifstream kept(folder + "/kept");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept bytes");
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-        if (renderer.sanitized) {
-            EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"),
-                      std::string::npos);
-            EXPECT_NE(process.output().find("in ui::tryRefusedCalls"), std::string::npos) << process.output();
-            EXPECT_NE(process.output().find("RendererRights.cpp:"), std::string::npos);
-            EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"),
-                      std::string::npos);
-            continue;
+            if (renderer.sanitized) {
+                EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"),
+                          std::string::npos);
+                EXPECT_NE(process.output().find("in ui::tryRefusedCalls"), std::string::npos)
+                    << process.output();
+                EXPECT_NE(process.output().find("RendererRights.cpp:"), std::string::npos);
+                EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"),
+                          std::string::npos);
+                continue;
+            }
+#endif
+#endif
+            EXPECT_EQ(status, 0) << process.output();
         }
-#endif
-#endif
-        EXPECT_EQ(status, 0) << process.output();
     }
+    if (!landlock) GTEST_SKIP() << "the kernel has no Landlock: only the renderer without it was tried";
 }
 
 // Content that adds rounds of style sheets, as the web view fetches them, until the answer is
@@ -280,7 +344,8 @@ ui::PageAnswer layOutWithSheets(
         if (answer->kind != ui::PageAnswer::Kind::kStyleSheets) return *answer;
         for (const auto& sheet : answer->styleSheets) {
             std::optional<std::string> text;
-            ui::WebView::httpLoader()(sheet, {}, [&](ui::WebPage page) { text = page.body; });
+            ui::WebView::httpLoader()(sheet, ui::WebView::kMaxStyleSheetBytes,
+                                      [&](ui::WebPage page) { text = std::move(page.body); });
             waitFor([&] { return text.has_value(); });
             job.styleSheets[sheet] = text.value_or("");
         }
@@ -311,7 +376,7 @@ TEST(PageRenderer, TheAppsOwnPagesLayOutAndPaintInTheRendererAsInProcess) {
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         std::optional<ui::WebPage> page;
-        ui::WebView::httpLoader()(url, {}, [&](ui::WebPage loaded) { page = std::move(loaded); });
+        ui::WebView::httpLoader()(url, std::nullopt, [&](ui::WebPage loaded) { page = std::move(loaded); });
         ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
         ASSERT_FALSE(page->error);
         ui::PageBuilder builder;

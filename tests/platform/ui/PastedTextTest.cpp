@@ -44,13 +44,15 @@ struct PastedTextTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PastedTextTest, ATapInAHundredKilobytesCostsOneHitTestOfTheLayout) {
+TEST_F(PastedTextTest, ATapInAFullInputCostsOneHitTestOfTheLayout) {
+    // More than an input holds: each keeps what fits of its start.
     const std::string text = longText(100 * 1024);
     field->setText(text);
     note->setText(text);
-    const size_t length = utf16Count(text);
     for (auto [view, input] : inputs()) {
         SCOPED_TRACE(input->isMultiLine() ? "text view" : "field");
+        EXPECT_EQ(input->text(), base::text::utf8Prefix(text, KeyInput::kMaxTextBytes));
+        const size_t length = utf16Count(input->text());
         ASSERT_TRUE(driver.tap(view));
         // Where a caret before a character not far from the part shown stands.
         const size_t target = input->isMultiLine() ? 30 : length - 5;
@@ -67,21 +69,42 @@ TEST_F(PastedTextTest, ATapInAHundredKilobytesCostsOneHitTestOfTheLayout) {
     }
 }
 
-TEST_F(PastedTextTest, OnePasteBringsAtMostSixtyFourKilobytesAndNoBrokenCharacter) {
-    // A megabyte of three-byte characters: 64 KB falls inside one of them.
+TEST_F(PastedTextTest, APasteBringsWhatFitsInTheInputAndNoBrokenCharacter) {
+    // A megabyte of three-byte characters: the bound of bytes falls inside one of them.
     std::string megabyte;
     while (megabyte.size() < 1024 * 1024) megabyte += "珠";
-    Pasteboard::generalPasteboard().setString(megabyte);
-    const std::string kept = megabyte.substr(0, KeyInput::kPasteLimitBytes / 3 * 3);
-    for (auto [view, input] : inputs()) {
-        SCOPED_TRACE(input->isMultiLine() ? "text view" : "field");
-        ASSERT_TRUE(driver.tap(view));
-        ASSERT_TRUE(driver.pressKey(Key::Paste));
-        EXPECT_EQ(input->text(), kept);
-        EXPECT_EQ(input->selectedRange().location, utf16Count(kept));
-        // The bound is one paste's, not the input's: a second paste adds as much again.
-        ASSERT_TRUE(driver.pressKey(Key::Paste));
-        EXPECT_EQ(input->text(), kept + kept);
+    const std::string characters = megabyte.substr(0, KeyInput::kMaxTextBytes / 3 * 3);
+    // 64 KB of short lines: within the bytes, far past the lines.
+    std::string shortLines, joined, firstLines;
+    while (shortLines.size() < KeyInput::kMaxTextBytes) shortLines += "a\n", joined += "a ";
+    for (size_t i = 0; i < KeyInput::kMaxTextLines; ++i) firstLines += i ? "\na" : "a";
+    const struct {
+        const char* what;
+        std::string pasted;
+        std::string fieldTakes, textViewTakes;
+        // What a second paste adds to the full input: nothing, or in a text view the first line
+        // of the lines, joined to its last.
+        std::string secondAddsInTextView;
+    } cases[] = {
+        {"a megabyte of Chinese", megabyte, characters, characters, ""},
+        {"64 KB of short lines", shortLines, joined, firstLines, "a"},
+    };
+    for (const auto& c : cases) {
+        for (auto [view, input] : inputs()) {
+            const bool multiLine = input->isMultiLine();
+            SCOPED_TRACE(std::string(c.what) + (multiLine ? " in the text view" : " in the field"));
+            Pasteboard::generalPasteboard().setString(c.pasted);
+            ASSERT_TRUE(driver.tap(view));
+            driver.pressKey(Key::SelectAll);
+            driver.pressKey(Key::Delete);
+            ASSERT_TRUE(driver.pressKey(Key::Paste));
+            const std::string& taken = multiLine ? c.textViewTakes : c.fieldTakes;
+            EXPECT_EQ(input->text(), taken);
+            EXPECT_EQ(input->selectedRange().location, utf16Count(taken));
+            // The bound is the input's: a second paste brings only what still fits.
+            driver.pressKey(Key::Paste);
+            EXPECT_EQ(input->text(), taken + (multiLine ? c.secondAddsInTextView : ""));
+        }
     }
 }
 

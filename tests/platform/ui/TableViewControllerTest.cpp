@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -94,6 +97,56 @@ struct LongForm : TableViewController {
             addStaticCell(cell, i < 8 ? 60 : 100);
         }
         addStaticCell(last, 50);
+    }
+};
+
+// A questionnaire of two sections of twelve rows, its cells made as they come into view and
+// reused: by the row's place in five, a field; a caption only; two fields side by side; a field
+// only its chooser fills (a button lies over it); a text view. Inputs are labelled by section,
+// row and place ("0.2b").
+struct Questionnaire : TableViewController {
+    struct Cell : TableViewCell {
+        Cell() : TableViewCell(TableViewCellStyle::Default, "question") {
+            for (auto v : std::vector<std::shared_ptr<View>>{a, b, note, chooser})
+                contentView()->addSubview(v);
+        }
+        std::shared_ptr<TextField> a = std::make_shared<TextField>(Rect::make(100, 10, 120, 40));
+        std::shared_ptr<TextField> b = std::make_shared<TextField>(Rect::make(240, 10, 120, 40));
+        std::shared_ptr<TextView> note = std::make_shared<TextView>(Rect::make(100, 5, 260, 50));
+        std::shared_ptr<Button> chooser = std::make_shared<Button>(Rect::make(100, 10, 120, 40));
+    };
+    void viewDidLoad() override {
+        tableView()->rowHeight = 60;
+        tableView()->registerClass([](const std::string&) { return std::make_shared<Cell>(); }, "question");
+    }
+    int numberOfSectionsInTableView(TableView&) override { return 2; }
+    int tableViewNumberOfRowsInSection(TableView&, int) override { return 12; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table,
+                                                                  const IndexPath& path) override {
+        auto cell = std::static_pointer_cast<Cell>(table.dequeueReusableCellWithIdentifier("question", path));
+        const int kind = path.row % 5;
+        const std::string name = std::to_string(path.section) + "." + std::to_string(path.row);
+        cell->textLabel()->setText(name);
+        cell->a->setHidden(kind == 1 || kind == 4);
+        cell->b->setHidden(kind != 2);
+        cell->note->setHidden(kind != 4);
+        cell->chooser->setHidden(kind != 3);
+        cell->a->setAccessibilityLabel(name + "a");
+        cell->b->setAccessibilityLabel(name + "b");
+        cell->note->setAccessibilityLabel(name + "n");
+        return cell;
+    }
+    // The inputs a tap reaches, in the order of the rows.
+    static std::vector<std::string> reachable() {
+        std::vector<std::string> names;
+        for (int section = 0; section < 2; ++section)
+            for (int row = 0; row < 12; ++row) {
+                const std::string name = std::to_string(section) + "." + std::to_string(row);
+                if (row % 5 == 0 || row % 5 == 2) names.push_back(name + "a");
+                if (row % 5 == 2) names.push_back(name + "b");
+                if (row % 5 == 4) names.push_back(name + "n");
+            }
+        return names;
     }
 };
 
@@ -315,4 +368,49 @@ TEST_F(TableViewControllerTest, TheKeyboardInsetsTheTableKeepsTheEditedRowAboveI
     EXPECT_EQ(table->contentInset().bottom, 10);
     EXPECT_EQ(table->scrollIndicatorInsets.bottom, 0);
     EXPECT_LE(table->contentOffset().y, table->maxContentOffset().y);
+}
+
+TEST_F(TableViewControllerTest, TabGoesThroughEveryRowsInputsBringingRowsOutOfSightAboveTheKeyboardAndWraps) {
+    auto form = std::make_shared<Questionnaire>();
+    show(form);
+    auto table = form->tableView();
+    int hides = 0;
+    base::NotificationCenter::defaultCenter().addObserver(this, kKeyboardWillHideNotification,
+                                                          [&](const base::Notification&) { ++hides; });
+    const auto focused = [&] {
+        auto* view = dynamic_cast<View*>(window->firstResponder());
+        return view ? view->accessibilityLabel() : std::string("(none)");
+    };
+    const auto expectInReach = [&] {
+        auto* view = dynamic_cast<View*>(window->firstResponder());
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(Application::shared().tapWouldLandIn(*view, true));
+        EXPECT_LE(view->shownRectInWindow().maxY(), window->shownKeyboardFrame().minY());
+    };
+    const auto names = Questionnaire::reachable();
+    ASSERT_EQ(names.size(), 18u);
+    auto first =
+        std::static_pointer_cast<Questionnaire::Cell>(table->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(driver.tap(first->a));
+    ASSERT_EQ(focused(), names.front());
+
+    // Down the rows, round the end to the first row, scrolled back to the top.
+    for (size_t step = 1; step <= names.size(); ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(driver.pressKey(Key::Tab));
+        EXPECT_EQ(focused(), names[step % names.size()]);
+        expectInReach();
+    }
+    EXPECT_EQ(table->contentOffset().y, table->minContentOffset().y);
+    // Back up the same way, round the top to the last row.
+    for (size_t step = 1; step <= names.size(); ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(driver.pressKey(Key::Tab, KeyShift));
+        EXPECT_EQ(focused(), names[(names.size() - step) % names.size()]);
+        expectInReach();
+    }
+    // The keyboard stayed up all the way, though the rows left went out of the window.
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(window->isKeyboardVisible());
+    base::NotificationCenter::defaultCenter().removeObserver(this);
 }

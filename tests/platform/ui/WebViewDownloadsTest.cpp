@@ -132,6 +132,25 @@ TEST_F(WebViewDownloadsTest, SixteenLargeStyleSheetsHoldWhatTheViewStates) {
               WebView::kMaxDownloads * sheet.size() * 4 + WebView::kMaxStyleSheetBytesInAll * 3 + 16 * kMB);
 }
 
+// Fault pinned: a sheet's whole body was read and copied on the main thread on its way to being
+// cut (16 sheets of 16 MB held it 0.7 to 1.0 s). Each download ends at the cut, counted in what
+// the app read, and what came is used: the sheets' first rule lays the page out.
+TEST_F(WebViewDownloadsTest, SixteenStyleSheetsOfSixteenMegabytesEndAtTheCutAndAreUsed) {
+    sheet = "p{margin-top:3000px}/*" + std::string(16 * kMB, 'x') + "*/";
+    page = "<html><head>";
+    for (size_t i = 0; i < WebView::kMaxStyleSheets; ++i)
+        page += "<link rel='stylesheet' href='/d/" + std::to_string(i) + ".css'>";
+    page += "</head><body><p>正文</p></body></html>";
+    const size_t readBefore = kqx::testing::bytesReadByThisProcess();
+    open();
+    const size_t read = kqx::testing::bytesReadByThisProcess() - readBefore;
+    ASSERT_TRUE(web->shownPage());
+    EXPECT_EQ(web->pageText(), "正文");
+    EXPECT_EQ(hits, int(WebView::kMaxStyleSheets) + 1);
+    EXPECT_GE(web->shownPage()->height, 3000);
+    EXPECT_LT(read, WebView::kMaxStyleSheets * (WebView::kMaxStyleSheetBytes + kMB));
+}
+
 // Fault pinned: a page's pictures were all asked for at once, and their downloads waited whole
 // for one of the three decoders: 64 pictures of 32 MB took the app to 308 MB, against a budget of
 // 32 MB of pixels. The view has a few out at a time and stops once the budget is spent, and the

@@ -51,9 +51,9 @@ class WebViewRecorder : public ui::WebViewDelegate {
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, ui::WebDownloadBound bound,
+        return [this](const std::string& url, std::optional<size_t> cutAt,
                       std::function<void(WebPage)> done) -> WebView::Cancel {
-            bounds[url] = bound.mostBytes;
+            cuts[url] = cutAt.value_or(0);
             pending[url] = std::move(done);
             return [this, url] { cancelled.push_back(url); };
         };
@@ -67,7 +67,8 @@ class Pages {
     }
     std::map<std::string, std::function<void(WebPage)>> pending;
     // The most bytes each address was asked for with (0: the loader's own limit).
-    std::map<std::string, size_t> bounds;
+    // Where each download's body is cut (0: not cut).
+    std::map<std::string, size_t> cuts;
     std::vector<std::string> cancelled;
 };
 
@@ -344,29 +345,34 @@ TEST_F(WebViewTest, APictureTheDecodersRefuseFailsItsLoad) {
 
 // A page's pictures are asked for within a picture's bound and what the page's share leaves:
 // once bytes are held, the next downloads end sooner, and once the share is spent no more are
-// asked for.
+// asked for. A transfer is cut one byte past its bound, so a picture that reaches the cut is
+// known to be longer and is not held.
 TEST_F(WebViewTest, APicturesDownloadEndsAtWhatThePagesShareLeaves) {
     view->setFrame({{0, 0}, {320, 480}});
     std::string page = "<p>图</p>";
     const auto picture = [](int i) { return "http://example.com/" + std::to_string(i) + ".png"; };
-    for (size_t i = 0; i < WebView::kMaxDownloads + 2; ++i) page += "<img src='" + picture(int(i)) + "'>";
+    for (size_t i = 0; i < WebView::kMaxDownloads + 3; ++i) page += "<img src='" + picture(int(i)) + "'>";
     view->loadRequest("http://example.com/page.html");
     pages.answer("http://example.com/page.html", WebPage{page, std::nullopt});
     ASSERT_TRUE(
         waitFor([&] { return !view->isLoading() && pages.pending.size() == WebView::kMaxDownloads; }));
     for (size_t i = 0; i < WebView::kMaxDownloads; ++i)
-        EXPECT_EQ(pages.bounds[picture(int(i))], net::kMaxImageBodyBytes);
+        EXPECT_EQ(pages.cuts[picture(int(i))], net::kMaxImageBodyBytes + 1);
     // Past what the loader takes of an answer, within a picture's bound: held for the renderer.
     const size_t held = WebView::kMaxPictureBytesInAll - 1024;
     pages.answer(picture(0), WebPage{std::string(held, 'x'), std::nullopt});
     EXPECT_EQ(view->pictureBytesHeld(), held);
-    ASSERT_EQ(pages.bounds.count(picture(int(WebView::kMaxDownloads))), 1u);
-    EXPECT_EQ(pages.bounds[picture(int(WebView::kMaxDownloads))], 1024u);
+    ASSERT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads))), 1u);
+    EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads))], 1025u);
+    // Cut at its bound: longer than the share leaves, so nothing of it is held.
+    pages.answer(picture(int(WebView::kMaxDownloads)), WebPage{std::string(1025, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads) + 1)], 1025u);
     // A picture past the share: nothing of it is held, and nothing more is asked for.
     pages.answer(picture(1), WebPage{std::string(2048, 'x'), std::nullopt});
     EXPECT_EQ(view->pictureBytesHeld(), held);
     EXPECT_EQ(view->downloadsInFlight(), 0u);
-    EXPECT_EQ(pages.bounds.count(picture(int(WebView::kMaxDownloads) + 1)), 0u);
+    EXPECT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads) + 2)), 0u);
     ASSERT_TRUE(waitFor([&] { return !view->isRendering(); }));
 }
 

@@ -27,6 +27,7 @@
 #include "platform/device/PcmFiles.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/SettingsOverride.h"
@@ -292,6 +293,33 @@ TEST_F(ConversationInputTest, TheEmojiBoardsSendButtonSendsAnythingButBlanks) {
         EXPECT_EQ(text->frame().height(), 36);
         EXPECT_EQ(screen_->conversationMessageCollectionView()->frame().maxY(), bar()->frame().minY());
     }
+}
+
+// An alert that comes up while a person types stands between the keys and the input bar: what is
+// typed, pasted or returned under it reaches neither the text nor the send.
+TEST_F(ConversationInputTest, UnderAnAlertTheKeysReachNeitherTheInputNorTheSend) {
+    openScreen();
+    auto text = bar()->inputTextView();
+    ASSERT_TRUE(driver_.tap(text));
+    ASSERT_TRUE(driver_.typeText("您好"));
+    ui::Pasteboard::generalPasteboard().setString("18K");
+    ui::AlertView::make("", VXKitLocalizedString("whiteSpaceMessage"), {}, VXKitLocalizedString("OK"))
+        ->show();
+    driver_.settle();
+    EXPECT_FALSE(driver_.typeText("在吗\n"));
+    for (ui::Key key : {ui::Key::Return, ui::Key::Paste, ui::Key::Backspace})
+        EXPECT_FALSE(driver_.pressKey(key)) << int(key);
+    EXPECT_EQ(text->text(), "您好");
+    EXPECT_TRUE(screen_->sent().empty());
+
+    // The alert answered, Return sends what was typed before it.
+    ASSERT_TRUE(driver_.pressAlertButton(VXKitLocalizedString("OK")));
+    driver_.settle();
+    ASSERT_TRUE(text->isFirstResponder());
+    EXPECT_TRUE(driver_.pressKey(ui::Key::Return));
+    const auto texts = screen_->sentOf<VXTextMessage>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.front()->content.value_or(""), "您好");
 }
 
 TEST_F(ConversationInputTest, HoldingTheRecordButtonRecordsAndTheReleaseDecides) {

@@ -24,9 +24,11 @@
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/engine/MessageStore.h"
+#include "im/engine/VmtpFraming.h"
 #include "im/kit/conversation/VXChatSessionInputBarControl.h"
 #include "im/kit/conversation/VXConversationViewController.h"
 #include "im/kit/conversation/VXMessageBaseCell.h"
+#include "im/kit/conversation/VXTextMessageCell.h"
 #include "im/kit/conversation/VXTextView.h"
 #include "im/kit/conversation/VXTipLabel.h"
 #include "im/kit/core/VXConversationCell.h"
@@ -42,7 +44,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/AccountService.h"
@@ -617,6 +622,85 @@ TEST_F(ConversationListBatchTest, TheSameDeliveryToAHiddenListOnlyAsksForTheUnre
     EXPECT_EQ(list->loads.load(), loads);
     EXPECT_EQ(list->unreadHooks.load(), 1);
     EXPECT_FALSE(list->needRefreshAfterAllMessageReceived());
+}
+
+// --- A text of many lines
+
+// The largest text the engine takes, made of short lines, from anyone: the list's row and the
+// conversation lay out no more of it than a layout takes (one line for the row, the lines that
+// fit the bubble for the conversation), and a copy of the message copies it whole.
+TEST_F(ConversationListTest, TheLargestTextOfShortLinesReachesTheListAndItsConversationWithinTheBound) {
+    clearDemo();
+    auto list = show({1});
+    // Short lines up to the largest packet the engine reads (the JSON writes a line break as two
+    // bytes): within a few hundred bytes of it.
+    const std::string line = "明天下午两点面试\n";
+    std::string text = line;
+    while ((text.size() / line.size() + 1) * (line.size() + 1) + 512 < Vexaro::kMaxRemainingLength)
+        text += line;
+    const auto packet = message("700123", 1, "VX:TxtMsg", nlohmann::json{{"content", text}}.dump());
+    ASSERT_LE(packet.ByteSizeLong() + 64, Vexaro::kMaxRemainingLength);
+    ASSERT_GT(packet.ByteSizeLong() + 1024, Vexaro::kMaxRemainingLength);
+    const std::string_view shown = ui::laidOutPart(text);
+    ASSERT_EQ(ui::lineCount(shown), ui::TextLayout::kMaxLines);
+
+    auto laidOutSince = [](const ui::TextLayout::Queries& before) {
+        const auto now = ui::TextLayout::queriesMade();
+        return std::pair{now.paragraphsLaidOut - before.paragraphsLaidOut,
+                         now.bytesLaidOut - before.bytesLaidOut};
+    };
+    const auto beforeRow = ui::TextLayout::queriesMade();
+    // The messaging stack reads a message this large slowly in a sanitized build (it parses its
+    // JSON more than once on receipt, on the engine's thread): the wait allows for it.
+    ASSERT_EQ(server_.pushToUser(kUser, "s_msg", "", 0, packet.SerializeAsString()), 1);
+    barrier(10 * facadetest::kLimit);
+    drain();
+    driver_.settle();
+    ui::renderToImage(*window_, 1);
+    ASSERT_EQ(rows(), std::vector<std::string>{"700123"});
+    const auto [rowParagraphs, rowBytes] = laidOutSince(beforeRow);
+    // The row's one line: the text's first line, however many times it is measured and drawn.
+    EXPECT_LE(rowParagraphs, 50u);
+    EXPECT_LE(rowBytes, rowParagraphs * line.size());
+    auto row = std::dynamic_pointer_cast<VXConversationCell>(
+        list->conversationListTableView->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->messageContentLabel->text() == text) << "the label keeps the whole text";
+
+    auto screen = std::make_shared<VXConversationViewController>();
+    screen->setConversationType(VXConversationTypePrivate);
+    screen->setTargetId("700123");
+    const auto beforeOpen = ui::TextLayout::queriesMade();
+    list->navigationController()->pushViewController(screen, false);
+    driver_.settle();
+    ui::renderToImage(*window_, 1);
+    const auto [openParagraphs, openBytes] = laidOutSince(beforeOpen);
+    ASSERT_EQ(screen->conversationDataRepository().size(), 1u);
+    auto messages = screen->conversationMessageCollectionView();
+    messages->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VXTextMessageCell>(
+        messages->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    // The bubble's label takes what a layout takes of the text.
+    const auto& shownText = cell->textLabel()->attributedText();
+    ASSERT_TRUE(shownText);
+    EXPECT_TRUE(shownText->string() == shown);
+    // Its measure and its draw each lay out the lines that fit the tallest bubble: together less
+    // than one layout may take.
+    EXPECT_LE(openParagraphs, ui::TextLayout::kMaxLines);
+    EXPECT_LE(openBytes, ui::TextLayout::kMaxBytes);
+    // The message's start shows at the top.
+    const ui::Rect shownRect = cell->textLabel()->textRect();
+    EXPECT_LE(shownRect.height(), cell->textLabel()->bounds().height());
+    EXPECT_EQ(cell->textLabel()->characterIndexAtPoint({shownRect.x() + 2, shownRect.y() + 2}),
+              std::optional<size_t>(0));
+
+    ASSERT_TRUE(driver_.longPress(cell->bubbleBackgroundView(), 1.0));
+    ASSERT_TRUE(driver_.tapMenuItem("复制"));
+    const auto copied = ui::Pasteboard::generalPasteboard().string();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->size(), text.size());
+    EXPECT_TRUE(*copied == text) << "the copy is the whole message";
 }
 
 // --- Message times

@@ -1,0 +1,299 @@
+// A text of many lines: laid out in blocks of paragraphs that give the lines one layout of the
+// whole text would, and never more of it than a layout takes, whatever its shape: what a view
+// draws, measures and hit-tests of a text from someone else costs a bounded amount of work.
+#include <gtest/gtest.h>
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PangoSupport.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Utf16.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+using namespace ui;
+
+namespace {
+
+std::string manyTimes(const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// The lines of the text laid out whole in one Pango layout: what the text looked like before it
+// was laid out in blocks.
+struct OneLayout {
+    OneLayout(const AttributedString& text, double width, const Font& font, TextAlignment alignment)
+        : pieces(text, text.string().size()), layout(pango_layout_new(pango::context())) {
+        pieces.apply(layout, 0, pieces.text().size(), font);
+        pango::setWrap(layout, width, LineBreakMode::WordWrap);
+        pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                               : PANGO_ALIGN_LEFT);
+        pango::fitRunsKeptTogether(layout, width);
+        offsets = utf16ByteOffsets(pieces.text());
+    }
+    ~OneLayout() { g_object_unref(layout); }
+    size_t unit(int byte) const {
+        return size_t(std::lower_bound(offsets.begin(), offsets.end(), size_t(byte)) - offsets.begin());
+    }
+    // Each line in Pango units: its left, baseline, width, top and bottom, then its UTF-16 start
+    // and end.
+    using Placed = std::array<long, 7>;
+    std::vector<Placed> placedLines() const {
+        std::vector<Placed> placed;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoRectangle logical;
+            int top, bottom;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            placed.push_back({logical.x, pango_layout_iter_get_baseline(iter), logical.width, top, bottom,
+                              long(unit(line->start_index)), long(unit(line->start_index + line->length))});
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        return placed;
+    }
+    static Placed placed(const TextLayout::Line& line) {
+        const auto units = [](double points) { return std::lround(points * PANGO_SCALE); };
+        return {units(line.origin.x),
+                units(line.origin.y),
+                units(line.width),
+                units(line.origin.y - line.ascent),
+                units(line.origin.y + line.descent),
+                long(line.range.location),
+                long(line.range.end())};
+    }
+    Rect caret(size_t index) const {
+        PangoRectangle strong;
+        pango_layout_get_cursor_pos(layout, int(offsets[std::min(index, offsets.size() - 1)]), &strong,
+                                    nullptr);
+        return Rect::make(pango::toPoints(strong.x), pango::toPoints(strong.y), 0,
+                          pango::toPoints(strong.height));
+    }
+    size_t position(Point point) const {
+        int index = 0, trailing = 0;
+        pango_layout_xy_to_index(layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index,
+                                 &trailing);
+        const char* text = pango_layout_get_text(layout);
+        const char* at = text + index;
+        for (; trailing > 0 && *at; --trailing) at = g_utf8_next_char(at);
+        return unit(int(at - text));
+    }
+
+    pango::PieceText pieces;
+    PangoLayout* layout;
+    std::vector<size_t> offsets;
+};
+
+// Forty lines as people write them: short ones, empty ones, one that wraps, every kind of line
+// break, and the given line every third.
+std::string fortyLines(const std::string& third) {
+    const char* breaks[] = {"\n", "\r\n", "\xE2\x80\xA9", "\r"};
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 3 == 2)
+            text += third;
+        else if (i % 7 == 0)
+            text += "珠宝设计师招聘，要求三年以上首饰设计经验，熟悉黄金与钻石镶嵌工艺。";
+        else if (i % 5 != 4)
+            text += "第" + std::to_string(i) + "行 line";
+        if (i < 39) text += breaks[i % 4];
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
+    const Font font = Font::systemFont(15);
+    AttributedString coloured(fortyLines("👨‍👩‍👧 家人"));
+    // Runs across the blocks' seams: a colour over many lines, a word kept together.
+    coloured.setForegroundColor(Color::rgb(1, 0, 0), {40, 300});
+    coloured.setFont(Font::boldSystemFont(18), {120, 40});
+    coloured.setKeepsTogether({200, 12});
+    const struct {
+        const char* what;
+        AttributedString text;
+        double width;
+        TextAlignment alignment;
+    } cases[] = {
+        {"wrapped", AttributedString(fortyLines("短")), 150, TextAlignment::Left},
+        {"unwrapped and centred", AttributedString(fortyLines("短")), 0, TextAlignment::Center},
+        {"right-to-left lines, unwrapped", AttributedString(fortyLines("مرحبا بالعالم")), 0,
+         TextAlignment::Natural},
+        {"right-to-left lines, wrapped right", AttributedString(fortyLines("مرحبا بالعالم")), 150,
+         TextAlignment::Right},
+        {"attributed runs over the seams", coloured, 150, TextAlignment::Left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextLayout blocks(c.text, c.width, font, 0, LineBreakMode::WordWrap, c.alignment);
+        const OneLayout whole(c.text, c.width, font, c.alignment);
+        const auto expected = whole.placedLines();
+        ASSERT_EQ(blocks.lines().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            EXPECT_EQ(OneLayout::placed(blocks.lines()[i]), expected[i]);
+            // A caret at the line's start and a tap a little into it find what one layout finds.
+            const auto& line = blocks.lines()[i];
+            const Rect caret = blocks.caretRect(line.range.location),
+                       wholeCaret = whole.caret(line.range.location);
+            EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x());
+            EXPECT_DOUBLE_EQ(caret.y(), wholeCaret.y());
+            EXPECT_DOUBLE_EQ(caret.height(), wholeCaret.height());
+            const Point tap{line.origin.x + line.width / 3, line.origin.y - line.ascent / 2};
+            EXPECT_EQ(blocks.positionAtPoint(tap), whole.position(tap));
+        }
+        EXPECT_DOUBLE_EQ(blocks.size().height, pango::toPoints(int(expected.back()[4])));
+        // Measuring lays the text out as the layout does.
+        EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
+                         blocks.size().height);
+    }
+}
+
+TEST(TextOfManyLines, ALayoutTakesNoMoreThanItsBoundWhateverTheShapeAndAllThatRealContentFits) {
+    const Font font = Font::systemFont(16);
+    const std::string article =
+        "近日，金辉珠宝在深圳水贝举行新品发布会，推出以传统花丝工艺为主题的系列首饰。";
+    const struct {
+        const char* what;
+        std::string text;
+        // Whether the bound of bytes, not of lines, ends what is laid out.
+        bool bytesEnd;
+    } cases[] = {
+        {"32,000 short lines", manyTimes("a\n", 32000), false},
+        {"32,000 empty lines", manyTimes("\r\n", 32000), false},
+        {"paragraph separators", manyTimes("字\xE2\x80\xA9", 32000), false},
+        {"one paragraph of 200 KB of Chinese", manyTimes(article, 200 * 1024 / article.size()), true},
+        {"a Chinese article of 200 KB in paragraphs",
+         manyTimes(article + article + "\n", 100 * 1024 / article.size()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string_view taken = laidOutPart(c.text);
+        EXPECT_LE(lineCount(taken), TextLayout::kMaxLines);
+        EXPECT_LE(taken.size(), TextLayout::kMaxBytes);
+        EXPECT_EQ(c.bytesEnd, taken.size() + 3 > TextLayout::kMaxBytes);
+
+        const auto before = TextLayout::queriesMade();
+        const TextLayout layout(AttributedString(c.text), 300, font);
+        const auto laidOut = TextLayout::queriesMade();
+        EXPECT_LE(laidOut.paragraphsLaidOut - before.paragraphsLaidOut, TextLayout::kMaxLines);
+        EXPECT_LE(laidOut.bytesLaidOut - before.bytesLaidOut, TextLayout::kMaxBytes);
+        // As many lines as the bound allows: they reach the end of what was taken.
+        ASSERT_FALSE(layout.lines().empty());
+        EXPECT_EQ(layout.lines().back().range.end(), utf16Count(taken));
+
+        const Size measured = boundingSize(c.text, font, {300, 0});
+        const auto measuredAfter = TextLayout::queriesMade();
+        EXPECT_LE(measuredAfter.paragraphsLaidOut - laidOut.paragraphsLaidOut, TextLayout::kMaxLines);
+        EXPECT_DOUBLE_EQ(measured.height, layout.size().height);
+    }
+}
+
+TEST(TextOfManyLines, ALineLimitCountsTheLinesOfTheWholeTextAndLaysOutNoMore) {
+    const Font font = Font::systemFont(15);
+    const std::string paragraph = "第一段文字比较长，需要在窄的标签里换成好几行才能放得下";
+    const std::string text = manyTimes(paragraph + "\n", 32000);
+    const size_t paragraphLength = utf16Count(paragraph);
+    const struct {
+        const char* what;
+        size_t maxLines;
+        LineBreakMode mode;
+        double width;
+        // The UTF-16 end of the last line: an ellipsis stands for the rest of its paragraph.
+        size_t lastLineEnds;
+    } cases[] = {
+        {"one line, its paragraph cut short", 1, LineBreakMode::TruncatingTail, 100, paragraphLength},
+        {"three lines, the first paragraph whole", 3, LineBreakMode::TruncatingTail, 250,
+         2 * paragraphLength + 1},
+        {"two lines wrapped, no ellipsis", 2, LineBreakMode::WordWrap, 100, 0},
+        {"one unwrapped line", 1, LineBreakMode::Clip, 0, paragraphLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = TextLayout::queriesMade();
+        const TextLayout layout(AttributedString(text), c.width, font, c.maxLines, c.mode);
+        EXPECT_LE(TextLayout::queriesMade().paragraphsLaidOut - before.paragraphsLaidOut, c.maxLines);
+        ASSERT_EQ(layout.lines().size(), c.maxLines);
+        if (c.lastLineEnds) EXPECT_EQ(layout.lines().back().range.end(), c.lastLineEnds);
+    }
+}
+
+TEST(TextOfManyLines, ALabelShowsTheLinesThatFitFromTheFirst) {
+    const Font font = Font::systemFont(15);
+    const std::string three = "第一行\n第二行\n第三行";
+    const double height = std::ceil(boundingSize(three, font, {200, 0}).height) + 1;
+    auto labelOf = [&](const std::string& text) {
+        auto label = std::make_shared<Label>(Rect::make(0, 0, 200, height));
+        label->setFont(font);
+        label->setNumberOfLines(0);
+        label->setText(text);
+        return label;
+    };
+    const auto fits = labelOf(three), taller = labelOf(three + manyTimes("\n后面的行", 32000));
+    EXPECT_EQ(taller->textRectForBounds(taller->bounds(), 0), fits->textRectForBounds(fits->bounds(), 0));
+    const auto before = TextLayout::queriesMade();
+    const auto picture = renderToImage(*taller, 1);
+    // The draw's work follows the lines shown, not the text's.
+    EXPECT_LT(TextLayout::queriesMade().paragraphsLaidOut - before.paragraphsLaidOut, 100u);
+    EXPECT_EQ(picture->pngData(), renderToImage(*fits, 1)->pngData());
+    // The label keeps the whole text: only the view leaves the rest out.
+    EXPECT_EQ(lineCount(taller->text()), 32003u);
+}
+
+TEST(TextOfManyLines, ATextViewOfThirtyTwoThousandLinesLaysOutItsBoundOnceForItsDrawsAndTaps) {
+    auto window = std::make_shared<Window>();
+    auto view = std::make_shared<TextView>(Rect::make(20, 100, 335, 400));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    ui::testing::Driver driver;
+    std::string text;
+    for (int i = 0; i < 32000; ++i) text += "第" + std::to_string(i) + "行\n";
+    // A restored draft of more than the view holds keeps what fits of its start.
+    view->setText(text);
+    EXPECT_EQ(view->text(), laidOutPart(text));
+    EXPECT_EQ(lineCount(view->text()), KeyInput::kMaxTextLines);
+    ASSERT_TRUE(driver.tap(view));
+
+    auto drawn = [&] {
+        const auto before = TextLayout::queriesMade();
+        renderToImage(*window, 1);
+        const auto after = TextLayout::queriesMade();
+        return std::pair{after.paragraphsLaidOut - before.paragraphsLaidOut,
+                         after.bytesLaidOut - before.bytesLaidOut};
+    };
+    const auto [paragraphs, bytes] = drawn();
+    EXPECT_LE(paragraphs, TextLayout::kMaxLines);
+    EXPECT_LE(bytes, TextLayout::kMaxBytes);
+    // Kept between draws: the caret's next phase and a tap lay out nothing.
+    EXPECT_EQ(drawn(), (std::pair<uint64_t, uint64_t>{0, 0}));
+    const Rect caret = view->caretRectForPosition(5);
+    const auto beforeTap = TextLayout::queriesMade();
+    ASSERT_TRUE(driver.tapAt(view->convertPointToView({caret.midX() + 1, caret.midY()}, nullptr)));
+    const auto afterTap = TextLayout::queriesMade();
+    EXPECT_EQ(view->selectedRange().location, 5u);
+    EXPECT_EQ(afterTap.hitTests - beforeTap.hitTests, 1u);
+    EXPECT_EQ(afterTap.paragraphsLaidOut, beforeTap.paragraphsLaidOut);
+    // Typing changes the text: it is laid out again, once, within the bound.
+    driver.typeText("字");
+    const auto [typedParagraphs, typedBytes] = drawn();
+    EXPECT_GT(typedParagraphs, 0u);
+    EXPECT_LE(typedParagraphs, TextLayout::kMaxLines);
+    EXPECT_LE(typedBytes, TextLayout::kMaxBytes);
+    EXPECT_EQ(drawn(), (std::pair<uint64_t, uint64_t>{0, 0}));
+}
