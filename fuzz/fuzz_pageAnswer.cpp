@@ -1,8 +1,9 @@
 // Arbitrary bytes as the page renderer's answer, which comes from a process that handles pages
 // from anyone: the reader refuses whatever is beyond its bounds or disagrees with itself (a
 // tile's stated size, stride and format against its pixels), and what it accepts is used as the
-// web view uses it: a tile of the size its rectangle takes (the view refuses any other) made a
-// picture and copied into a canvas, a summary's links hit. Bytes whose first is odd (a frame's
+// web view uses it: a tile the view could have asked for (a row from the page's left edge, at
+// most the painted width across, of the size its rectangle takes; the view refuses any other)
+// made a picture and copied into a canvas, a summary's links hit. Bytes whose first is odd (a frame's
 // own "K") go to the reader as they are; the others, less their first, behind a well-formed
 // header, so that the payload's fields are reached. An answer read is also written again and
 // must come out byte for byte, but for a tile's pixels, which the reader makes opaque.
@@ -18,6 +19,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDisplayList.h"
+#include "platform/ui/PagePlaces.h"
 
 // What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
 // the next ones from, which libFuzzer's check after each input takes for leaks.
@@ -48,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!answer->tile) return 0;
     ui::PageTile& tile = *answer->tile;
     if (tile.pixels.size() != size_t(tile.width) * size_t(tile.height)) __builtin_trap();
-    // The view takes only a tile of the size its rectangle takes at its scale (one it asked for).
-    if (tile.width != ui::PageTile::pixelsFor(tile.rect.width(), tile.scale) ||
+    // The view takes only a tile it asked for: a row from the left edge, of the size its rectangle
+    // takes at its scale.
+    if (tile.rect.x() != 0 || tile.rect.width() > ui::pagedraw::kMostWidth ||
+        tile.width != ui::PageTile::pixelsFor(tile.rect.width(), tile.scale) ||
         tile.height != ui::PageTile::pixelsFor(tile.rect.height(), tile.scale))
         return 0;
     auto picture = ui::Image::fromPixels(tile.width, tile.height, std::move(tile.pixels), tile.scale);
