@@ -4,10 +4,11 @@
 
 #include "Classes/Foundation/ChooseCityViewController.h"
 #include "Classes/Foundation/KQAdviseController.h"
+#include "Classes/Foundation/KQBindingPhoneViewController.h"
 #include "Classes/Foundation/KQChooseLocationViewController.h"
 #include "Classes/Foundation/KQHelpViewController.h"
-#include "Classes/Foundation/KQPersonalCentre.h"
 #include "Classes/Foundation/KQLoginOutController.h"
+#include "Classes/Foundation/KQPersonalCentre.h"
 #include "Classes/Foundation/KQScanViewController.h"
 #include "Classes/Foundation/KQShowLocationViewController.h"
 #include "Classes/Kit/widgets/ShareHelper.h"
@@ -122,9 +123,11 @@ void Tour::settingsSteps() {
         // A few seconds on, so the picture shows the count going down.
         for (int second = 0; second < 3; ++second) base::Clock::advance(1);
         const bool counting = waitFor([&] { return title() == "56秒后重新发送"; });
-        if (auto* window = ui::testing::Driver::keyWindow()) window->endEditing(true);
+        // The keyboard put away by a tap on the form's background, which ends its editing.
+        auto form = topScreen<KQBindingPhoneViewController>();
+        if (!form || !driver_.tapBlank(form->tableView())) return why("nothing beside the fields took a tap");
         driver_.settle(1.5);
-        return counting;
+        return counting && !form->bindPhone()->isFirstResponder();
     });
     // The later segments start from the "me" page again.
     if (auto navigation = driver_.navigationController()) navigation->popToRootViewControllerAnimated(false);

@@ -111,15 +111,9 @@ nlohmann::json chatRoomMembers(const Context& context) {
             if (!member.is_string()) continue;
             const std::string id = member.get<std::string>();
             const auto* profile = contactsProfile(context.data, id);
-            const std::string portrait = "Portraits/" + id + ".png";
-            const bool hasPortrait =
-                std::any_of(context.data.webFiles.begin(), context.data.webFiles.end(),
-                            [&](const DemoData::WebFile& file) {
-                                return file.controller == "Portraits" && file.name == id + ".png";
-                            });
             rows.push_back({{"UserId", id},
                             {"Name", profile ? fields::textOrNumber(*profile, "UserName") : id},
-                            {"strHeadPath", hasPortrait ? webAddress(context.request, portrait) : ""}});
+                            {"strHeadPath", portraitAddress(context, id)}});
         }
     }
     return roomsPage(context, rows);

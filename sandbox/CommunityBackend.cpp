@@ -9,8 +9,8 @@
 // A status with "generatedComments" has that many more comments, older than its written ones and
 // after its posting, spread evenly between the two: the persons among its likers in turn say its
 // "commentTexts" in turn.
-// Authors, likers, reposters and commenters are accounts (their login names, portraits
-// "Portraits/<id>.png"), companies of companies.json (their names) or persons of "people".
+// Authors, likers, reposters and commenters are accounts (their login names), companies of
+// companies.json (their names) or persons of "people", with the portraits portraitAddress gives.
 // "{web:<Controller>/<name>}" in a text becomes the web file's address on the server asked.
 //
 // CommunityContacts/GetSingleDynamic  `dynamicId`, `pageSize` (comments, newest first; 5 when
@@ -132,18 +132,11 @@ void seedCommunity(DemoData& data) {
                 data.community.collected[userId].insert(id);
 }
 
-bool hasPortrait(const Context& context, const std::string& portraitPath) {
-    return std::any_of(
-        context.data.webFiles.begin(), context.data.webFiles.end(),
-        [&](const DemoData::WebFile& file) { return file.controller + "/" + file.name == portraitPath; });
-}
-
 }  // namespace
 
 std::optional<CommunityUser> communityUser(const Context& context, const std::string& id) {
     if (id.empty()) return std::nullopt;
-    const std::string portraitPath = "Portraits/" + id + ".png";
-    const std::string portrait = hasPortrait(context, portraitPath) ? portraitPath : "";
+    const std::string portrait = portraitAddress(context, id);
     // A person's gender is the resume's where there is one: the one record the person edits.
     auto genderOf = [&](const nlohmann::json* record) {
         if (auto resume = context.data.resumes.find(id); resume != context.data.resumes.end())
@@ -161,7 +154,7 @@ std::optional<CommunityUser> communityUser(const Context& context, const std::st
     if (const nlohmann::json* companies = fileArray(context, "companies.json", "companies")) {
         for (const auto& company : *companies)
             if (company.is_object() && text(company, "CompanyId") == id)
-                return CommunityUser{text(company, "CompanyName"), "", "", "", ""};
+                return CommunityUser{text(company, "CompanyName"), portrait, "", "", ""};
     }
     if (const nlohmann::json* people = communityList(context.data, "people")) {
         for (const auto& person : *people)
@@ -330,37 +323,36 @@ nlohmann::json communityStatusRecord(const Context& context, const nlohmann::jso
     }
     const auto& collected = data.community.collected[viewer];
     const std::string attention = viewer == author ? "0" : data.follows(viewer, author) ? "2" : "1";
-    return {
-        {"UserHeadPath", user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
-        {"UserName", user ? user->name : author},
-        {"LevelName", text(seed, "LevelName")},
-        {"LevelId", textOrNumber(seed, "LevelId")},
-        {"CreateDateTime", timeFlagText(communityStatusTime(data, seed))},
-        {"DynamicConyent", withWebAddresses(context, text(seed, "DynamicConyent"))},
-        {"DynamicPic", photoAddresses(context, seed, "DynamicPic")},
-        {"ForwardingDynamicConyent", forwardingText},
-        {"ForwardingDynamicPic", forwardingPics},
-        {"ForwardingCount", reposters.size()},
-        {"TopCount", likes.size()},
-        {"IsWatch", trueOrFalse(likes.count(viewer) > 0)},
-        {"ReviewCount", comments.size()},
-        {"CollectDynamiclist", reposterList},
-        {"WatchTopDynamiclist", likers},
-        {"TOPReviewList", shownComments},
-        {"IsCollect", trueOrFalse(collected.count(id) > 0)},
-        {"IsReview", "False"},
-        {"IsAttention", attention},
-        {"FromMsg", text(seed, "FromMsg")},
-        {"CollectCount", 0},
-        {"SourceDynamicId", sourceId},
-        {"MyUserIdlist", ""},
-        {"ID", id},
-        {"UserId", author},
-        {"DynamicType", textOrNumber(seed, "DynamicType")},
-        {"FromUserName", ""},
-        {"FromUserId", ""},
-        {"FromUserHeadPath", ""},
-        {"FromUserIdlist", text(seed, "FromUserIdlist")}};
+    return {{"UserHeadPath", user ? user->portrait : ""},
+            {"UserName", user ? user->name : author},
+            {"LevelName", text(seed, "LevelName")},
+            {"LevelId", textOrNumber(seed, "LevelId")},
+            {"CreateDateTime", timeFlagText(communityStatusTime(data, seed))},
+            {"DynamicConyent", withWebAddresses(context, text(seed, "DynamicConyent"))},
+            {"DynamicPic", photoAddresses(context, seed, "DynamicPic")},
+            {"ForwardingDynamicConyent", forwardingText},
+            {"ForwardingDynamicPic", forwardingPics},
+            {"ForwardingCount", reposters.size()},
+            {"TopCount", likes.size()},
+            {"IsWatch", trueOrFalse(likes.count(viewer) > 0)},
+            {"ReviewCount", comments.size()},
+            {"CollectDynamiclist", reposterList},
+            {"WatchTopDynamiclist", likers},
+            {"TOPReviewList", shownComments},
+            {"IsCollect", trueOrFalse(collected.count(id) > 0)},
+            {"IsReview", "False"},
+            {"IsAttention", attention},
+            {"FromMsg", text(seed, "FromMsg")},
+            {"CollectCount", 0},
+            {"SourceDynamicId", sourceId},
+            {"MyUserIdlist", ""},
+            {"ID", id},
+            {"UserId", author},
+            {"DynamicType", textOrNumber(seed, "DynamicType")},
+            {"FromUserName", ""},
+            {"FromUserId", ""},
+            {"FromUserHeadPath", ""},
+            {"FromUserIdlist", text(seed, "FromUserIdlist")}};
 }
 
 // The status the request names, when the caller may see it; else the refusal to answer.
@@ -637,7 +629,7 @@ nlohmann::json getMyDynamic(const Context& context) {
     answer["isAttention"] = viewer == owner ? "0" : data.follows(viewer, owner) ? "2" : "1";
     answer["isShield"] =
         shieldedIt != data.community.shielded.end() && shieldedIt->second.count(owner) ? "1" : "0";
-    answer["headPortraitPath"] = user->portrait.empty() ? "" : webAddress(context.request, user->portrait);
+    answer["headPortraitPath"] = user->portrait;
     answer["userName"] = user->name;
     answer["userId"] = owner;
     answer["gender"] = user->gender;
@@ -859,12 +851,11 @@ nlohmann::json getMyFriendsUserInfo(const Context& context) {
         const auto user = communityUser(context, id);
         const auto fansId = wholeNumber(id);
         if (!user || !fansId || isCompanyId(context, id) != (type == "1")) continue;
-        users.push_back(
-            {{"userType", type},
-             {"fansId", *fansId},
-             {"userHeadPath", user->portrait.empty() ? "" : webAddress(context.request, user->portrait)},
-             {"userName", user->name},
-             {"signature", ""}});
+        users.push_back({{"userType", type},
+                         {"fansId", *fansId},
+                         {"userHeadPath", user->portrait},
+                         {"userName", user->name},
+                         {"signature", ""}});
     }
     return envelope("1", "", std::move(users));
 }
@@ -1007,7 +998,7 @@ bool communityUserExists(const Context& context, const std::string& userId) {
 std::optional<CommunityMember> communityMember(const Context& context, const std::string& id) {
     auto user = communityUser(context, id);
     if (!user) return std::nullopt;
-    return CommunityMember{user->name, user->portrait.empty() ? "" : webAddress(context.request, user->portrait)};
+    return CommunityMember{user->name, user->portrait};
 }
 
 CommunityCounts communityCounts(DemoData& data, const std::string& userId) {

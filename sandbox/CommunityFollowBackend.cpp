@@ -107,8 +107,7 @@ nlohmann::json followList(const Context& context, bool fans) {
             {"id", wholeNumber(row.userId).value_or(0)},
             {"userName", user ? user->name : row.userId},
             {"signature", user ? user->signature : ""},
-            {"userHeadPath",
-             user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
+            {"userHeadPath", user ? user->portrait : ""},
             {"levelName", user ? user->levelName : ""},
             {"isAttention", relation(context.data, viewer, row.userId)},
             {"attentionId", fans ? "" : row.userId},
@@ -154,8 +153,7 @@ nlohmann::json getDynamicShield(const Context& context) {
         return nlohmann::json{
             {"userId", row.userId},
             {"userName", user ? user->name : row.userId},
-            {"userHeadPath",
-             user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : ""},
+            {"userHeadPath", user ? user->portrait : ""},
             {"signature", user ? user->signature : ""},
             {"createDateTime", timeFlagText(row.time)},
         };

@@ -34,7 +34,7 @@ std::string counter(long number, const char* text) {
 // MemberContacts/GetMemberInfo
 nlohmann::json memberInfo(const Context& context) {
     if (!context.request.has("type")) return envelope("0", "缺少参数type");
-    return envelope("1", "获取成功", nlohmann::json::array({memberRecord(context.data, *context.account)}));
+    return envelope("1", "获取成功", nlohmann::json::array({memberRecord(context, *context.account)}));
 }
 
 // Each counter counts what the list it opens shows.
@@ -85,9 +85,10 @@ constexpr Endpoint kCompanyCentreEndpoints[] = {
 
 }  // namespace
 
-nlohmann::json memberRecord(DemoData& data, const Account& account) {
+nlohmann::json memberRecord(const Context& context, const Account& account) {
     nlohmann::json record = account.record;
-    const CommunityCounts counts = communityCounts(data, account.userId());
+    record["HeadPortraitPath"] = portraitAddress(context, account.userId());
+    const CommunityCounts counts = communityCounts(context.data, account.userId());
     record["AttentionNum"] = counts.follows;
     record["FansNum"] = counts.fans;
     record["DynamicNum"] = counts.statuses;

@@ -223,20 +223,13 @@ nlohmann::json interviewRecord(const DemoData& data, const std::string& userId, 
 
 // The whole resume; without a hidden phone number unless the owner asks.
 nlohmann::json resumeRecord(const Context& context, const std::string& userId) {
-    nlohmann::json record = fullResume(context.data, userId);
+    nlohmann::json record = fullResume(context, userId);
     if (!record.is_object()) return record;
     auto resume = context.data.resumes.find(userId);
     const bool secret =
         resume != context.data.resumes.end() && resume->second.personal.value("IsSecrecy", false);
     record["IsSecrecy"] = secret;
     if (secret && context.account->userId() != userId) record.erase("Phone");
-    if (fields::text(record, "Path").empty()) {
-        const std::string portrait = "Portraits/" + userId + ".png";
-        const bool served =
-            std::any_of(context.data.webFiles.begin(), context.data.webFiles.end(),
-                        [&](const auto& file) { return file.controller + "/" + file.name == portrait; });
-        if (served) record["Path"] = webAddress(context.request, portrait);
-    }
     record["headPath"] = record.value("Path", "");
     record["OuiPath"] = record.value("Path", "");
     return record;

@@ -119,7 +119,7 @@ nlohmann::json searchCVInformation(const Context& context) {
     const bool plainKeyword = keyword != kPopularTalents && keyword != kSmartSearch;
     std::vector<ListedResume> listed;
     for (const auto& [userId, resume] : context.data.resumes) {
-        const nlohmann::json record = fullResume(context.data, userId);
+        const nlohmann::json record = fullResume(context, userId);
         if (!record.is_object()) continue;
         const std::string intended = fields::textOrNumber(record, "Position");
         const std::string type = fields::textOrNumber(record, "JobType");

@@ -36,15 +36,35 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& err
 }
 
 std::string webAddress(const BackendRequest& request, const std::string& path) {
+    return webAddressAt("http://" + hostOf(request), path);
+}
+
+std::string webAddressAt(const std::string& origin, const std::string& path) {
     if (path.find("://") != std::string::npos) return path;
-    std::string host = "127.0.0.1";
-    for (const auto& [name, value] : request.rawHeaders) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (lower == "host" && !value.empty()) host = value;
+    return origin + "/home/api/" + path;
+}
+
+bool hasWebFile(const DemoData& data, const std::string& path) {
+    const auto slash = path.find('/');
+    if (slash == std::string::npos) return false;
+    const std::string controller = path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    return std::any_of(data.webFiles.begin(), data.webFiles.end(), [&](const DemoData::WebFile& file) {
+        return file.controller == controller && file.name == name;
+    });
+}
+
+std::string portraitAddress(const Context& context, const std::string& userId) {
+    if (userId.empty()) return "";
+    for (const Account& account : context.data.accounts) {
+        if (account.userId() != userId) continue;
+        const auto path = account.record.find("HeadPortraitPath");
+        const bool named =
+            path != account.record.end() && path->is_string() && !path->get<std::string>().empty();
+        return named ? webAddress(context.request, path->get<std::string>()) : "";
     }
-    return "http://" + host + "/home/api/" + path;
+    const std::string demo = "Portraits/" + userId + ".png";
+    return hasWebFile(context.data, demo) ? webAddress(context.request, demo) : "";
 }
 
 std::string hostOf(const BackendRequest& request) {
@@ -116,7 +136,7 @@ nlohmann::json login(const Context& context) {
     const Account* account = context.data.findAccount(context.request.userId);
     if (!account) return envelope("00", "该用户不存在");
     if (!account->acceptsPassword(password)) return envelope("01", "用户名或者密码不正确");
-    return envelope("11", "登录成功", nlohmann::json::array({memberRecord(context.data, *account)}));
+    return envelope("11", "登录成功", nlohmann::json::array({memberRecord(context, *account)}));
 }
 
 // HomeContacts/GetSysVersions: the running build is always current.

@@ -15,7 +15,9 @@ struct DemoData;
 // The demo backend: the actions the app uses, answered from the JSON files of a data folder.
 //   accounts.json  {"accounts": [{"password": text, "loginNames": [text...] (optional),
 //                                 "record": {... the account record the login answers ...}}]}
-//                  One signs in with the record's UserId or any of its loginNames.
+//                  One signs in with the record's UserId or any of its loginNames. The record's
+//                  HeadPortraitPath names the account's portrait, a web file ("Portraits/<id>.png")
+//                  or "" for none; answers give its address (portraitAddress).
 //   answers.json   (optional) {"answers": [{"controller": text, "action": text,
 //                                 "signedIn": bool (optional), "answer": {envelope}}]}
 //                  Canned envelopes for actions that need no logic; with "signedIn" the caller's

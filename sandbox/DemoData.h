@@ -234,7 +234,6 @@ struct DemoData {
         std::string id;
         std::string userId;
         std::string realName;
-        std::string headPath;
         std::string content;
         int64_t time = 0;  // milliseconds since 1970, by `clock`
         std::set<std::string> likes;
@@ -452,14 +451,14 @@ void installCommunityPages(BackendServer& server, std::shared_ptr<DemoData> data
 // Whether the id names a person or company of the demo world who can be followed: an account,
 // a company of companies.json or a person of community.json (CommunityBackend.cpp).
 bool communityUserExists(const Context& context, const std::string& userId);
-// A user of the community as others see it: an account (its login name, signature, level and
-// portrait "Portraits/<id>.png"), a company of companies.json (its name) or a person of
-// community.json's "people" ("UserName", "Signature", "LevelName", the portrait when the data
-// has one); nullopt for any other id (CommunityBackend.cpp). A person's gender is the one the
-// resume states, else the "Gender" of the person's record ("people", contacts.json's "users").
+// A user of the community as others see it: an account (its login name, signature and level),
+// a company of companies.json (its name) or a person of community.json's "people" ("UserName",
+// "Signature", "LevelName"), each with the portrait portraitAddress gives; nullopt for any other
+// id (CommunityBackend.cpp). A person's gender is the one the resume states, else the "Gender"
+// of the person's record ("people", contacts.json's "users").
 struct CommunityUser {
     std::string name;
-    std::string portrait;  // a web file's path, or empty
+    std::string portrait;  // its address, or empty
     std::string signature;
     std::string levelName;
     std::string gender;  // "0" female, "1" male; "" for a company
@@ -494,18 +493,18 @@ EndpointTable resumeEndpoints();
 // "objective": {...}, "educationInfo": [...], "workExperienceInfo": [...]}]} (ResumeBackend.cpp).
 void seedResumes(DemoData& data);
 // The whole resume of a seeker as the resume pages receive it (the personal information, the
-// intention, the entries, the account's signature and portrait); null when userId names no
+// intention, the entries, the account's signature, the portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
-nlohmann::json fullResume(DemoData& data, const std::string& userId);
+nlohmann::json fullResume(const Context& context, const std::string& userId);
 // The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
 // The signed-in account's record and the counts of the personal centres
 // (CompanyCentreBackend.cpp).
 EndpointTable companyCentreEndpoints();
 // The account's record as the login and the member information answer it: accounts.json's, with
-// the counts of follows, fans and statuses taken from the community as it is now
-// (CompanyCentreBackend.cpp).
-nlohmann::json memberRecord(DemoData& data, const Account& account);
+// the portrait's address and the counts of follows, fans and statuses taken from the community
+// as it is now (CompanyCentreBackend.cpp).
+nlohmann::json memberRecord(const Context& context, const Account& account);
 // Keeps the request's file part "image" (a JPEG of at most 2 MB) as an uploaded portrait whose
 // name starts with owner, and gives its address on the host the request came in on; a missing,
 // not JPEG or too large part gives nullopt and the refusal to answer in `refusal`. Callers hold
@@ -551,9 +550,8 @@ int64_t interviewAt(const DemoData& data, const nlohmann::json& interview);
 // application between its states, interviews and letters, collecting resumes and the positions
 // a candidate may be invited to (CompanyResumeBackend.cpp).
 EndpointTable companyResumeEndpoints();
-// The whole resume of a seeker as anyone but its owner receives it: fullResume with the demo
-// portrait when the account has none, and without the phone number when the owner hides it
-// (IsSecrecy); null when userId names no seeker.
+// The whole resume of a seeker as anyone but its owner receives it: fullResume without the
+// phone number when the owner hides it (IsSecrecy); null when userId names no seeker.
 nlohmann::json resumeForOthers(const Context& context, const std::string& userId);
 // Of the applications to a position: how many were delivered, how many the company has not
 // viewed yet, how many came today (by the demo clock's day).
@@ -584,6 +582,15 @@ void moveApplication(DemoData& data, nlohmann::json& state, int status, const st
 // server the request came in on, as the app will load it: "http://<host>/home/api/<path>".
 // A text that is an address already ("...://...") is kept as it is.
 std::string webAddress(const BackendRequest& request, const std::string& path);
+// The same on the backend at origin ("http://<host>:<port>"), for the services beside it.
+std::string webAddressAt(const std::string& origin, const std::string& path);
+// Whether the data folder has the web file "<Controller>/<name>".
+bool hasWebFile(const DemoData& data, const std::string& path);
+// The portrait of a person or company of the demo world as the app loads it, the one source
+// of every answer that shows one: an account's HeadPortraitPath (an upload's address, or a web
+// file of the data such as "Portraits/238514.png"); for anyone else, the web file
+// "Portraits/<id>.png" when the data has it. "" when there is none.
+std::string portraitAddress(const Context& context, const std::string& userId);
 // The host and port the app reached this backend at, as its request named them (its first Host
 // header); "127.0.0.1" when it names none.
 std::string hostOf(const BackendRequest& request);

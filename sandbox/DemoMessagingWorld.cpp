@@ -8,6 +8,7 @@
 
 #include "sandbox/AccountService.h"
 #include "sandbox/CustomerService.h"
+#include "sandbox/DemoData.h"
 #include "sandbox/DemoResponder.h"
 #include "sandbox/FileService.h"
 #include "sandbox/FileStorageServer.h"
@@ -118,8 +119,12 @@ bool DemoMessagingWorld::start(std::string* error) {
 
     // Its tokens are the demo accounts' messaging tokens, so a demo login hands the app a token
     // it accepts.
-    const auto accountRecords = readAccountRecords(options_.dataFolder + "/accounts.json", &reason);
+    auto accountRecords = readAccountRecords(options_.dataFolder + "/accounts.json", &reason);
     if (accountRecords.empty() && !reason.empty()) return fail(reason);
+    // A portrait of the data is a web file of the backend, as its answers name it.
+    for (auto& account : accountRecords)
+        if (!account.portraitUrl.empty())
+            account.portraitUrl = webAddressAt(options_.backendAddress, account.portraitUrl);
     const auto tokens = imTokensOf(accountRecords);
     tokenCount_ = tokens.size();
 

@@ -69,8 +69,8 @@ nlohmann::json groupAttachment(const Context& context) {
 // own as it is, anyone else's as others read it.
 nlohmann::json clientCVInformation(const Context& context) {
     const std::string userId = context.request.value("ClientUserId");
-    nlohmann::json resume = userId == context.account->userId() ? fullResume(context.data, userId)
-                                                                : resumeForOthers(context, userId);
+    nlohmann::json resume =
+        userId == context.account->userId() ? fullResume(context, userId) : resumeForOthers(context, userId);
     if (resume.is_null()) return envelope("0", "没有找到该用户的简历");
     return envelope("1", "", nlohmann::json::array({std::move(resume)}));
 }

@@ -12,8 +12,7 @@
 //                    its name, class, introduction and portrait, and dissolve it; the others
 //                    leave it.
 // A company of companies.json that chats without an account of its own is known by its
-// CompanyName. The demo portraits are the web files "Portraits/<user id>.png"; an uploaded
-// portrait of the account comes first.
+// CompanyName. Everyone's portrait is the one portraitAddress gives.
 //
 // Rules: only the addressee of a friend request answers it, and only a group's owner sees and
 // answers its join requests. An accepted request makes friends or a member; an answered or
@@ -48,16 +47,6 @@ constexpr PagePolicy kContactsPaging{.lowerCamelPagingKeys = true,
                                      .countAsText = true};
 
 using Contacts = DemoData::ContactsState;
-
-bool hasWebFile(const DemoData& data, const std::string& path) {
-    const auto slash = path.find('/');
-    if (slash == std::string::npos) return false;
-    const std::string controller = path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    return std::any_of(data.webFiles.begin(), data.webFiles.end(), [&](const DemoData::WebFile& file) {
-        return file.controller == controller && file.name == name;
-    });
-}
 
 // The address of a demo portrait on the host the request came in on; "" when there is none.
 std::string demoPortrait(const Context& context, const std::string& path) {
@@ -160,14 +149,6 @@ std::optional<std::string> userName(const DemoData& data, const std::string& use
     return std::nullopt;
 }
 
-std::string userPortrait(const Context& context, const std::string& userId) {
-    if (const Account* account = accountOf(context.data, userId)) {
-        const std::string uploaded = fields::textOrNumber(account->record, "HeadPortraitPath");
-        if (!uploaded.empty()) return uploaded;
-    }
-    return demoPortrait(context, "Portraits/" + userId + ".png");
-}
-
 std::string groupPortrait(const Context& context, const Contacts::Group& group) {
     return group.uploadedPortrait.empty() ? demoPortrait(context, group.portrait) : group.uploadedPortrait;
 }
@@ -202,7 +183,8 @@ nlohmann::json singleUserInfo(const Context& context) {
     const std::string& wanted = context.request.value("clientUserId");
     const auto name = userName(context.data, wanted);
     if (!name) return envelope("0", "该用户不存在");
-    nlohmann::json row{{"UserId", wanted}, {"UserName", *name}, {"HeadPortraitPath", userPortrait(context, wanted)}};
+    nlohmann::json row{
+        {"UserId", wanted}, {"UserName", *name}, {"HeadPortraitPath", portraitAddress(context, wanted)}};
     if (const nlohmann::json* profile = contactsProfile(context.data, wanted)) {
         row["Signature"] = fields::textOrNumber(*profile, "Signature");
         row["Land"] = fields::textOrNumber(*profile, "Land");
@@ -223,11 +205,11 @@ nlohmann::json chatGroupInfo(const Context& context) {
     for (const auto& member : group->members)
         items.push_back({{"UserId", member},
                          {"UserName", userName(context.data, member).value_or(member)},
-                         {"Path", userPortrait(context, member)}});
+                         {"Path", portraitAddress(context, member)}});
     row["GroupItems"] = std::move(items);
     row["CreateById"] = group->owner;
     row["CreateByName"] = userName(context.data, group->owner).value_or(group->owner);
-    row["HeadPath"] = userPortrait(context, group->owner);
+    row["HeadPath"] = portraitAddress(context, group->owner);
     return envelope("1", "", nlohmann::json::array({std::move(row)}));
 }
 
@@ -258,7 +240,8 @@ nlohmann::json myFriends(const Context& context) {
         const std::string other = a == self ? b : a;
         const std::string name = userName(context.data, other).value_or(other);
         if (!filter.empty() && name.find(filter) == std::string::npos) continue;
-        rows.push_back({{"FriendId", other}, {"FriendName", name}, {"FriendHeadPath", userPortrait(context, other)}});
+        rows.push_back(
+            {{"FriendId", other}, {"FriendName", name}, {"FriendHeadPath", portraitAddress(context, other)}});
     }
     return page(context, rows);
 }
@@ -299,7 +282,7 @@ nlohmann::json friendApplications(const Context& context) {
     for (const auto* request : friendRequestsTo(contacts(context.data), context.account->userId()))
         rows.push_back({{"FromUserId", request->from},
                         {"FromUserName", userName(context.data, request->from).value_or(request->from)},
-                        {"UserHeadPath", userPortrait(context, request->from)},
+                        {"UserHeadPath", portraitAddress(context, request->from)},
                         {"Verification", request->verification},
                         {"CreateDateTime", timeFlagText(request->time)}});
     return page(context, rows);
@@ -312,7 +295,7 @@ nlohmann::json joinApplications(const Context& context) {
     for (const auto* request : joinRequestsFor(state, context.account->userId()))
         rows.push_back({{"UserId", request->userId},
                         {"UserName", userName(context.data, request->userId).value_or(request->userId)},
-                        {"UserHeadPath", userPortrait(context, request->userId)},
+                        {"UserHeadPath", portraitAddress(context, request->userId)},
                         {"GroupId", request->groupId},
                         {"GroupName", findGroup(state, request->groupId)->name},
                         {"Verification", request->verification},
@@ -415,7 +398,7 @@ nlohmann::json notMyFriends(const Context& context) {
         const nlohmann::json* profile = contactsProfile(context.data, id);
         rows.push_back({{"FriendId", id},
                         {"FriendName", name},
-                        {"FriendHeadPath", userPortrait(context, id)},
+                        {"FriendHeadPath", portraitAddress(context, id)},
                         {"Signature", profile ? fields::textOrNumber(*profile, "Signature") : ""}});
     }
     return page(context, rows);
@@ -478,7 +461,7 @@ nlohmann::json syncMobilePhoneNumbers(const Context& context) {
                         {"FriendId", user->second},
                         {"UserName", userName(context.data, user->second).value_or(user->second)},
                         {"Phone", number},
-                        {"UserHeadPath", userPortrait(context, user->second)}});
+                        {"UserHeadPath", portraitAddress(context, user->second)}});
     }
     return page(context, rows);
 }
@@ -535,7 +518,7 @@ nlohmann::json friendsForGroup(const Context& context) {
         const nlohmann::json* profile = contactsProfile(context.data, other);
         rows.push_back({{"FriendId", other},
                         {"FriendName", userName(context.data, other).value_or(other)},
-                        {"FriendHeadPath", userPortrait(context, other)},
+                        {"FriendHeadPath", portraitAddress(context, other)},
                         {"Signature", profile ? fields::textOrNumber(*profile, "Signature") : ""}});
     }
     return page(context, rows);
@@ -679,7 +662,7 @@ nlohmann::json groupMemberItems(const Context& context) {
     for (const auto& member : group->members)
         rows.push_back({{"UserId", member},
                         {"UserName", userName(context.data, member).value_or(member)},
-                        {"HeadPath", userPortrait(context, member)}});
+                        {"HeadPath", portraitAddress(context, member)}});
     return page(context, rows);
 }
 

@@ -137,7 +137,9 @@ std::vector<DemoData::PositionComment>& commentsOf(const Context& context, const
     return comments;
 }
 
-nlohmann::json commentRecord(const DemoData::PositionComment& comment, const std::string& userId) {
+// A comment as `userId` reads it, with its writer's portrait as it is now.
+nlohmann::json commentRecord(const Context& context, const DemoData::PositionComment& comment,
+                             const std::string& userId) {
     return {{"ID", comment.id},
             {"IsLike", comment.likes.count(userId) != 0},
             {"IsTread", comment.treads.count(userId) != 0},
@@ -145,7 +147,7 @@ nlohmann::json commentRecord(const DemoData::PositionComment& comment, const std
             {"TreadCount", comment.treads.size()},
             {"Content", comment.content},
             {"UserId", comment.userId},
-            {"HeadPath", comment.headPath},
+            {"HeadPath", portraitAddress(context, comment.userId)},
             {"RealName", comment.realName},
             {"CreateDateTime", localTimeText(comment.time)}};
 }
@@ -159,7 +161,8 @@ nlohmann::json positionCommentInfo(const Context& context) {
     const auto& comments = commentsOf(context, id);
     if (comments.empty()) return envelope("0", "暂无评论");
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& comment : comments) list.push_back(commentRecord(comment, context.account->userId()));
+    for (const auto& comment : comments)
+        list.push_back(commentRecord(context, comment, context.account->userId()));
     return envelope("1", "", list);
 }
 
@@ -204,11 +207,11 @@ nlohmann::json addPositionComment(const Context& context) {
     comment.id = "c" + std::to_string(context.data.nextCommentId++);
     comment.userId = context.account->userId();
     comment.realName = text(record, "LoginName");
-    comment.headPath = text(record, "HeadPortraitPath");
     comment.content = content;
     comment.time = context.data.clock.now();
     comments.insert(comments.begin(), comment);
-    return envelope("1", "评论成功", nlohmann::json::array({commentRecord(comment, comment.userId)}));
+    return envelope("1", "评论成功",
+                    nlohmann::json::array({commentRecord(context, comment, comment.userId)}));
 }
 
 constexpr Endpoint kPositionPagesEndpoints[] = {

@@ -328,7 +328,8 @@ void seedResumes(DemoData& data) {
     }
 }
 
-nlohmann::json fullResume(DemoData& data, const std::string& userId) {
+nlohmann::json fullResume(const Context& context, const std::string& userId) {
+    DemoData& data = context.data;
     Account* account = data.findAccount(userId);
     auto found = data.resumes.find(userId);
     if (found == data.resumes.end() && !(account && isPerson(*account))) return nullptr;
@@ -352,9 +353,9 @@ nlohmann::json fullResume(DemoData& data, const std::string& userId) {
     if (account) {
         record["Signature"] = textOf(account->record, "Signature");
         record["LoginName"] = textOf(account->record, "LoginName");
-        record["Path"] = textOf(account->record, "HeadPortraitPath");
-        record["headPath"] = record["Path"];
     }
+    record["Path"] = portraitAddress(context, userId);
+    record["headPath"] = record["Path"];
     record["educationInfo"] = resume.education;
     record["workExperienceInfo"] = resume.work;
     return record;

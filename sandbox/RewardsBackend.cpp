@@ -83,18 +83,10 @@ std::vector<std::pair<int64_t, const nlohmann::json*>> seededNewestFirst(const C
 // kMaxPageSize), with `count`.
 constexpr PagePolicy kRewardsPaging{.lowerCamelPagingKeys = true, .pageSize = 10, .countKey = "count"};
 
-// The caller's portrait: one it uploaded, else its demo portrait on this server.
-std::string portraitOf(const Context& context) {
-    const std::string uploaded = textOrNumber(context.account->record, "HeadPortraitPath");
-    if (!uploaded.empty()) return uploaded;
-    auto user = communityUser(context, context.account->userId());
-    return user && !user->portrait.empty() ? webAddress(context.request, user->portrait) : std::string();
-}
-
 // The head fields both histories carry beside their rows.
 nlohmann::json historyHead(const Context& context) {
     const auto& record = context.account->record;
-    return {{"headPortraitPath", portraitOf(context)},
+    return {{"headPortraitPath", portraitAddress(context, context.account->userId())},
             {"userName", textOrNumber(record, "LoginName")},
             {"levelId", textOrNumber(record, "LevelId")},
             {"levelName", textOrNumber(record, "LevelName")}};

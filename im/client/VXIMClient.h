@@ -258,6 +258,15 @@ class VXIMClient {
         const std::vector<int>& conversationTypes) const;
     [[nodiscard]] std::shared_ptr<VXConversation> getConversation(VXConversationType conversationType,
                                                                   const std::string& targetId) const;
+    // The conversation of a message just received, as getConversation gives it but without
+    // jsonDict: when the message is the conversation's stored last message (the same local id
+    // and object name), the last message's content is the message's own, not decoded again from
+    // the store. A body from anyone may be megabytes long.
+    [[nodiscard]] std::shared_ptr<VXConversation> getConversationOfReceivedMessage(
+        const VXMessage& message) const;
+    // Whether the conversation has its entry in the store, read without its messages.
+    [[nodiscard]] bool conversationExists(VXConversationType conversationType,
+                                          const std::string& targetId) const;
     // Removes the conversation's entry; its messages stay.
     bool removeConversation(VXConversationType conversationType, const std::string& targetId);
     bool setConversationToTop(VXConversationType conversationType, const std::string& targetId, bool isTop);
@@ -267,6 +276,10 @@ class VXIMClient {
     // Total unread messages of the stored conversations of the given conversation types
     // (1 private, 3 group, ...).
     [[nodiscard]] int getUnreadCount(const std::vector<int>& conversationTypes) const;
+    // The unread counts of the conversations getConversationList gives for the types, summed,
+    // read without their last messages. Unlike getUnreadCount it leaves out the messages of a
+    // type that have no conversation entry (a public service's before it is followed).
+    [[nodiscard]] int getUnreadCountOfConversationList(const std::vector<int>& conversationTypes) const;
     [[nodiscard]] int getMessageCount(VXConversationType conversationType, const std::string& targetId) const;
     // The newest count messages, newest first; null unless count is positive.
     [[nodiscard]] std::optional<VXMessageList> getLatestMessages(VXConversationType conversationType,

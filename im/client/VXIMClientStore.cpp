@@ -1,6 +1,7 @@
 // The facade's store operations: synchronous reads and changes of the engine's message store,
 // on the caller's thread.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "im/client/VXEngineRecords.h"
@@ -70,6 +71,34 @@ std::shared_ptr<VXConversation> VXIMClient::getConversation(VXConversationType c
     return VXConversationWithRecord(record);
 }
 
+std::shared_ptr<VXConversation> VXIMClient::getConversationOfReceivedMessage(const VXMessage& message) const {
+    const std::string targetId = message.targetId.value_or("");
+    if (targetId.empty()) return nullptr;
+    const int32_t type = static_cast<int32_t>(message.conversationType);
+    Vexaro::ConversationRecord record;
+    if (!Vexaro::GetConversation(targetId.c_str(), type, record, Vexaro::LatestContent::kLeftOut))
+        return nullptr;
+    // The same stored message under the same object name: its content is what the store's would
+    // decode to (a message received without an object name carries a plain content the store's
+    // row would not).
+    if (message.messageId > 0 && record.latestMessage.messageId == message.messageId &&
+        message.objectName == VXIMClient::convertDataBuffer(record.latestMessage.objectName)) {
+        auto conversation = VXConversationWithRecord(record, false);
+        conversation->lastestMessage = message.content;
+        return conversation;
+    }
+    // Another message is the last one (this one was older, or could not be stored): its content
+    // is read with the conversation, as getConversation reads it.
+    record = Vexaro::ConversationRecord();
+    if (!Vexaro::GetConversation(targetId.c_str(), type, record)) return nullptr;
+    return VXConversationWithRecord(record, false);
+}
+
+bool VXIMClient::conversationExists(VXConversationType conversationType, const std::string& targetId) const {
+    if (targetId.empty()) return false;
+    return Vexaro::ConversationExists(targetId.c_str(), engineType(conversationType));
+}
+
 bool VXIMClient::removeConversation(VXConversationType conversationType, const std::string& targetId) {
     if (targetId.empty()) return false;
     return Vexaro::RemoveConversation(targetId.c_str(), engineType(conversationType));
@@ -94,6 +123,20 @@ int VXIMClient::getUnreadCount(const std::vector<int>& conversationTypes) const 
     auto types = engineTypes(conversationTypes);
     if (!types) return 0;
     return storedCount(Vexaro::GetUnreadCountByTypes(types->data(), static_cast<int>(types->size())));
+}
+
+int VXIMClient::getUnreadCountOfConversationList(const std::vector<int>& conversationTypes) const {
+    auto types = engineTypes(conversationTypes);
+    if (!types) return 0;
+    std::unique_ptr<Vexaro::ConversationRecord[]> records;
+    int count = 0;
+    if (!Vexaro::GetConversationList(types->data(), static_cast<int>(types->size()), records, count,
+                                     Vexaro::LatestContent::kLeftOut)) {
+        return 0;
+    }
+    int sum = 0;
+    for (int i = 0; i < count; ++i) sum += std::max(0, records[i].unreadCount);
+    return sum;
 }
 
 int VXIMClient::getMessageCount(VXConversationType conversationType, const std::string& targetId) const {

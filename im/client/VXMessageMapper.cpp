@@ -1,10 +1,18 @@
 #include "im/client/VXMessageMapper.h"
 
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/base/Reset.h"
+
+namespace {
+
+std::atomic<uint64_t> gContentsDecoded{0};
+std::atomic<uint64_t> gBytesDecoded{0};
+
+}  // namespace
 
 struct VXMessageMapper::State {
     mutable std::shared_mutex mutex;
@@ -70,8 +78,16 @@ std::shared_ptr<VXMessageContent> VXMessageMapper::messageContentWithClass(
     const std::optional<VXMessageContentClass>& cls, const std::optional<std::string>& data) {
     if (!cls || !cls->create) return nullptr;
     std::shared_ptr<VXMessageContent> content = cls->create();
+    if (data) {
+        gContentsDecoded.fetch_add(1, std::memory_order_relaxed);
+        gBytesDecoded.fetch_add(data->size(), std::memory_order_relaxed);
+    }
     content->decodeWithData(data);
     return content;
+}
+
+VXMessageMapper::Decodes VXMessageMapper::decodesMade() {
+    return {gContentsDecoded.load(std::memory_order_relaxed), gBytesDecoded.load(std::memory_order_relaxed)};
 }
 
 std::vector<std::pair<std::string, VXMessageContentClass>> VXMessageMapper::messageTypeIdentifierMapping()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,15 @@ class VXMessageMapper {
     // A new content of cls decoded from data (nullopt data is passed on); nullptr without a class.
     [[nodiscard]] static std::shared_ptr<VXMessageContent> messageContentWithClass(
         const std::optional<VXMessageContentClass>& cls, const std::optional<std::string>& data);
+
+    // The contents decoded from a body so far in this process, from any thread, and the bytes of
+    // those bodies: every content read from the store or the network is decoded here, so a test
+    // counts what receiving or showing a message costs.
+    struct Decodes {
+        uint64_t contents = 0;
+        uint64_t bytes = 0;
+    };
+    [[nodiscard]] static Decodes decodesMade();
 
     // The registrations in the order they were made.
     [[nodiscard]] std::vector<std::pair<std::string, VXMessageContentClass>> messageTypeIdentifierMapping()

@@ -7,10 +7,14 @@
 
 namespace Vexaro {
 
+// Whether a read of conversations brings each latest message's content: a caller that holds
+// that message already, or wants only the counts, leaves out a body that may be megabytes long.
+enum class LatestContent { kRead, kLeftOut };
+
 // One conversation with its latest message. In latestMessage only the sender, object
-// name, content, UID, id, direction, statuses and times are set. A conversation without
-// messages has a latest message with id -1, empty texts, direction 0, read status 1,
-// sent status 30, received time 0 and the conversation's last time as sent time.
+// name, content (none when left out), UID, id, direction, statuses and times are set. A
+// conversation without messages has a latest message with id -1, empty texts, direction 0,
+// read status 1, sent status 30, received time 0 and the conversation's last time as sent time.
 struct ConversationRecord {
     CDataBuffer targetId;
     CDataBuffer title;  // "" when NULL

@@ -130,16 +130,25 @@ bool SetMessagesReadByPeer(const char* targetId, int32_t conversationType, int64
 // --- Conversations ---
 
 bool GetConversationList(const int32_t* conversationTypes, int count,
-                         std::unique_ptr<ConversationRecord[]>& records, int& recordCount) {
+                         std::unique_ptr<ConversationRecord[]>& records, int& recordCount,
+                         LatestContent content) {
     return WithStore(conversationTypes != nullptr && count > 0, false, [&](MessageStore& store) {
         return store.GetConversationList(
-            std::span<const int32_t>(conversationTypes, static_cast<size_t>(count)), records, recordCount);
+            std::span<const int32_t>(conversationTypes, static_cast<size_t>(count)), records, recordCount,
+            content);
     });
 }
 
-bool GetConversation(const char* targetId, int32_t conversationType, ConversationRecord& record) {
+bool GetConversation(const char* targetId, int32_t conversationType, ConversationRecord& record,
+                     LatestContent content) {
     return WithStore(targetId != nullptr, false, [&](MessageStore& store) {
-        return store.GetConversation(targetId, conversationType, record);
+        return store.GetConversation(targetId, conversationType, record, content);
+    });
+}
+
+bool ConversationExists(const char* targetId, int32_t conversationType) {
+    return WithStore(targetId != nullptr, false, [&](MessageStore& store) {
+        return store.ConversationExists(targetId, conversationType);
     });
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "im/engine/ConversationRecord.h"
+
 // Entry points for messages and conversations.
 //
 // Server operations (SendMessage, GetRemoteHistoryMessages) do nothing without a listener;
@@ -18,8 +20,6 @@ namespace Vexaro {
 class CDataBuffer;
 class HistoryMessageListener;
 class PublishAckListener;
-struct ConversationRecord;
-struct MessageRecord;
 
 // --- Messages ---
 
@@ -58,8 +58,12 @@ bool SetMessagesReadByPeer(const char* targetId, int32_t conversationType, int64
 // --- Conversations ---
 
 bool GetConversationList(const int32_t* conversationTypes, int count,
-                         std::unique_ptr<ConversationRecord[]>& records, int& recordCount);
-bool GetConversation(const char* targetId, int32_t conversationType, ConversationRecord& record);
+                         std::unique_ptr<ConversationRecord[]>& records, int& recordCount,
+                         LatestContent content = LatestContent::kRead);
+bool GetConversation(const char* targetId, int32_t conversationType, ConversationRecord& record,
+                     LatestContent content = LatestContent::kRead);
+// Whether the conversation has its entry, read without any of its messages.
+bool ConversationExists(const char* targetId, int32_t conversationType);
 bool RemoveConversation(const char* targetId, int32_t conversationType);
 bool ClearConversations(const int32_t* conversationTypes, int count);
 bool ClearMessages(const char* targetId, int32_t conversationType);

@@ -144,8 +144,9 @@ class MessageStore {
     bool CreateConversation(const std::string& targetId, int32_t type, int64_t lastTime,
                             const std::string& title);
     bool GetConversationList(std::span<const int32_t> types, std::unique_ptr<ConversationRecord[]>& records,
-                             int& count);
-    bool GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record);
+                             int& count, LatestContent content = LatestContent::kRead);
+    bool GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record,
+                         LatestContent content = LatestContent::kRead);
     bool RemoveConversation(const std::string& targetId, int32_t type);
     bool ClearConversations(std::span<const int32_t> types);
     bool SetConversationToTop(const std::string& targetId, int32_t type, bool isTop);
@@ -202,7 +203,8 @@ class MessageStore {
     // A cached statement of this connection; the store lock must be held while it lives.
     SqlStatement Cached(std::string_view sql);
     bool ReadNotificationBlock(const std::string& targetId, int32_t type, int32_t& status);
-    bool ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record);
+    bool ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record,
+                           LatestContent content);
     std::string ReadMemberIds(const std::string& discussionId, bool& found);
 
     mutable std::recursive_mutex mutex_;

@@ -49,19 +49,24 @@ bool MessageStore::ReadNotificationBlock(const std::string& targetId, int32_t ty
 }
 
 // Fills the unread count and the latest message of record, whose last time must be set.
-bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record) {
+bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, ConversationRecord& record,
+                                     LatestContent content) {
     // With a single MAX() the plain columns come from the row holding the maximum, which
     // SQLite reads straight from the end of the conversation's range in vxt_mi. The unread
     // count is a query of its own, through the unread index: summed here, it would walk
-    // every message of the conversation.
-    auto query = Cached(
-        "SELECT IFNULL(content,''),IFNULL(clazz_name,''),IFNULL(sender_id,''),IFNULL(id,-1),"
+    // every message of the conversation. Left out, the content is not even copied out of the
+    // database.
+    constexpr std::string_view kColumns =
+        ",IFNULL(clazz_name,''),IFNULL(sender_id,''),IFNULL(id,-1),"
         "IFNULL(message_direction,0),IFNULL(read_status,1),IFNULL(send_status,30),IFNULL(receive_time,0),"
         "IFNULL(MAX(send_time),0),IFNULL(extra_column5,'') FROM VXT_MESSAGE WHERE target_id=? AND "
-        "category_id=?");
+        "category_id=?";
+    const bool withContent = content == LatestContent::kRead;
+    auto query = Cached(std::string(withContent ? "SELECT IFNULL(content,'')" : "SELECT NULL") +
+                        std::string(kColumns));
     if (!query.bind(1, targetId).bind(2, type).step()) return false;
     MessageRecord& latest = record.latestMessage;
-    latest.content.SetString(TrimAfterLastBrace(query.textAt(0)));
+    if (withContent) latest.content.SetString(TrimAfterLastBrace(query.textAt(0)));
     latest.objectName.SetString(query.textAt(1));
     latest.senderId.SetString(query.textAt(2));
     latest.messageId = query.int64At(3);
@@ -78,7 +83,8 @@ bool MessageStore::ReadLatestMessage(const std::string& targetId, int32_t type, 
 }
 
 bool MessageStore::GetConversationList(std::span<const int32_t> types,
-                                       std::unique_ptr<ConversationRecord[]>& records, int& count) {
+                                       std::unique_ptr<ConversationRecord[]>& records, int& count,
+                                       LatestContent content) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || types.empty()) return false;
     // One read transaction: every row is combined with its messages as of one moment.
@@ -108,7 +114,7 @@ bool MessageStore::GetConversationList(std::span<const int32_t> types,
         record.lastTime = rows.int64At(5);
         record.extra.SetString(rows.textAt(6));
         ReadNotificationBlock(targetId, type, record.notificationStatus);
-        ReadLatestMessage(targetId, type, record);
+        ReadLatestMessage(targetId, type, record, content);
         list.push_back(std::move(record));
     }
     if (list.empty() && !placeholderRemoved) return false;
@@ -126,7 +132,8 @@ bool MessageStore::GetConversationList(std::span<const int32_t> types,
     return true;
 }
 
-bool MessageStore::GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record) {
+bool MessageStore::GetConversation(const std::string& targetId, int32_t type, ConversationRecord& record,
+                                   LatestContent content) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return false;
     SqlTransaction snapshot(db_, false);
@@ -143,7 +150,7 @@ bool MessageStore::GetConversation(const std::string& targetId, int32_t type, Co
     record.extra.SetString(row.textAt(4));
     row = SqlStatement();
     ReadNotificationBlock(targetId, type, record.notificationStatus);
-    ReadLatestMessage(targetId, type, record);
+    ReadLatestMessage(targetId, type, record, content);
     return true;
 }
 

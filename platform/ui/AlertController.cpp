@@ -1,12 +1,14 @@
 #include "platform/ui/AlertController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/Queue.h"
 #include "platform/ui/AlertLayout.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -114,8 +116,46 @@ void AlertController::rebuild() {
     v->addSubview(AlertLayout::makeAlertBox(b, title(), message_, fields, entries));
 }
 
+void AlertController::viewWillAppear(bool animated) {
+    takeKeyboard();
+}
+
 void AlertController::viewDidAppear(bool animated) {
     if (!fields_.empty()) fields_.front()->becomeFirstResponder();
+}
+
+void AlertController::viewDidDisappear(bool animated) {
+    // Still presented: only covered by a screen presented over it.
+    if (!presentingViewController()) giveKeyboardBack();
+}
+
+void AlertController::takeKeyboard() {
+    auto presenter = presentingViewController();
+    Window* window = presenter && presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
+    auto* editing = window ? dynamic_cast<View*>(window->firstResponder()) : nullptr;
+    // Appearing again after a screen presented over it: the focus may be one of its own fields.
+    if (!editing || !editing->isTextInput() || (isViewLoaded() && editing->isDescendantOf(view().get())))
+        return;
+    editingBeneath_ = editing->weak_from_this();
+    // Whatever the input's delegate would say: the alert must be usable.
+    window->setFirstResponder(nullptr);
+}
+
+void AlertController::giveKeyboardBack() {
+    auto editing = std::exchange(editingBeneath_, {}).lock();
+    Window* window = editing ? editing->window() : nullptr;
+    if (!window || window->firstResponder()) return;
+    // Only on the screen in front: the window's subviews are its screens, the front one last,
+    // with what shows over them for a while (a HUD) among them.
+    const auto& shown = window->subviews();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if (editing->isDescendantOf(it->get())) {
+            editing->becomeFirstResponder();
+            return;
+        }
+        if ((*it)->viewDelegate()) return;
+    }
 }
 
 void AlertController::pressActionAtIndex(size_t index) {

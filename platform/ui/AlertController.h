@@ -37,6 +37,12 @@ class AlertAction {
 // An alert or action sheet presented like any screen (presentViewController). A tap on an
 // action dismisses the controller and, once it is gone, runs the action's handler. An
 // action sheet also closes with its cancel action when tapped outside.
+//
+// The keyboard gives way to it, as on the phone: a text input of the screens beneath that is
+// editing when it is presented stops editing (the keyboard goes, and with it the panel that
+// would cover a sheet's buttons), and once the controller is gone it edits again, before the
+// action's handler runs, unless it has left the window, something else took the focus meanwhile,
+// or another screen now stands over it.
 class AlertController : public ViewController {
   public:
     AlertController(std::string title, std::string message, AlertControllerStyle style);
@@ -59,10 +65,16 @@ class AlertController : public ViewController {
 
     void setTitle(const std::string& title) override;
     void loadView() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
   private:
     void rebuild();
+    // The editing input beneath, taken from its window while this is up (see above).
+    void takeKeyboard();
+    void giveKeyboardBack();
+    std::weak_ptr<View> editingBeneath_;
     std::string message_;
     AlertControllerStyle style_;
     std::vector<std::shared_ptr<AlertAction>> actions_;

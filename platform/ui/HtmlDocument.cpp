@@ -191,29 +191,96 @@ struct PageParts {
     std::unordered_map<const void*, std::pair<std::string, bool>> images;
     // An <img> is drawing its picture (as a background of its box).
     bool drawingImage = false;
+    // Rules whose selectors were too long for the engine to parse, dropped from the style text.
+    size_t selectorListsDropped = 0;
 };
+
+// Combinators a selector may have when the engine parses it: it parses a selector one
+// combinator at a time, copying the rest of it at each (20,000 took 27 s and 2 GB). Selectors
+// with fewer, but more than HtmlDocument::kMaxCombinators, are parsed and dropped when matched.
+constexpr size_t kMostCombinatorsParsed = 32;
+
+// Whether a rule's selector list (its text before the '{', cut at commas as the engine cuts it)
+// has a selector with more than kMostCombinatorsParsed combinators: runs of blanks, '>', '+'
+// and '~' between its parts, outside brackets and quotes.
+bool hasSelectorTooLongToParse(std::string_view selectors) {
+    size_t combinators = 0;
+    size_t brackets = 0;
+    char quote = 0;
+    bool inSelector = false;
+    bool inCombinator = false;
+    for (const char c : selectors) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (brackets > 0) {
+            if (c == '(' || c == '[') ++brackets;
+            if (c == ')' || c == ']') --brackets;
+            continue;
+        }
+        if (c == ',') {
+            combinators = 0;
+            inSelector = inCombinator = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '>' || c == '+' ||
+            c == '~') {
+            if (inSelector && !inCombinator && ++combinators > kMostCombinatorsParsed) return true;
+            inCombinator = true;
+            continue;
+        }
+        inSelector = true;
+        inCombinator = false;
+        if (c == '(' || c == '[') ++brackets;
+    }
+    return false;
+}
 
 // Style text as the engine is to see it: its comments taken out in one pass (the engine takes
 // them out one at a time, copying the rest of the text each time: 1 MB of comments took
 // seconds), cut where its blocks nest deeper than kMaxStyleNesting (the engine parses each
 // @media block inside the one around it: 20,000 of them overflowed the stack), and no more than
 // what the page's allowance has left, which it takes. As the engine has it, a comment left open
-// runs to the end.
-std::string styleText(std::string_view text, size_t& allowance) {
+// runs to the end. A comment taken out from between a '/' and a '*' leaves a blank there: joined,
+// they would open a comment the engine takes out again, one at a time ("//**/*x*/**//" is
+// "/*x*/" without it). A '}' that closes no block goes (the engine would parse the text before
+// it again for each one), and so does the text before a '{' whose selectors are too long to
+// parse: the rule then applies to nothing, as when its selectors are dropped at matching.
+std::string styleText(std::string_view text, PageParts& parts) {
     std::string out;
     size_t depth = 0;
-    for (size_t i = 0; i < text.size() && out.size() < allowance;) {
-        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+    // Where the text before the next '{' starts.
+    size_t selectors = 0;
+    for (size_t i = 0; i < text.size() && out.size() < parts.styleAllowance;) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             const size_t end = text.find("*/", i + 2);
             if (end == std::string_view::npos) break;
             i = end + 2;
+            if (!out.empty() && out.back() == '/') out += ' ';
             continue;
         }
-        if (text[i] == '{' && ++depth > kMaxStyleNesting) break;
-        if (text[i] == '}' && depth > 0) --depth;
-        out += text[i++];
+        ++i;
+        if (c == '}') {
+            if (depth == 0) continue;
+            --depth;
+        }
+        if (c == '{') {
+            if (++depth > kMaxStyleNesting) break;
+            if (hasSelectorTooLongToParse(std::string_view(out).substr(selectors))) {
+                out.resize(selectors);
+                ++parts.selectorListsDropped;
+            }
+        }
+        out += c;
+        if (c == '{' || c == '}') selectors = out.size();
     }
-    allowance -= out.size();
+    parts.styleAllowance -= out.size();
     return out;
 }
 
@@ -381,7 +448,7 @@ class PageStyle final : public litehtml::el_style {
         return litehtml::el_style::appendChild(child);
     }
     void parse_attributes() override {
-        const std::string text = styleText(text_, parts_.styleAllowance);
+        const std::string text = styleText(text_, parts_);
         text_.clear();
         text_.shrink_to_fit();
         if (auto document = get_document())
@@ -724,7 +791,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
         // until the stack overflowed.
         if (!imported_.insert(resolved).second) return;
         auto found = styleSheets_.find(resolved);
-        if (found != styleSheets_.end()) text = styleText(found->second, parts_.styleAllowance);
+        if (found != styleSheets_.end()) text = styleText(found->second, parts_);
     }
 
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
@@ -938,7 +1005,8 @@ std::unique_ptr<HtmlDocument> HtmlDocument::make(const std::string& html, const 
     }
     document->cost_.elementsBuilt = container.elementsBuilt_;
     document->cost_.buildSteps = container.budget_.used;
-    document->cost_.selectorsDropped = container.budget_.dropped.size();
+    document->cost_.selectorsDropped =
+        container.budget_.dropped.size() + container.parts_.selectorListsDropped;
     document->cost_.styleBytes = kMaxStyleBytes - container.parts_.styleAllowance;
     if (container.budget_.spent() || !container.document_ || !container.document_->root()) return nullptr;
     return document;

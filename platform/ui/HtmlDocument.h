@@ -41,7 +41,9 @@ namespace ui {
 //   each sheet's address gives its text once per page, so a sheet that imports itself, or two
 //   that import each other, add nothing the second time.
 // - A selector with more than kMaxCombinators combinators never matches: it is dropped with
-//   its declarations, whether it comes from a <style>, a linked sheet or an @import.
+//   its declarations, whether it comes from a <style>, a linked sheet or an @import. One so
+//   long that parsing it would be dear is taken out of the style text with its rule's other
+//   selectors before the engine sees it.
 // - Each call into the engine (building the page and applying its styles in make(), each
 //   layout(), displayList() and boxesOf()) may take kMaxWorkSteps steps. A step is about as long
 //   as testing one selector against one element: each test (each step of a backtracking

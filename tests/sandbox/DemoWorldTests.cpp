@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -355,6 +356,40 @@ TEST(DemoWorldTest, RoomsGroupsAndNumbersAreEachTheirOwn) {
     ASSERT_GT(phones.size(), 10u);
     std::sort(phones.begin(), phones.end());
     for (std::size_t i = 1; i < phones.size(); ++i) EXPECT_GT(phones[i] - phones[i - 1], 1000) << phones[i];
+}
+
+// One portrait per person wherever it shows: an account names its portrait in its record (the
+// one the login, chats and the community give), a file that is there; every portrait file is
+// someone's: an account's that names it, a group's, or that of the person or company of its id.
+TEST(DemoWorldTest, EveryPortraitIsSomeonesAndEveryAccountNamesItsOwn) {
+    const std::filesystem::path folder = std::filesystem::path(kqx::testing::demoDataFolder()) / "web";
+    std::set<std::string> named;
+    const auto accounts = demoFile("accounts.json")["accounts"];
+    for (const auto& account : accounts) {
+        const auto& record = account["record"];
+        const std::string id = record["UserId"], path = record.value("HeadPortraitPath", "");
+        SCOPED_TRACE(id);
+        const std::string own = "Portraits/" + id + ".png";
+        if (std::filesystem::exists(folder / own)) EXPECT_EQ(path, own);
+        if (path.empty()) continue;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / path)) << path;
+        named.insert(path);
+    }
+    const auto groups = demoFile("chatgroups.json")["groups"];
+    for (const auto& group : groups)
+        if (!group.value("Portrait", "").empty()) named.insert(group["Portrait"].get<std::string>());
+    std::set<std::string> people;
+    const auto collect = [&](const nlohmann::json& list, const char* key) {
+        for (const auto& entry : list) people.insert(entry[key].get<std::string>());
+    };
+    collect(demoFile("resumes.json")["resumes"], "UserId");
+    collect(demoFile("contacts.json")["users"], "UserId");
+    collect(demoFile("community.json")["people"], "UserId");
+    collect(demoFile("companies.json")["companies"], "CompanyId");
+    for (const auto& file : std::filesystem::directory_iterator(folder / "Portraits")) {
+        const std::string path = "Portraits/" + file.path().filename().string();
+        EXPECT_TRUE(named.count(path) || people.count(file.path().stem().string())) << path << " is nobody's";
+    }
 }
 
 }  // namespace

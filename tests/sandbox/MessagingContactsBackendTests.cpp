@@ -68,13 +68,19 @@ class MessagingContactsBackendTest : public sandbox::testing::DemoServerTest {
     }
 };
 
-TEST_F(MessagingContactsBackendTest, EachDemoUserComesWithItsNameAndAPortraitServedOnLoopback) {
+// A portrait is the same in every answer that shows one: a chat's, the community's, and the
+// account's own record for the accounts.
+TEST_F(MessagingContactsBackendTest, EachDemoUserComesWithItsNameAndOnePortraitServedOnLoopback) {
     const struct {
         const char* userId;
         const char* name;
-    } cases[] = {{"238514", "林晓雨"}, {"561207", "金辉珠宝"}, {"69135588", "求职游客"},
+        const char* password;  // an account's
+    } cases[] = {{"238514", "林晓雨", "demo123"},
+                 {"561207", "金辉珠宝", "demo123"},
+                 {"69135588", "求职游客", "908172k"},
                  // Companies that chat without an account of their own, by their company name.
-                 {"562310", "广州番禺铂雅首饰厂"}, {"563418", "上海瑞玉翡翠工作室"}};
+                 {"562310", "广州番禺铂雅首饰厂", nullptr},
+                 {"563418", "上海瑞玉翡翠工作室", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userId);
         auto answer = lookUp("GetSingleUserInfo", "clientUserId", c.userId, "561207");
@@ -82,9 +88,20 @@ TEST_F(MessagingContactsBackendTest, EachDemoUserComesWithItsNameAndAPortraitSer
         const auto& row = answer["userInfo"].at(0);
         EXPECT_EQ(row.value("UserId", ""), c.userId);
         EXPECT_EQ(row.value("UserName", ""), c.name);
-        const auto portrait = served(row.value("HeadPortraitPath", ""));
+        const std::string address = row.value("HeadPortraitPath", "");
+        const auto portrait = served(address);
         ASSERT_TRUE(portrait.has_value()) << row.dump();
         EXPECT_EQ(portrait->substr(1, 3), "PNG");
+
+        const auto page = signedInCall("community", "CommunityContacts/GetMyDynamic",
+                                       {{"ToUserId", sandbox::testing::requestForm(c.userId)}});
+        EXPECT_EQ(page.value("headPortraitPath", ""), address);
+        if (!c.password) continue;
+        const auto member =
+            signedInCall("center", "MemberContacts/GetMemberInfo",
+                         {{"type", sandbox::testing::requestForm("1")}}, c.userId, c.password);
+        ASSERT_EQ(member.value("status", ""), "1") << member.dump();
+        EXPECT_EQ(member["userInfo"].back().value("HeadPortraitPath", ""), address);
     }
 }
 

@@ -54,11 +54,11 @@ void VXConversationListViewController::receiveMessageHasReadNotification(const b
 
 void VXConversationListViewController::updateTableCellWithReceivedMessage(const std::shared_ptr<VXMessage>& message) {
     if (!message) return;
-    auto& client = VXIMClient::sharedVXIMClient();
-    const std::string targetId = message->targetId.value_or("");
-    auto conversation =
-        client.getConversation(static_cast<VXConversationType>(message->conversationType), targetId);
+    // The message is the conversation's last one as a rule: the row shows its content, decoded
+    // once on receipt, not decoded again from the store.
+    auto conversation = VXIMClient::sharedVXIMClient().getConversationOfReceivedMessage(*message);
     if (!conversation) return;
+    const std::string targetId = message->targetId.value_or("");
     unsigned modelType = VXConversationModelTypeNormal;
     if (isPublicService(conversation->conversationType)) {
         if (isBlankPublicService(conversation->conversationType, targetId)) return;
@@ -158,11 +158,9 @@ void VXConversationListViewController::insertRowsForReceivedMessageWithConversat
 
 unsigned VXConversationListViewController::getUnreadMsgCountFromDataBaseWithConversationType(
     unsigned conversationType) {
-    unsigned sum = 0;
-    auto list = VXIMClient::sharedVXIMClient().getConversationList({static_cast<int>(conversationType)});
-    if (!list) return 0;
-    for (const auto& conversation : *list) sum += static_cast<unsigned>(std::max(0, conversation->unreadMessageCount));
-    return sum;
+    // The counts only: the conversations' last messages are not read, nor decoded.
+    return static_cast<unsigned>(VXIMClient::sharedVXIMClient().getUnreadCountOfConversationList(
+        {static_cast<int>(conversationType)}));
 }
 
 // --- Names and portraits the kit refreshed

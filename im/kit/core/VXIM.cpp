@@ -362,7 +362,9 @@ void VXIM::onReceived(const std::shared_ptr<VXMessage>& message, int left, const
     const bool stored = message->content && (message->content->contentClass().persistentFlag & 1u) != 0;
     const bool unknown = showUnkownMessageNotificaiton() && message->messageId > 0 && !message->content;
     if (left != 0 || !message->targetId) return;
-    if (!client.getConversation(static_cast<VXConversationType>(message->conversationType), *message->targetId))
+    // An existence check: the conversation's last message, this one, is not decoded again.
+    if (!client.conversationExists(static_cast<VXConversationType>(message->conversationType),
+                                   *message->targetId))
         return;
     raiseAlert(message, stored || unknown);
 }

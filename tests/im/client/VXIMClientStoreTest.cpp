@@ -10,6 +10,7 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXImageMessage.h"
 #include "im/client/VXLocalConfiguration.h"
+#include "im/client/VXMessageMapper.h"
 #include "im/client/VXReadReceiptMessage.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXTypingStatusMessage.h"
@@ -92,6 +93,69 @@ TEST_F(StoreTest, TheListWithoutJsonDictIsTheSameListWithoutTheParsedBodies) {
     EXPECT_FALSE(client().getConversationListWithoutJsonDict({}).has_value());
 }
 
+// The list's row for a message just received: the message's own content when it is the last
+// one stored, no second decode of a body that may be megabytes long; else the store's last one.
+TEST_F(StoreTest, TheConversationOfAReceivedMessageTakesItsContentOnlyWhenItIsTheLastOne) {
+    // Large enough that what else is decoded meanwhile cannot pass for it.
+    const std::string words(64 * 1024, 'x');
+    auto newest = message(kPeer, 1, "VX:TxtMsg", nlohmann::json{{"content", words}}.dump());
+    push(newest);
+    auto older = message(kPeer, 1, "VX:TxtMsg", R"({"content":"早些时候"})");
+    older.set_datatime(newest.datatime() - 60'000);
+    push(older);
+    const auto newestDelivered = received_->withUId(newest.msgid());
+    const auto olderDelivered = received_->withUId(older.msgid());
+    ASSERT_EQ(newestDelivered.size(), 1u);
+    ASSERT_EQ(olderDelivered.size(), 1u);
+    const auto stored = client().getConversation(VXConversationTypePrivate, kPeer);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->lastestMessageId, newestDelivered[0].message->messageId);
+    // Received without being stored (a full disk): no local id.
+    auto unsaved = newestDelivered[0].message->copy();
+    unsaved->messageId = 0;
+    // Delivered without an object name: the plain content it carries is not the store's.
+    auto unnamed = newestDelivered[0].message->copy();
+    unnamed->objectName.reset();
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<VXMessage> message;
+        bool ownContent;
+    };
+    for (const Case& c :
+         {Case{"the last one", newestDelivered[0].message, true},
+          Case{"an older one", olderDelivered[0].message, false}, Case{"one not stored", unsaved, false},
+          Case{"one without its name", unnamed, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto decodedBefore = VXMessageMapper::decodesMade();
+        const auto conversation = client().getConversationOfReceivedMessage(*c.message);
+        const uint64_t decoded = VXMessageMapper::decodesMade().bytes - decodedBefore.bytes;
+        ASSERT_NE(conversation, nullptr);
+        EXPECT_EQ(conversation->lastestMessage == c.message->content, c.ownContent);
+        EXPECT_EQ(decoded < words.size(), c.ownContent);
+        // Whichever way, the row reads as the stored conversation does, without jsonDict.
+        EXPECT_EQ(textOf(conversation->lastestMessage), words);
+        EXPECT_EQ(conversation->lastestMessageId, stored->lastestMessageId);
+        EXPECT_EQ(conversation->targetId, stored->targetId);
+        EXPECT_EQ(conversation->conversationTitle, stored->conversationTitle);
+        EXPECT_EQ(conversation->unreadMessageCount, stored->unreadMessageCount);
+        EXPECT_EQ(conversation->isTop, stored->isTop);
+        EXPECT_EQ(conversation->draft, stored->draft);
+        EXPECT_EQ(conversation->senderUserId, stored->senderUserId);
+        EXPECT_EQ(conversation->objectName, stored->objectName);
+        EXPECT_EQ(conversation->sentTime, stored->sentTime);
+        EXPECT_EQ(conversation->receivedTime, stored->receivedTime);
+        EXPECT_EQ(conversation->lastestMessageUId, stored->lastestMessageUId);
+        EXPECT_EQ(conversation->jsonDict, nullptr);
+    }
+
+    auto elsewhere = newestDelivered[0].message->copy();
+    elsewhere->targetId = "nobody";
+    EXPECT_EQ(client().getConversationOfReceivedMessage(*elsewhere), nullptr);
+    elsewhere->targetId.reset();
+    EXPECT_EQ(client().getConversationOfReceivedMessage(*elsewhere), nullptr);
+}
+
 TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
     // A list of types the store holds nothing of is an empty list, not a refusal.
     const auto none = client().getConversationList({4});
@@ -103,11 +167,17 @@ TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
     EXPECT_FALSE(client().getConversationList(tooMany).has_value());
     EXPECT_EQ(client().getUnreadCount(std::vector<int>{}), 0);
     EXPECT_EQ(client().getUnreadCount(tooMany), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({}), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList(tooMany), 0);
     EXPECT_FALSE(client().clearConversations({}));
     EXPECT_FALSE(client().clearConversations(tooMany));
 
     EXPECT_EQ(client().getConversation(VXConversationTypePrivate, ""), nullptr);
     EXPECT_EQ(client().getConversation(VXConversationTypePrivate, "nobody"), nullptr);
+    EXPECT_FALSE(client().conversationExists(VXConversationTypePrivate, ""));
+    EXPECT_FALSE(client().conversationExists(VXConversationTypePrivate, "nobody"));
+    EXPECT_TRUE(client().conversationExists(VXConversationTypePrivate, kPeer));
+    EXPECT_FALSE(client().conversationExists(VXConversationTypeGroup, kPeer));
     EXPECT_FALSE(client().removeConversation(VXConversationTypePrivate, ""));
     EXPECT_FALSE(client().setConversationToTop(VXConversationTypePrivate, "", true));
     EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, ""), 0);
@@ -132,6 +202,8 @@ TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
     EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 3);
     EXPECT_EQ(client().getUnreadCount({1}), 7);
     EXPECT_EQ(client().getUnreadCount({1, 3}), 10);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1}), 7);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 10);
     int listed = 0;
     const auto all = client().getConversationList({1, 2, 3, 4, 6, 7, 8});
     ASSERT_TRUE(all.has_value());
@@ -145,6 +217,7 @@ TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
     ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypePrivate, kPeer));
     EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 0);
     EXPECT_EQ(client().getUnreadCount({1, 3}), 3);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 3);
     EXPECT_EQ(client().getTotalUnreadCount(), total - 7);
 }
 

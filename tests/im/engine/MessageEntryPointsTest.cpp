@@ -87,6 +87,7 @@ std::vector<StoreCall> CallsWithArguments() {
          0},
         {"GetConversation",
          [](Outputs& o) { return int64_t{Vexaro::GetConversation("1002", 1, o.conversation)}; }, 0},
+        {"ConversationExists", [](Outputs&) { return int64_t{Vexaro::ConversationExists("1002", 1)}; }, 0},
         {"RemoveConversation", [](Outputs&) { return int64_t{Vexaro::RemoveConversation("1002", 1)}; }, 0},
         {"ClearConversations", [](Outputs&) { return int64_t{Vexaro::ClearConversations(types, 1)}; }, 0},
         {"ClearMessages", [](Outputs&) { return int64_t{Vexaro::ClearMessages("1002", 1)}; }, 0},
@@ -164,6 +165,7 @@ std::vector<StoreCall> CallsMissingAnArgument() {
          0},
         {"GetConversation",
          [](Outputs& o) { return int64_t{Vexaro::GetConversation(nullptr, 1, o.conversation)}; }, 0},
+        {"ConversationExists", [](Outputs&) { return int64_t{Vexaro::ConversationExists(nullptr, 1)}; }, 0},
         {"RemoveConversation", [](Outputs&) { return int64_t{Vexaro::RemoveConversation(nullptr, 1)}; }, 0},
         {"ClearConversations with count 0",
          [](Outputs&) { return int64_t{Vexaro::ClearConversations(types, 0)}; }, 0},
@@ -294,6 +296,8 @@ TEST_F(MessageEntryPointsTest, StoreCallsReachTheStore) {
     ASSERT_TRUE(Vexaro::SetConversationToTop("1002", 1, true));
     Vexaro::ConversationRecord conversation;
     ASSERT_TRUE(Vexaro::GetConversation("1002", 1, conversation));
+    EXPECT_TRUE(Vexaro::ConversationExists("1002", 1));
+    EXPECT_FALSE(Vexaro::ConversationExists("1002", 3));
     EXPECT_EQ(conversation.isTop, 1);
     EXPECT_EQ(conversation.unreadCount, 0);
     int32_t status = 42;
@@ -309,6 +313,7 @@ TEST_F(MessageEntryPointsTest, StoreCallsReachTheStore) {
     EXPECT_EQ(Vexaro::GetMessageCount("1002", 1), 1);
     ASSERT_TRUE(Vexaro::RemoveConversation("1002", 1));
     EXPECT_FALSE(Vexaro::GetConversation("1002", 1, conversation));
+    EXPECT_FALSE(Vexaro::ConversationExists("1002", 1));
     ASSERT_TRUE(Vexaro::ClearMessages("1002", 1));
     EXPECT_EQ(Vexaro::GetMessageCount("1002", 1), 0);
     (void)Vexaro::SaveMessage("1003", 1, "VX:TxtMsg", "1003", kText, "", "", true, 0, 30);

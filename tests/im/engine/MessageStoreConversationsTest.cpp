@@ -93,6 +93,46 @@ TEST_F(StoredConversations, TheListCarriesTheLatestMessageAndTheUnreadCount) {
     EXPECT_FALSE(store.GetConversation("nobody", 1, single));
 }
 
+// A caller that holds the latest message already, or wants only the counts, reads the
+// conversations without its content: everything else reads as with it, for the list and for one.
+TEST_F(StoredConversations, LeftOutTheLatestContentIsAllThatIsMissing) {
+    ASSERT_GT(Receive("peer", 1, "peer", 1000), 0);
+    ASSERT_GT(Receive("peer", 1, "peer", 2000, "uid-2", 0, 0, "VX:TxtMsg", "{\"content\":\"last\"}"), 0);
+    ASSERT_TRUE(store.CreateConversation("empty", 1, 1, "Empty"));
+    ASSERT_TRUE(store.SetDraft("peer", 1, "draft"));
+    auto described = [](const ConversationRecord& r) {
+        const Vexaro::MessageRecord& m = r.latestMessage;
+        return r.targetId.ToString() + "|" + r.title.ToString() + "|" + r.draft.ToString() + "|" +
+               std::to_string(r.isTop) + "|" + std::to_string(r.unreadCount) + "|" +
+               std::to_string(r.lastTime) + "|" + std::to_string(m.messageId) + "|" +
+               m.objectName.ToString() + "|" + m.senderId.ToString() + "|" + m.messageUId.ToString() + "|" +
+               std::to_string(m.direction) + "|" + std::to_string(m.readStatus) + "|" +
+               std::to_string(m.sentStatus) + "|" + std::to_string(m.sentTime) + "|" +
+               std::to_string(m.receivedTime);
+    };
+    std::unique_ptr<ConversationRecord[]> full;
+    std::unique_ptr<ConversationRecord[]> without;
+    int fullCount = 0;
+    int withoutCount = 0;
+    ASSERT_TRUE(store.GetConversationList(kAllTypes, full, fullCount));
+    ASSERT_TRUE(store.GetConversationList(kAllTypes, without, withoutCount, Vexaro::LatestContent::kLeftOut));
+    ASSERT_EQ(withoutCount, 2);
+    ASSERT_EQ(fullCount, withoutCount);
+    for (int i = 0; i < fullCount; ++i) {
+        SCOPED_TRACE(full[i].targetId.ToString());
+        EXPECT_EQ(described(without[i]), described(full[i]));
+        EXPECT_EQ(without[i].latestMessage.content.Data(), nullptr);
+        ConversationRecord single;
+        ASSERT_TRUE(
+            store.GetConversation(full[i].targetId.ToString(), 1, single, Vexaro::LatestContent::kLeftOut));
+        EXPECT_EQ(described(single), described(full[i]));
+        EXPECT_EQ(single.latestMessage.content.Data(), nullptr);
+    }
+    EXPECT_EQ(full[0].latestMessage.content.ToString(), "{\"content\":\"last\"}");
+    ConversationRecord single;
+    EXPECT_FALSE(store.GetConversation("nobody", 1, single, Vexaro::LatestContent::kLeftOut));
+}
+
 TEST_F(StoredConversations, TheListKeepsToTheRequestedTypesAndNeverShowsThePlaceholder) {
     ASSERT_GT(Receive("peer", 1, "peer", 1000), 0);
     ASSERT_GT(Receive("team", 2, "ann", 1000), 0);

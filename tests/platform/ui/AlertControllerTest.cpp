@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,4 +107,61 @@ TEST_F(AlertControllerFixture, SheetsPresentedOverAModalCloseWithCancelOnAnOutsi
     loose->pressActionAtIndex(0);
     loose->pressActionAtIndex(3);
     EXPECT_EQ(log.back(), "好");
+}
+
+TEST_F(AlertControllerFixture, TheKeyboardGivesWayWhileUpAndComesBackToTheFieldAfter) {
+    // A field editing at the foot of a screen, as in a chat's input bar.
+    auto screen = std::make_shared<ViewController>();
+    auto field = std::make_shared<TextField>(Rect::make(10, 600, 355, 40));
+    screen->view()->addSubview(field);
+    root->presentViewController(screen, false);
+    driver.settle();
+    // Each sheet's 取消 taps, where the keyboard's panel stood, and what the handler then does.
+    struct Case {
+        const char* name;
+        bool withField;  // an alert of its own field instead of a sheet
+        std::function<void()> handler;
+        bool editsAfter;
+    };
+    const Case cases[] = {
+        {"cancelled", false, nullptr, true},
+        {"alert with a field of its own", true, nullptr, true},
+        {"the handler ends the editing", false, [&] { screen->view()->endEditing(true); }, false},
+        {"the handler takes the field away", false, [&] { field->removeFromSuperview(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!field->superviewPtr()) screen->view()->addSubview(field);
+        ASSERT_TRUE(driver.tap(field));
+        driver.typeText("明天");
+        ASSERT_TRUE(window->isKeyboardVisible());
+        const auto style = c.withField ? AlertControllerStyle::Alert : AlertControllerStyle::ActionSheet;
+        auto sheet = AlertController::alertControllerWithTitle("", "", style);
+        if (c.withField) sheet->addTextFieldWithConfigurationHandler();
+        sheet->addAction(action("拍照", AlertActionStyle::Default));
+        sheet->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel, [&](AlertAction&) {
+            if (c.handler) c.handler();
+        }));
+        screen->presentViewController(sheet, true);
+        driver.settle();
+        EXPECT_FALSE(field->isFirstResponder());
+        if (c.withField) {
+            EXPECT_TRUE(driver.typeText("备注"));
+            EXPECT_EQ(sheet->textFields().front()->text(), "备注");
+        } else {
+            EXPECT_FALSE(window->isKeyboardVisible());
+            EXPECT_FALSE(driver.typeText("x"));
+        }
+        ASSERT_TRUE(driver.pressAlertButton("取消"));
+        driver.settle();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_EQ(field->isFirstResponder(), c.editsAfter);
+        EXPECT_EQ(window->isKeyboardVisible(), c.editsAfter);
+        if (c.editsAfter) {
+            EXPECT_TRUE(driver.typeText("下午"));
+            EXPECT_EQ(field->text(), "明天下午");
+        }
+        screen->view()->endEditing(true);
+        field->setText("");
+    }
 }

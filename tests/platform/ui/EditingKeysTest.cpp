@@ -378,33 +378,28 @@ TEST_F(EditingKeysTest, TabTakesOnlyFieldsATapWouldReachAndBringsThemAboveTheKey
 
 // An alert has no fields: while one is up the keys reach nothing, neither the field under it.
 TEST_F(EditingKeysTest, WhileAnAlertOrASheetIsUpTextAndEditingKeysReachNothing) {
-    // Each shown, then closed with its cancel button. (The keyboard stays up over the key
-    // window, where a sheet controller's buttons are: its cancel is pressed in code.)
+    // Each shown, then closed with its cancel button. The alert window's alert and sheet show
+    // over the keyboard; a presented controller takes the field's editing until it goes.
     std::shared_ptr<AlertController> controller;
     const auto present = [&](AlertControllerStyle style) {
         controller = AlertController::alertControllerWithTitle("提示", "确定要离开吗？", style);
         controller->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel));
         form->presentViewController(controller, false);
     };
-    const auto pressCancel = [&] { return driver.pressAlertButton("取消"); };
-    const auto pressAction = [&] {
-        controller->pressActionAtIndex(0);
-        return true;
-    };
     struct Alert {
         const char* name;
         std::function<void()> show;
-        std::function<bool()> close;
+        bool keepsEditing;
     };
     const Alert alerts[] = {
-        {"alert view", [] { AlertView::make("提示", "确定要离开吗？", {}, "取消")->show(); }, pressCancel},
+        {"alert view", [] { AlertView::make("提示", "确定要离开吗？", {}, "取消")->show(); }, true},
         {"action sheet",
          [] {
              ActionSheet::make("", {}, "取消", std::nullopt, {"拍照", "从相册选择"})->showInView(nullptr);
          },
-         pressCancel},
-        {"alert controller", [&] { present(AlertControllerStyle::Alert); }, pressCancel},
-        {"sheet controller", [&] { present(AlertControllerStyle::ActionSheet); }, pressAction},
+         true},
+        {"alert controller", [&] { present(AlertControllerStyle::Alert); }, false},
+        {"sheet controller", [&] { present(AlertControllerStyle::ActionSheet); }, false},
     };
     Pasteboard::generalPasteboard().setString("粘贴的");
     ASSERT_TRUE(driver.tap(form->note));
@@ -421,12 +416,13 @@ TEST_F(EditingKeysTest, WhileAnAlertOrASheetIsUpTextAndEditingKeysReachNothing) 
                         Key::Left, Key::Tab, Key::Escape})
             EXPECT_FALSE(driver.pressKey(key)) << int(key);
         EXPECT_EQ(marked(*form->note), "第[一]行");
-        EXPECT_TRUE(form->note->isFirstResponder());
+        EXPECT_EQ(form->note->isFirstResponder(), alert.keepsEditing);
         EXPECT_EQ(nav->viewControllers().size(), 2u);
-        ASSERT_TRUE(alert.close());
+        ASSERT_TRUE(driver.pressAlertButton("取消"));
         driver.settle();
         ASSERT_EQ(driver.topmostAlertView(), nullptr);
-        // The alert gone, the keys reach the field again.
+        // The alert gone, the field edits again where it was, and the keys reach it.
+        EXPECT_TRUE(form->note->isFirstResponder());
         EXPECT_TRUE(driver.pressKey(Key::Right));
         EXPECT_EQ(marked(*form->note), "第一|行");
     }

@@ -623,9 +623,10 @@ TEST(HtmlDocumentLayout, SelectorsWithTooManyCombinatorsAreDroppedFromEverySheet
 // Faults pinned: the engine parsed an @import inside the sheet that imported it, so a sheet
 // importing itself (18 bytes) or two importing each other overflowed the stack, as 20,000
 // nested @media blocks did; it took comments out one at a time, copying the rest each time
-// (1 MB of them took seconds); and a page's style text was unbounded. Each sheet's address now
-// gives its text once, comments go in one pass, nesting is cut, and the engine sees at most
-// kMaxStyleBytes of style text, whether it comes from a <style>, a linked sheet or an import.
+// (1 MB of them took seconds, and comments joined by taking others out still did); and a page's
+// style text was unbounded. Each sheet's address now gives its text once, comments go in one
+// pass, nesting is cut, and the engine sees at most kMaxStyleBytes of style text, whether it
+// comes from a <style>, a linked sheet or an import.
 TEST(HtmlDocumentLayout, StyleTextReachesTheEngineOnceWithoutCommentsAndWithinItsAllowance) {
     const std::string rule = "p{font-size:30px}";
     const std::string linked = "<link rel='stylesheet' href='a.css'>";
@@ -656,6 +657,17 @@ TEST(HtmlDocumentLayout, StyleTextReachesTheEngineOnceWithoutCommentsAndWithinIt
          "<style>" + repeated("/**/", 200 * 1024) + rule + "</style>",
          {},
          rule.size(),
+         30},
+        {"comments whose removal joins a '/' to a '*'",
+         "<style>" + repeated("//**/*x*/**//,", 30'000) + "{}" + rule + "</style>",
+         {},
+         30'000 * std::string("/ *x*/,").size() + 2 + rule.size(),
+         30},
+        {"selectors too long to parse, and a '}' closing nothing before each",
+         "<style>" + repeated("a ", 20'000) + "{color:red}" + repeated("}a>", 20'000) + "a{color:red}" +
+             "p:not(.x b c){}" + rule + "</style>",
+         {},
+         std::string("{color:red}{color:red}p:not(.x b c){}").size() + rule.size(),
          30},
         {"20,000 nested @media blocks",
          "<style>" + rule + repeated("@media all{", 20'000) + "</style>",

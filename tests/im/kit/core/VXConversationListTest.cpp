@@ -21,6 +21,7 @@
 #include "im/client/VXGroup.h"
 #include "im/client/VXIMClientState.h"
 #include "im/client/VXMessage.h"
+#include "im/client/VXMessageMapper.h"
 #include "im/client/VXTextMessage.h"
 #include "im/client/VXUserInfo.h"
 #include "im/engine/MessageStore.h"
@@ -480,6 +481,52 @@ TEST_F(ConversationListTest, AFoldedTypeGetsItsCollectionRowFromTheFirstMessageA
     EXPECT_EQ(list->loads.load(), 1);
 }
 
+// What receiving a message costs: its body decoded once, by the library. The kit's alert check
+// and the list's row (its own or its type's collection row) take the message as it was decoded;
+// only a message older than the conversation's last one leaves the row to the store's.
+struct DecodeCase {
+    const char* name;
+    std::vector<int> folded;
+    bool older;
+    unsigned rowKind;
+};
+
+class ConversationListDecodeTest : public ConversationListTest,
+                                   public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(ConversationListDecodeTest, AReceivedMessageIsDecodedOnceOnItsWayToItsRow) {
+    const auto& c = GetParam();
+    clearDemo();
+    receive("p1", 1, "最新的一条");
+    auto list = show({1, 3}, c.folded);
+    ASSERT_EQ(list->conversationListDataSource.size(), 1u);
+    // Large enough that nothing else decoded meanwhile can pass for it.
+    const std::string words(64 * 1024, 'x');
+    auto packet = message("p1", 1, "VX:TxtMsg", nlohmann::json{{"content", words}}.dump());
+    if (c.older) packet.set_datatime(packet.datatime() - 60'000);
+    const auto decodedBefore = VXMessageMapper::decodesMade();
+    push(packet);
+    drain();
+    const uint64_t decoded = VXMessageMapper::decodesMade().bytes - decodedBefore.bytes;
+    EXPECT_GE(decoded, packet.content().size());
+    EXPECT_LT(decoded, 2 * packet.content().size());
+    ASSERT_EQ(list->conversationListDataSource.size(), 1u);
+    const auto& row = *list->conversationListDataSource[0];
+    EXPECT_EQ(row.conversationModelType, c.rowKind);
+    auto shown = std::dynamic_pointer_cast<VXTextMessage>(row.lastestMessage);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->content, c.older ? "最新的一条" : words);
+    EXPECT_EQ(row.unreadMessageCount, 2);
+    EXPECT_EQ(list->loads.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConversationListDecodeTest,
+    ::testing::Values(DecodeCase{"ItsRow", {}, false, VXConversationModelTypeNormal},
+                      DecodeCase{"ItsTypesCollectionRow", {1}, false, VXConversationModelTypeCollection},
+                      DecodeCase{"AnOlderMessage", {}, true, VXConversationModelTypeNormal}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ConversationListTest, WhatIsNotStoredOrNotShownMovesNoRow) {
     auto list = show({1});
     ASSERT_EQ(rows(), std::vector<std::string>{kPeer});
@@ -650,14 +697,21 @@ TEST_F(ConversationListTest, TheLargestTextOfShortLinesReachesTheListAndItsConve
                          now.bytesLaidOut - before.bytesLaidOut};
     };
     const auto beforeRow = ui::TextLayout::queriesMade();
-    // The messaging stack reads a message this large slowly in a sanitized build (it parses its
-    // JSON more than once on receipt, on the engine's thread): the wait allows for it.
+    const auto decodedBefore = VXMessageMapper::decodesMade();
     ASSERT_EQ(server_.pushToUser(kUser, "s_msg", "", 0, packet.SerializeAsString()), 1);
-    barrier(10 * facadetest::kLimit);
+    // Decoding a body this large takes seconds in a sanitized build, tens of them on a loaded
+    // machine: the wait allows for it.
+    barrier(2 * facadetest::kLimit);
     drain();
     driver_.settle();
     ui::renderToImage(*window_, 1);
     ASSERT_EQ(rows(), std::vector<std::string>{"700123"});
+    // The body was decoded once, on receipt: the kit's alert check and the list's row took the
+    // message as it was decoded (what else was decoded meanwhile is tiny).
+    const size_t body = packet.content().size();
+    const uint64_t decodedBytes = VXMessageMapper::decodesMade().bytes - decodedBefore.bytes;
+    EXPECT_GE(decodedBytes, body);
+    EXPECT_LT(decodedBytes, body + 64 * 1024);
     const auto [rowParagraphs, rowBytes] = laidOutSince(beforeRow);
     // The row's one line: the text's first line, however many times it is measured and drawn.
     EXPECT_LE(rowParagraphs, 50u);
