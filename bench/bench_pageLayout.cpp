@@ -192,7 +192,8 @@ class ScreenSurface {
     ScreenSurface(const ScreenSurface&) = delete;
     ScreenSurface& operator=(const ScreenSurface&) = delete;
     // The screen of the page whose top is at top.
-    void draw(const ui::PagePainter& painter, double top = 0, const ui::PagePainter::Pictures& pictures = nullptr) {
+    void draw(const ui::PagePainter& painter, double top = 0,
+              const ui::PagePainter::Pictures& pictures = nullptr) {
         draw([&](ui::Canvas& canvas) {
             canvas.translate(0, -top);
             painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);

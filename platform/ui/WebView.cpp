@@ -568,12 +568,11 @@ void WebView::startDownloads() {
             // The bytes as they came: the renderer decodes them, never the app. The transfer is cut
             // one byte past the bound, so a longer picture shows as such and is let go whole.
             const size_t most = std::min(room, net::kMaxImageBodyBytes);
-            download(pictureDownloads_, url, most + 1,
-                     [this, alive, generation, url, most](WebPage page) {
-                         if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
-                             pictureArrived(url, std::move(page.body));
-                         if (lives(alive)) startDownloads();
-                     });
+            download(pictureDownloads_, url, most + 1, [this, alive, generation, url, most](WebPage page) {
+                if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
+                    pictureArrived(url, std::move(page.body));
+                if (lives(alive)) startDownloads();
+            });
         }
         if (!lives(alive)) return;
     }
