@@ -35,7 +35,14 @@ const char* __asan_default_options() {
 }
 // Every report of the run, as the test programs have them; the program then ends with 66.
 const char* __tsan_default_options() {
-    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":halt_on_error=0:second_deadlock_stack=1";
+    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB
+           ":halt_on_error=0:second_deadlock_stack=1:print_suppressions=0";
+}
+// cairo's glyph cache takes a font's lock and its own in either order (one font's glyphs made
+// while another's are evicted), which ThreadSanitizer takes for a cycle even on one thread. Here
+// only the main thread uses cairo, so no two threads ever hold them across each other.
+const char* __tsan_default_suppressions() {
+    return "deadlock:libcairo.so\n";
 }
 const char* __lsan_default_suppressions() {
     return base::kProcessLifetimeLeaks;
