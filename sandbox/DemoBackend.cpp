@@ -59,9 +59,9 @@ std::string portraitAddress(const Context& context, const std::string& userId) {
     for (const Account& account : context.data.accounts) {
         if (account.userId() != userId) continue;
         const auto path = account.record.find("HeadPortraitPath");
-        const bool named =
-            path != account.record.end() && path->is_string() && !path->get<std::string>().empty();
-        return named ? webAddress(context.request, path->get<std::string>()) : "";
+        if (path != account.record.end() && path->is_string() && !path->get<std::string>().empty())
+            return webAddress(context.request, path->get<std::string>());
+        break;
     }
     const std::string demo = "Portraits/" + userId + ".png";
     return hasWebFile(context.data, demo) ? webAddress(context.request, demo) : "";

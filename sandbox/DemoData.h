@@ -588,8 +588,8 @@ std::string webAddressAt(const std::string& origin, const std::string& path);
 bool hasWebFile(const DemoData& data, const std::string& path);
 // The portrait of a person or company of the demo world as the app loads it, the one source
 // of every answer that shows one: an account's HeadPortraitPath (an upload's address, or a web
-// file of the data such as "Portraits/238514.png"); for anyone else, the web file
-// "Portraits/<id>.png" when the data has it. "" when there is none.
+// file of the data such as "Portraits/238514.png"); for anyone else, and an account that names
+// none, the web file "Portraits/<id>.png" when the data has it. "" when there is none.
 std::string portraitAddress(const Context& context, const std::string& userId);
 // The host and port the app reached this backend at, as its request named them (its first Host
 // header); "127.0.0.1" when it names none.

@@ -33,6 +33,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -74,8 +75,8 @@ std::shared_ptr<ui::TableViewCell> KQPersonalCentre::captionCell(const std::stri
 
 void KQPersonalCentre::onTap(ui::View& view, std::function<void()> action) {
     view.setUserInteractionEnabled(true);
-    view.addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([action = std::move(action)](ui::GestureRecognizer&) { action(); }));
+    view.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        [action = std::move(action)](ui::GestureRecognizer&) { action(); }));
 }
 
 ui::Color KQPersonalCentre::proportionColor(const std::optional<std::string>& proportion) {
@@ -98,12 +99,14 @@ void KQPersonalCentre::addCountsSection(const std::string& caption, const std::a
         const Counter& counter = counters[i];
         counterOutlets_[i] = counter.outlet;
         auto control = KQFormControls::button(*row->contentView(), counter.outlet + "Btn",
-                                              ui::Rect::make(third * double(i), 0, third, kCountsRowHeight), "",
-                                              counter.action);
-        counterNumbers_[i] = KQFormControls::label(*control, counter.outlet + "N", ui::Rect::make(0, 10, third, 26),
-                                                   20, kCountGrey, ui::TextAlignment::Center);
-        counterTexts_[i] = KQFormControls::label(*control, counter.outlet + "D", ui::Rect::make(0, 38, third, 20),
-                                                 13, kCountGrey, ui::TextAlignment::Center);
+                                              ui::Rect::make(third * double(i), 0, third, kCountsRowHeight),
+                                              "", counter.action);
+        counterNumbers_[i] =
+            KQFormControls::label(*control, counter.outlet + "N", ui::Rect::make(0, 10, third, 26), 20,
+                                  kCountGrey, ui::TextAlignment::Center);
+        counterTexts_[i] =
+            KQFormControls::label(*control, counter.outlet + "D", ui::Rect::make(0, 38, third, 20), 13,
+                                  kCountGrey, ui::TextAlignment::Center);
         counterNumbers_[i]->setUserInteractionEnabled(false);
         counterTexts_[i]->setUserInteractionEnabled(false);
     }
@@ -121,7 +124,8 @@ std::shared_ptr<ui::Label> KQPersonalCentre::countLabel(const std::string& outle
 }
 
 void KQPersonalCentre::updateResumeProportionWithModel(const KQResumeProportionModel& model) {
-    const std::optional<std::string> numbers[] = {model.WaitHandleN(), model.IntervieN(), model.ResumeBankN()};
+    const std::optional<std::string> numbers[] = {model.WaitHandleN(), model.IntervieN(),
+                                                  model.ResumeBankN()};
     const std::optional<std::string> texts[] = {model.WaitHandleD(), model.IntervieD(), model.ResumeBankD()};
     for (size_t i = 0; i < counterNumbers_.size(); ++i) {
         if (!counterNumbers_[i]) continue;
@@ -153,7 +157,8 @@ void KQPersonalCentre::viewDidLoad() {
         loginBtn_->setHidden(true);
         setupView();
     }
-    tableView()->setRefreshHeader(KQHeaderRefresh::make(KQFormControls::action(*this, &Screen::updateUserInfo)));
+    tableView()->setRefreshHeader(
+        KQHeaderRefresh::make(KQFormControls::action(*this, &Screen::updateUserInfo)));
 }
 
 void KQPersonalCentre::buildHeader() {
@@ -177,7 +182,8 @@ void KQPersonalCentre::buildHeader() {
     onTap(*icon_, KQFormControls::action(*this, &Screen::changeUserIcon));
 
     const double left = 100;
-    name_ = KQFormControls::button(info, "name", ui::Rect::make(left, 20, width - left - 15, 24), "", nullptr);
+    name_ =
+        KQFormControls::button(info, "name", ui::Rect::make(left, 20, width - left - 15, 24), "", nullptr);
     name_->setTitleColor(ui::Color::white());
     name_->contentHorizontalAlignment = ui::ControlContentHorizontalAlignment::Left;
     leval_ = KQFormControls::button(info, "leval", ui::Rect::make(left, 48, 60, 20), "", nullptr);
@@ -190,8 +196,8 @@ void KQPersonalCentre::buildHeader() {
     signature_ = KQFormControls::label(info, "signature", ui::Rect::make(15, 100, width - 30, 36), 14,
                                        ui::Color::white());
     onTap(*signature_, KQFormControls::action(*this, &Screen::changeSignature));
-    infoProportion_ = KQFormControls::label(info, "infoProportion", ui::Rect::make(15, 140, width - 30, 20), 13,
-                                            ui::Color::red_());
+    infoProportion_ = KQFormControls::label(info, "infoProportion", ui::Rect::make(15, 140, width - 30, 20),
+                                            13, ui::Color::red_());
     onTap(*infoProportion_, KQFormControls::action(*this, &Screen::infoProportionClick));
 
     // The five counters, each with its caption below, across the header's foot.
@@ -202,19 +208,22 @@ void KQPersonalCentre::buildHeader() {
         std::shared_ptr<ui::Label>* label;
     };
     const Counter counters[] = {
-        {"jinbi", "金币", &Screen::goJinbi, &jinbi_},        {"jingyan", "经验", &Screen::goJingyan, &jingyan_},
-        {"guanzhu", "关注", &Screen::goGuanzhu, &guanzhu_}, {"fans", "粉丝", &Screen::goFans, &fans_},
+        {"jinbi", "金币", &Screen::goJinbi, &jinbi_},
+        {"jingyan", "经验", &Screen::goJingyan, &jingyan_},
+        {"guanzhu", "关注", &Screen::goGuanzhu, &guanzhu_},
+        {"fans", "粉丝", &Screen::goFans, &fans_},
         {"status", "动态", &Screen::goStatus, &status_},
     };
     const double columnWidth = width / 5;
     for (int i = 0; i < 5; ++i) {
         const Counter& counter = counters[i];
         const double x = columnWidth * i;
-        *counter.label = KQFormControls::label(info, counter.outlet, ui::Rect::make(x, 180, columnWidth, 24), 16,
-                                               ui::Color::white(), ui::TextAlignment::Center);
+        *counter.label = KQFormControls::label(info, counter.outlet, ui::Rect::make(x, 180, columnWidth, 24),
+                                               16, ui::Color::white(), ui::TextAlignment::Center);
         onTap(**counter.label, KQFormControls::action(*this, counter.action));
-        KQFormControls::label(info, std::string(counter.outlet) + "Caption", ui::Rect::make(x, 206, columnWidth, 20),
-                              12, ui::Color::white(), ui::TextAlignment::Center)
+        KQFormControls::label(info, std::string(counter.outlet) + "Caption",
+                              ui::Rect::make(x, 206, columnWidth, 20), 12, ui::Color::white(),
+                              ui::TextAlignment::Center)
             ->setText(counter.caption);
     }
 
@@ -251,7 +260,7 @@ void KQPersonalCentre::checkNews() {
 void KQPersonalCentre::setupView() {
     auto account = KQAccountTool::account();
     if (!account || !isViewLoaded()) return;
-    if (account->HeadPortraitPath && !account->HeadPortraitPath->empty()) {
+    if (!portraitGoingUp_ && account->HeadPortraitPath && !account->HeadPortraitPath->empty()) {
         auto placeholder = icon_->image() ? icon_->image() : ui::Image::named("morentouxiang");
         KQLoadeRemoteImage::kq_setImageWithURLString(*icon_, *account->HeadPortraitPath,
                                                      ui::ImageBox(icon_->frame().size), placeholder);
@@ -394,28 +403,38 @@ void KQPersonalCentre::changeUserIcon() {
     }
     if (!chooser_) {
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        chooser_ = KQPhotoChooser::make(*this, [weak](std::shared_ptr<const ui::Image> image, const std::string& name) {
-            if (auto self = std::static_pointer_cast<Screen>(weak.lock())) self->savePortrait(std::move(image), name);
-        });
+        chooser_ = KQPhotoChooser::make(
+            *this, [weak](std::shared_ptr<const ui::Image> image, const std::string& name) {
+                if (auto self = std::static_pointer_cast<Screen>(weak.lock()))
+                    self->savePortrait(std::move(image), name);
+            });
     }
     chooser_->open();
 }
 
 void KQPersonalCentre::savePortrait(std::shared_ptr<const ui::Image> image, const std::string& fileName) {
-    // The new picture shows at once; an upload that does not go through puts the old one back.
+    // The new picture shows at once and stays while it goes up: the old one still on its way,
+    // or asked for again by the member record's answer, no longer takes its place. An upload
+    // that does not go through puts back what showed.
+    ui::ImageLoader::shared().cancelImageLoads(*icon_);
     auto previous = icon_->image();
     icon_->setImage(image);
-    std::weak_ptr<ui::ImageView> weakIcon = icon_;
+    portraitGoingUp_ = image;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KQPortraitUpload::savePortrait(
         *this, image, fileName,
-        [weak](const std::string&) {
-            if (auto self = std::static_pointer_cast<Screen>(weak.lock())) self->updateUserInfo();
+        [weak, image](const std::string&) {
+            auto self = std::static_pointer_cast<Screen>(weak.lock());
+            if (!self) return;
+            if (self->portraitGoingUp_ == image) self->portraitGoingUp_ = nullptr;
+            self->updateUserInfo();
         },
-        [weakIcon, image, previous] {
-            auto shown = weakIcon.lock();
+        [weak, image, previous] {
+            auto self = std::static_pointer_cast<Screen>(weak.lock());
+            if (!self || self->portraitGoingUp_ != image) return;
+            self->portraitGoingUp_ = nullptr;
             // Unless another picture has taken its place meanwhile.
-            if (shown && shown->image() == image) shown->setImage(previous);
+            if (self->icon_->image() == image) self->icon_->setImage(previous);
         });
 }
 
@@ -454,30 +473,30 @@ void KQPersonalCentre::infoProportionClick() {
 
 void KQPersonalCentre::selectServiceRow(int row) {
     switch (row) {
-            case 0:
-                pushScene(storyboard_, "CrazyLotteryViewController");
-                break;
-            case 1:
-                push(std::make_shared<KQHelpViewController>());
-                break;
-            case 2:
-                pushScene(storyboard_, "KQAdviseController");
-                break;
-            case 3: {
-                auto chat = std::make_shared<VXConversationViewController>();
-                chat->setTitle(kServiceName);
-                chat->setUserName(kServiceName);
-                chat->setTargetId(kServiceTargetId);
-                chat->setConversationType(VXConversationTypeCustomerService);
-                push(chat);
-                break;
-            }
-            case 4:
-                ShareHelper::shareAppWithViewController(shared_from_this());
-                break;
-            case 5:
-                pushScene(storyboard_, "KQAboutController");
-                break;
+        case 0:
+            pushScene(storyboard_, "CrazyLotteryViewController");
+            break;
+        case 1:
+            push(std::make_shared<KQHelpViewController>());
+            break;
+        case 2:
+            pushScene(storyboard_, "KQAdviseController");
+            break;
+        case 3: {
+            auto chat = std::make_shared<VXConversationViewController>();
+            chat->setTitle(kServiceName);
+            chat->setUserName(kServiceName);
+            chat->setTargetId(kServiceTargetId);
+            chat->setConversationType(VXConversationTypeCustomerService);
+            push(chat);
+            break;
+        }
+        case 4:
+            ShareHelper::shareAppWithViewController(shared_from_this());
+            break;
+        case 5:
+            pushScene(storyboard_, "KQAboutController");
+            break;
         default:
             break;
     }

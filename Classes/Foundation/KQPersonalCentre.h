@@ -140,6 +140,8 @@ class KQPersonalCentre : public ui::TableViewController, public KQAllowGuestAcce
     std::string storyboard_;
     std::string settingsImage_;
     std::shared_ptr<ui::ImageView> icon_;
+    // The picture picked for a portrait while it goes up: it shows until the upload ends.
+    std::shared_ptr<const ui::Image> portraitGoingUp_;
     std::shared_ptr<ui::Button> leval_;
     std::shared_ptr<ui::Label> levalName_;
     std::shared_ptr<ui::Button> authenUser_;
