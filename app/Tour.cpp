@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace kqx::app {
@@ -336,6 +338,23 @@ void Tour::step(const std::string& name, const std::function<bool()>& action) {
         out_ << "step " << twoDigits(steps_) << " " << name << ": " << error.what() << std::endl;
     }
     driver_.settle(0.5);
+    // A web view's pixels come from its renderer, which the test clock does not hurry: every one
+    // on the screen is waited for until what it shows is painted.
+    if (auto* window = ui::testing::Driver::keyWindow()) {
+        window->layoutIfNeeded();
+        std::vector<const ui::WebView*> webViews;
+        std::function<void(const ui::View&)> find = [&](const ui::View& view) {
+            if (const auto* web = dynamic_cast<const ui::WebView*>(&view)) webViews.push_back(web);
+            for (const auto& sub : view.subviews()) find(*sub);
+        };
+        find(*window);
+        if (!waitFor([&] {
+                return std::all_of(webViews.begin(), webViews.end(), [](const ui::WebView* web) {
+                    return web->isPainted() && !web->isRendering();
+                });
+            }))
+            ok = why("a web view's page was not painted");
+    }
     bool written = false;
     if (auto* window = ui::testing::Driver::keyWindow()) {
         // As the phone does before every frame: views added or resized since are laid out.

@@ -7,7 +7,6 @@
 #include "im/client/VXIMClient.h"
 #include "im/client/VXPublicServiceWebViewController.h"
 #include "platform/base/Settings.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
@@ -20,7 +19,7 @@ void Tour::webPagesSteps() {
     auto laidOut = [&](const std::shared_ptr<ui::WebView>& web) {
         const bool shown = web && waitFor([&] {
                                return !web->isLoading() && web->shownPage() && !web->isRendering() &&
-                                      ui::ImageLoader::shared().runningLoads() == 0;
+                                      web->downloadsInFlight() == 0 && web->isPainted();
                            });
         driver_.settle(1);
         return shown;

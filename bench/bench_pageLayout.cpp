@@ -8,41 +8,51 @@
 // (a job that asks for its sheet, then one that lays it out with it, each answer read as the app
 // reads it) in this process, through a renderer kept from an earlier page, and through a fresh
 // one started for it (its start, fonts included, counted). Wall time: the work is in another
-// process.
+// process. And what the renderer spends painting the help page's first screen (375 x 667 points
+// at scale 2) with the painter made for the page (its runs shaped), and again with that painter.
 //
-// What the app's main thread then spends drawing it (no goal): the help page's first screen
-// (375 x 667 points at scale 2) drawn by the painter made for the answer, as when the page
-// arrives (its runs shaped), and drawn again by that painter, as at a redraw. And the worst
-// answers the reader accepts, one for each kind of work a draw does (BM_WorstAnswerDraw): each
-// should draw its worst screen within about 50 ms; the slowest of five draws is printed beside.
+// The pages as the web view shows them (no goal), for the help page and pages of Chinese prose at
+// 12, 14 and 16 px: the main thread's draw of a screen (a copy of the tiles in view); the wall
+// time from a load's end until what shows is painted, from a scroll of one screen once the view
+// is idle (the screen below is painted ahead), and from a jump of three screens (painted then);
+// the most the renderer is resident while it paints (read from /proc), and the bytes of the tiles
+// the view holds.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PangoFloor.h"
 #include "bench/RatioReporter.h"
 #include "platform/base/LeakSuppressions.h"
+#include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageBuilder.h"
-#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/testing/ChineseProse.h"
 
 // What the font libraries keep for the process's life is no leak of the layout (a sanitized build).
 extern "C" const char* __lsan_default_suppressions() {
@@ -158,12 +168,11 @@ BENCHMARK(BM_HelpPageInProcess)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The help page's answer as the app reads it.
+// The help page laid out as the renderer lays it out.
 std::shared_ptr<const ui::PageDisplayList> helpPageAnswer() {
     ui::PageBuilder builder;
-    std::optional<ui::PageAnswer> answer;
-    for (const auto& job : helpPageJobs(1)) answer = ui::readPageAnswer(ui::encodePageAnswer(builder.answer(job)));
-    return answer && answer->kind == ui::PageAnswer::Kind::kPage ? answer->page : nullptr;
+    for (const auto& job : helpPageJobs(1)) static_cast<void>(builder.answer(job));
+    return builder.displayList();
 }
 
 // The phone's screen at its scale, as the window draws into it.
@@ -183,12 +192,19 @@ class ScreenSurface {
     ScreenSurface(const ScreenSurface&) = delete;
     ScreenSurface& operator=(const ScreenSurface&) = delete;
     // The screen of the page whose top is at top.
-    void draw(const ui::PagePainter& painter, double top = 0, const ui::PagePainter::Pictures& pictures = nullptr) {
+    void draw(const ui::PagePainter& painter, double top = 0,
+              const ui::PagePainter::Pictures& pictures = nullptr) {
+        draw([&](ui::Canvas& canvas) {
+            canvas.translate(0, -top);
+            painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);
+        });
+    }
+    // What f draws over a white screen.
+    void draw(const std::function<void(ui::Canvas&)>& f) {
         ui::Canvas canvas(cr_);
         canvas.save();
         canvas.fillRect(ui::Rect::make(0, 0, kScreenWidth, kHeight), ui::Color::rgb(1, 1, 1));
-        canvas.translate(0, -top);
-        painter.draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight), pictures);
+        f(canvas);
         canvas.restore();
         cairo_surface_flush(surface_);
     }
@@ -198,7 +214,7 @@ class ScreenSurface {
     cairo_t* cr_;
 };
 
-// A painter made for the answer draws the first screen, as when the page arrives.
+// The renderer's painter made for the page paints the first screen, as when the page is laid out.
 void BM_HelpPageDraw(benchmark::State& state) {
     const auto page = helpPageAnswer();
     if (!page) {
@@ -210,7 +226,7 @@ void BM_HelpPageDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_HelpPageDraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-// The painter kept draws it again.
+// The painter kept paints it again.
 void BM_HelpPageRedraw(benchmark::State& state) {
     const auto page = helpPageAnswer();
     if (!page) {
@@ -223,322 +239,6 @@ void BM_HelpPageRedraw(benchmark::State& state) {
     for (auto _ : state) screen.draw(painter);
 }
 BENCHMARK(BM_HelpPageRedraw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-
-// The worst answers the reader accepts: for each kind of work a painter does, a page made of as
-// much of it on one screen as the draw budget lets through (found with the reader's own estimate,
-// pagedraw::worstScreen), drawn by a painter made for it, its caches cold where the page can make
-// them so (characters, sizes and pictures new at each draw). The goal: each within about 50 ms.
-struct WorstPage {
-    const char* name;
-    // The page of count things of the kind; seed varies what makes them new.
-    std::function<ui::PageDisplayList(int count, int seed)> make;
-};
-
-ui::PageDisplayList screenPage(double height = ScreenSurface::kHeight) {
-    ui::PageDisplayList page;
-    page.width = kScreenWidth;
-    page.height = height;
-    return page;
-}
-
-// A character of the basic plane in UTF-8.
-std::string utf8(uint32_t c) {
-    return base::text::fromUtf16(std::u16string(1, char16_t(c)));
-}
-
-// A character of any plane in UTF-8.
-std::string utf8Of(uint32_t c) {
-    if (c < 0x10000) return utf8(c);
-    const uint32_t v = c - 0x10000;
-    return base::text::fromUtf16(std::u16string{char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))});
-}
-
-// People and hands a skin tone may follow: each in each tone is an emoji of its own.
-const std::vector<uint32_t>& toneBases() {
-    static const std::vector<uint32_t> bases = [] {
-        std::vector<uint32_t> b;
-        const std::pair<uint32_t, uint32_t> ranges[] = {
-            {0x1F466, 0x1F469}, {0x1F44A, 0x1F450}, {0x1F470, 0x1F478}, {0x1F481, 0x1F483}, {0x1F485, 0x1F487},
-            {0x1F645, 0x1F647}, {0x1F64B, 0x1F64F}, {0x1F6B4, 0x1F6B6}, {0x1F918, 0x1F91F}, {0x1F930, 0x1F939},
-            {0x1F9D1, 0x1F9DD}, {0x270A, 0x270D}, {0x1F442, 0x1F443}, {0x1F446, 0x1F449}};
-        for (auto [from, to] : ranges)
-            for (uint32_t c = from; c <= to; ++c) b.push_back(c);
-        for (uint32_t c : {0x1F385u, 0x1F3C3u, 0x1F3C4u, 0x1F46Eu, 0x1F47Cu, 0x1F4AAu, 0x1F57Au, 0x1F590u, 0x1F595u,
-                           0x1F596u, 0x1F6A3u, 0x1F6C0u, 0x1F926u, 0x1F93Du, 0x1F93Eu, 0x1F9B5u, 0x1F9B6u, 0x261Du})
-            b.push_back(c);
-        return b;
-    }();
-    return bases;
-}
-
-void addItem(ui::PageDisplayList& page, ui::PageItem::Kind kind, size_t index, int32_t clip = -1) {
-    page.items.push_back({kind, uint32_t(index), clip});
-}
-
-void addRuns(ui::PageDisplayList& page, int count, const std::function<ui::PageTextRun(int)>& runAt) {
-    for (int i = 0; i < count; ++i) {
-        page.runs.push_back(runAt(i));
-        addItem(page, ui::PageItem::Kind::kText, page.runs.size() - 1);
-    }
-}
-
-// Backgrounds over the whole screen, each as bgAt sets it up.
-ui::PageDisplayList screenOfBackgrounds(int count, const std::function<void(ui::PageBackground&, int)>& bgAt) {
-    auto page = screenPage();
-    for (int i = 0; i < count; ++i) {
-        ui::PageBackground bg;
-        bg.clip = ui::Rect::make(0, 0, kScreenWidth, ScreenSurface::kHeight);
-        bgAt(bg, i);
-        page.backgrounds.push_back(bg);
-        addItem(page, ui::PageItem::Kind::kBackground, page.backgrounds.size() - 1);
-    }
-    return page;
-}
-
-ui::PageTextRun runOf(std::string text, int size, int i) {
-    ui::PageTextRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.box = ui::Rect::make((i * 37) % 340, (i * 13) % 600, 30, size * 1.2);
-    run.baseline = run.box.maxY();
-    run.ascent = size;
-    return run;
-}
-
-ui::PageBorder borderRound(const ui::Rect& box, double width, ui::PageBorder::Style style, double radius) {
-    ui::PageBorder border;
-    border.box = box;
-    for (int i = 0; i < 4; ++i) {
-        border.radii.x[i] = border.radii.y[i] = radius;
-        border.sides[i] = {width, style, {40, 40, 160, 255}};
-    }
-    return border;
-}
-
-// Borders, each as borderAt makes it.
-ui::PageDisplayList pageOfBorders(double height, int count, const std::function<ui::PageBorder(int)>& borderAt) {
-    auto page = screenPage(height);
-    for (int i = 0; i < count; ++i) {
-        page.borders.push_back(borderAt(i));
-        addItem(page, ui::PageItem::Kind::kBorder, page.borders.size() - 1);
-    }
-    return page;
-}
-
-const std::vector<WorstPage>& worstPages() {
-    using Style = ui::PageBorder::Style;
-    const ui::Rect screen = ui::Rect::make(0, 0, kScreenWidth, ScreenSurface::kHeight);
-    static const std::vector<WorstPage> pages = {
-        {"items", [=](int n, int) {
-             auto page = screenPage();
-             page.clips = {ui::Rect::make(0.5, 0.5, 300.3, 600.3)};
-             for (int i = 0; i < n; ++i) {
-                 ui::PageBackground bg;
-                 bg.clip = ui::Rect::make((i * 7) % 370 + 0.3, (i * 11) % 660 + 0.3, 3, 3);
-                 bg.color = {200, 0, 0, 128};
-                 page.backgrounds.push_back(bg);
-                 addItem(page, ui::PageItem::Kind::kBackground, page.backgrounds.size() - 1, 0);
-             }
-             return page;
-         }},
-        {"one-letter runs", [](int n, int) {
-             auto page = screenPage();
-             addRuns(page, n, [](int i) { return runOf("a", 12, i); });
-             return page;
-         }},
-        {"characters drawn as boxes of hex digits", [](int n, int) {
-             auto page = screenPage();
-             std::string text;
-             for (int i = 0; i < 1024 / 3; ++i) text += utf8(0xE000);
-             addRuns(page, n, [&](int i) { return runOf(text, 12, i); });
-             return page;
-         }},
-        {"long runs of letters", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) {
-                 std::string text;
-                 for (int j = 0; j < 1024; ++j) text += char('a' + (i * 7 + j * 3 + seed) % 26);
-                 return runOf(text, 12, i);
-             });
-             return page;
-         }},
-        {"new characters", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) { return runOf(utf8(0x4E00 + uint32_t((seed * n + i) % 20'000)), 16, i); });
-             return page;
-         }},
-        {"new characters of the largest size", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) { return runOf(utf8(0x4E00 + uint32_t((seed * n + i) % 20'000)), 400, i); });
-             return page;
-         }},
-        {"new sizes", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) { return runOf("a", 1 + (seed * n + i) % 400, i); });
-             return page;
-         }},
-        {"new families, weights and styles", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) {
-                 const int bucket = (seed * n + i) % 80;
-                 auto run = runOf("a", 12, i);
-                 run.family = ui::PageFontFamily(bucket / 20);
-                 run.weight = (bucket / 2 % 10 + 1) * 100;
-                 run.italic = bucket % 2;
-                 return run;
-             });
-             return page;
-         }},
-        {"translucent rounded backgrounds", [](int n, int) {
-             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int) {
-                 for (int c = 0; c < 4; ++c) bg.radii.x[c] = bg.radii.y[c] = 30;
-                 bg.color = {0, 0, 200, 20};
-             });
-         }},
-        {"opaque backgrounds", [](int n, int) {
-             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int i) { bg.color = {uint8_t(i), 0, 200, 255}; });
-         }},
-        {"pictures tiled small", [](int n, int seed) {
-             return screenOfBackgrounds(n, [&](ui::PageBackground& bg, int i) {
-                 bg.picture = "p" + std::to_string((seed * n + i) % 64);
-                 bg.tile = {3.3 + i % 7, 2.9 + i % 5};
-                 bg.repeat = ui::PageBackground::Repeat::kRepeat;
-             });
-         }},
-        {"pictures scaled by almost two", [](int n, int) {
-             return screenOfBackgrounds(n, [](ui::PageBackground& bg, int i) {
-                 bg.color = {0, 0, 0, 0};
-                 bg.picture = "p" + std::to_string(i % 64);
-                 bg.tile = {1024 / 2 / 1.9, 1024 / 2 / 1.7};
-                 bg.origin = {-7.5, -3.25};
-                 bg.repeat = ui::PageBackground::Repeat::kRepeat;
-             });
-         }},
-        {"dotted borders", [=](int n, int) {
-             return pageOfBorders(ScreenSurface::kHeight, n, [&](int i) {
-                 return borderRound(screen.insetBy(i % 150, 0), 1, Style::kDotted, 0);
-             });
-         }},
-        {"wide dotted borders", [=](int n, int) {
-             return pageOfBorders(ScreenSurface::kHeight, n,
-                                  [&](int) { return borderRound(screen.insetBy(-30, -30), 60, Style::kDotted, 0); });
-         }},
-        {"dashed rounded borders", [=](int n, int) {
-             return pageOfBorders(ScreenSurface::kHeight, n, [&](int i) {
-                 return borderRound(screen.insetBy(i % 100, i % 100), 2, Style::kDashed, 180);
-             });
-         }},
-        {"solid borders round huge ellipses", [](int n, int) {
-             return pageOfBorders(4'000'000, n, [](int i) {
-                 return borderRound(ui::Rect::make(-i * 13.0, 0, 4'000'000, 4'000'000), 3, Style::kSolid, 2'000'000);
-             });
-         }},
-        {"discs and circles", [=](int n, int) {
-             auto page = screenPage();
-             for (int i = 0; i < n; ++i)
-                 page.markers.push_back({screen.insetBy(i % 50, i % 70),
-                                         i % 2 ? ui::PageListMarker::Kind::kDisc : ui::PageListMarker::Kind::kCircle,
-                                         {0, 100, 0, 120}, ""});
-             for (size_t i = 0; i < page.markers.size(); ++i) addItem(page, ui::PageItem::Kind::kMarker, i);
-             return page;
-         }},
-        {"new emoji", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n,
-                     [&](int i) { return runOf(utf8Of(0x1F300 + uint32_t((seed * n + i) % 700)), 16 + seed, i); });
-             return page;
-         }},
-        {"new emoji of people in skin tones", [](int n, int seed) {
-             auto page = screenPage();
-             addRuns(page, n, [&](int i) {
-                 const auto& bases = toneBases();
-                 const int k = seed * n + i;
-                 return runOf(utf8Of(bases[size_t(k / 5) % bases.size()]) + utf8Of(0x1F3FB + uint32_t(k % 5)),
-                              40 + seed, i);
-             });
-             return page;
-         }},
-        {"decorated runs", [](int n, int) {
-             auto page = screenPage();
-             addRuns(page, n, [](int i) {
-                 auto run = runOf("", 40, i);
-                 run.box = ui::Rect::make(0, (i * 3) % 660, kScreenWidth, 50);
-                 run.decoration = ui::PageTextRun::kUnderline | ui::PageTextRun::kLineThrough | ui::PageTextRun::kOverline;
-                 run.color = {0, 0, 0, 100};
-                 return run;
-             });
-             return page;
-         }},
-    };
-    return pages;
-}
-
-// The most things of the kind the budget lets on one screen.
-int mostWithinBudget(const WorstPage& kind, int seed) {
-    int low = 0, high = 1;
-    while (high < 4'000'000 && ui::pagedraw::withinBudget(kind.make(high, seed))) low = high, high *= 2;
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        (ui::pagedraw::withinBudget(kind.make(middle, seed)) ? low : high) = middle;
-    }
-    return low;
-}
-
-// Pictures of 1024 x 1024 pixels, a new one for each address the first time it is asked for.
-std::shared_ptr<const ui::Image> benchPicture(const std::string& address) {
-    static std::map<std::string, std::shared_ptr<const ui::Image>> made;
-    auto& picture = made[address];
-    if (!picture) {
-        std::vector<uint32_t> pixels(1024 * 1024);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
-        picture = ui::Image::fromPixels(1024, 1024, std::move(pixels), 2);
-    }
-    return picture;
-}
-
-// The processor time of the calling thread, in milliseconds.
-double threadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-void BM_WorstAnswerDraw(benchmark::State& state) {
-    const WorstPage& kind = worstPages()[size_t(state.range(0))];
-    state.SetLabel(kind.name);
-    int seed = 0, count = 0;
-    double estimate = 0, slowest = 0, slowestWall = 0;
-    ScreenSurface screen;
-    for (auto _ : state) {
-        state.PauseTiming();
-        count = mostWithinBudget(kind, ++seed);
-        auto page = std::make_shared<const ui::PageDisplayList>(kind.make(count, seed));
-        // The pictures have come before the draw.
-        for (const auto& bg : page->backgrounds)
-            if (!bg.picture.empty()) static_cast<void>(benchPicture(bg.picture));
-        const auto worst = ui::pagedraw::worstScreen(*page);
-        estimate = std::max(estimate, worst.cost / 1e6);
-        auto painter = std::make_unique<ui::PagePainter>(page);
-        const double start = threadMilliseconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        state.ResumeTiming();
-        screen.draw(*painter, worst.top, benchPicture);
-        state.PauseTiming();
-        slowest = std::max(slowest, threadMilliseconds() - start);
-        slowestWall = std::max(
-            slowestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
-        painter.reset();
-        state.ResumeTiming();
-    }
-    state.counters["count"] = count;
-    state.counters["estimate_ms"] = estimate;
-    state.counters["slowest_ms"] = slowest;
-    state.counters["slowest_wall_ms"] = slowestWall;
-}
-BENCHMARK(BM_WorstAnswerDraw)
-    ->DenseRange(0, 19)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
 
 // Both jobs through renderer; false when one was not answered with what it asks.
 bool openThrough(ui::PageRenderer& renderer, uint64_t load) {
@@ -586,18 +286,231 @@ BENCHMARK(BM_HelpPageFreshRenderer)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The web view as the app shows it, at the phone's size and scale, its pages read from the
+// sandbox's web folder (and pages of prose) by a loader that answers on the next turn of the main
+// loop, as a local server does.
+class ShownPage {
+  public:
+    static constexpr double kHeight = 667;
+    explicit ShownPage(std::string url)
+        : url_(std::move(url)),
+          web_(std::make_shared<ui::WebView>(ui::Rect::make(0, 0, kScreenWidth, kHeight))) {
+        web_->setDelegate(finish_);
+        web_->setLoader(
+            [](const std::string& address, std::optional<size_t>, std::function<void(ui::WebPage)> done) {
+                base::mainQueue().async([address, done = std::move(done)] { done(pageAt(address)); });
+                return ui::WebView::Cancel();
+            });
+    }
+    ~ShownPage() { ui::PageRenderer::endAll(); }
+    ShownPage(const ShownPage&) = delete;
+    ShownPage& operator=(const ShownPage&) = delete;
+
+    ui::WebView& web() { return *web_; }
+    // Loads the page; the seconds from its load's end until what shows is painted (negative when
+    // it is not).
+    double load() {
+        finish_->at.reset();
+        web_->loadRequest(url_);
+        if (!base::RunLoop::main().runUntil([&] { return finish_->at && web_->isPainted(); }, 120)) return -1;
+        return seconds(*finish_->at);
+    }
+    // Waits until the view has nothing more to paint (the screens above and below included).
+    bool idle() {
+        return base::RunLoop::main().runUntil([&] { return !web_->isRendering() && web_->isPainted(); }, 120);
+    }
+    // Scrolls by screens (back to the top past the end); the seconds until what shows is painted.
+    double scroll(int screens) {
+        const auto scrollView = web_->scrollView();
+        double top = scrollView->contentOffset().y + screens * kHeight;
+        if (top > scrollView->maxContentOffset().y) top = 0;
+        const auto start = std::chrono::steady_clock::now();
+        scrollView->setContentOffset({0, top});
+        if (!base::RunLoop::main().runUntil([&] { return web_->isPainted(); }, 120)) return -1;
+        return seconds(start);
+    }
+    // The main thread's draw of what shows, as the window draws the view.
+    void draw(ScreenSurface& screen) {
+        const double top = web_->scrollView()->contentOffset().y;
+        screen.draw([&](ui::Canvas& canvas) {
+            canvas.translate(0, -top);
+            web_->pageView()->draw(canvas, ui::Rect::make(0, top, kScreenWidth, kHeight));
+        });
+    }
+
+  private:
+    static double seconds(std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    }
+    static ui::WebPage pageAt(const std::string& address) {
+        const std::string prose = "http://127.0.0.1/prose/", web = "http://127.0.0.1/home/api/";
+        if (address.rfind(prose, 0) == 0)
+            return {ui::testing::chineseProsePage(std::atoi(address.c_str() + prose.size())), std::nullopt};
+        if (address.rfind(web, 0) == 0)
+            return {readFile(std::filesystem::path(KQX_WEB_PAGES_DIR) / address.substr(web.size())),
+                    std::nullopt};
+        return {{}, ui::WebViewError{ui::WebViewError::kCannotConnect, "no such page"}};
+    }
+    // When the delegate heard the load's end.
+    struct Finish : ui::WebViewDelegate {
+        void webViewDidFinishLoad(ui::WebView&) override { at = std::chrono::steady_clock::now(); }
+        std::optional<std::chrono::steady_clock::time_point> at;
+    };
+    std::string url_;
+    std::shared_ptr<Finish> finish_ = std::make_shared<Finish>();
+    std::shared_ptr<ui::WebView> web_;
+};
+
+// The most resident memory of this process's children (its page renderers) while it runs,
+// read from /proc every two milliseconds on a thread of its own.
+class ChildrenResident {
+  public:
+    ChildrenResident()
+        : thread_([this] {
+              while (!stopped_) {
+                  most_ = std::max(most_.load(), now());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~ChildrenResident() {
+        stopped_ = true;
+        thread_.join();
+    }
+    [[nodiscard]] size_t most() const { return most_; }
+
+  private:
+    static size_t now() {
+        size_t most = 0;
+        DIR* proc = opendir("/proc");
+        if (!proc) return 0;
+        const std::string parent = std::to_string(getpid());
+        while (const dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // The parent's pid is the second field after the command's closing bracket.
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(line.substr(close + 2));
+            std::string state, ppid;
+            fields >> state >> ppid;
+            if (ppid != parent) continue;
+            std::ifstream statm(std::string("/proc/") + entry->d_name + "/statm");
+            size_t pages = 0, resident = 0;
+            statm >> pages >> resident;
+            most = std::max(most, resident * size_t(sysconf(_SC_PAGESIZE)));
+        }
+        closedir(proc);
+        return most;
+    }
+    std::atomic<size_t> most_{0};
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
+};
+
+struct ShownPageCase {
+    const char* name;
+    std::string url;
+};
+const ShownPageCase kShownPages[] = {
+    {"help", "http://127.0.0.1/home/api/Help/account.html"},
+    {"prose12", "http://127.0.0.1/prose/12.html"},
+    {"prose14", "http://127.0.0.1/prose/14.html"},
+    {"prose16", "http://127.0.0.1/prose/16.html"},
+};
+
+constexpr double kMB = 1024 * 1024;
+
+// The main thread's draw of the first screen of a page shown and painted.
+void webViewDraw(benchmark::State& state, const std::string& url) {
+    ShownPage shown(url);
+    if (shown.load() < 0 || !shown.idle()) {
+        state.SkipWithError("the page was not painted");
+        return;
+    }
+    ScreenSurface screen;
+    for (auto _ : state) shown.draw(screen);
+    state.counters["tiles"] = double(shown.web().lastTileDraw().tiles);
+}
+
+// From a load's end until what shows is painted, the page loaded again and again through the
+// renderer the view keeps.
+void webViewPaintedAfterLoad(benchmark::State& state, const std::string& url) {
+    ShownPage shown(url);
+    ChildrenResident resident;
+    for (auto _ : state) {
+        const double seconds = shown.load();
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        shown.idle();
+        state.ResumeTiming();
+    }
+    state.counters["renderer_MB"] = double(resident.most()) / kMB;
+    state.counters["tiles_MB"] = double(shown.web().tileBytes()) / kMB;
+}
+
+// From a scroll of screens until what shows is painted, from a view that painted all it asks for.
+void webViewPaintedAfterScroll(benchmark::State& state, const std::string& url, int screens) {
+    ShownPage shown(url);
+    if (shown.load() < 0) {
+        state.SkipWithError("the page was not painted");
+        return;
+    }
+    ChildrenResident resident;
+    size_t mostTiles = 0;
+    for (auto _ : state) {
+        shown.idle();
+        mostTiles = std::max(mostTiles, shown.web().tileBytes());
+        const double seconds = shown.scroll(screens);
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["renderer_MB"] = double(resident.most()) / kMB;
+    state.counters["tiles_MB"] = double(mostTiles) / kMB;
+}
+
+void registerShownPages() {
+    for (const auto& page : kShownPages) {
+        const std::string name = page.name;
+        benchmark::RegisterBenchmark(("BM_WebViewDraw/" + name).c_str(), webViewDraw, page.url)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_WebViewPaintedAfterLoad/" + name).c_str(), webViewPaintedAfterLoad,
+                                     page.url)
+            ->Repetitions(5)
+            ->Iterations(8)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        for (const int screens : {1, 3}) {
+            benchmark::RegisterBenchmark(
+                ("BM_WebViewPaintedAfterScroll/" + name + "/" + std::to_string(screens)).c_str(),
+                webViewPaintedAfterScroll, page.url, screens)
+                ->Repetitions(5)
+                ->Iterations(8)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The renderers' answers come on the main queue of this thread.
     base::RunLoop::main();
-    // The app has drawn its own text before any page: so has this process.
-    {
-        auto page = std::make_shared<ui::PageDisplayList>(screenPage());
-        addRuns(*page, 1, [](int i) { return runOf("字a" + utf8Of(0x1F600), 15, i); });
-        ScreenSurface().draw(ui::PagePainter(page));
-    }
     benchmark::Initialize(&argc, argv);
+    registerShownPages();
     kqx::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double floor = reporter.seconds("BM_PangoFloor");
@@ -622,7 +535,19 @@ int main(int argc, char** argv) {
     const double draw = reporter.seconds("BM_HelpPageDraw");
     const double redraw = reporter.seconds("BM_HelpPageRedraw");
     if (draw > 0 && redraw > 0)
-        std::printf("help page's first screen drawn on arrival %.2f ms, drawn again %.2f ms\n", draw, redraw);
+        std::printf("help page's first screen painted in the renderer %.2f ms, painted again %.2f ms\n", draw,
+                    redraw);
+    for (const auto& page : kShownPages) {
+        const std::string name = page.name;
+        std::printf(
+            "%s: main thread's draw of a screen %.2f ms (%.2f wall); painted %.1f ms after the load's "
+            "end, %.1f ms after a scroll of a screen, %.1f ms after a jump of three\n",
+            page.name, reporter.seconds("BM_WebViewDraw/" + name),
+            reporter.realSeconds("BM_WebViewDraw/" + name),
+            reporter.realSeconds("BM_WebViewPaintedAfterLoad/" + name),
+            reporter.realSeconds("BM_WebViewPaintedAfterScroll/" + name + "/1"),
+            reporter.realSeconds("BM_WebViewPaintedAfterScroll/" + name + "/3"));
+    }
     // A sanitizer's exit report ends the process without flushing a piped stdout.
     std::fflush(stdout);
     benchmark::Shutdown();

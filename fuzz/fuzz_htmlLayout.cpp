@@ -1,7 +1,8 @@
 // Arbitrary bytes as a web page and its two style sheets for the page layout, run in-process:
 // the bytes before the first NUL are the page, which links s.css; the bytes up to the next NUL
 // are s.css and the rest t.css. Every picture the page names gets a small image; the page is
-// laid out, its display list goes through the answer's reader and is drawn, and it is read.
+// laid out and painted as the renderer paints it (also at scale 2 with a picture over a thousand
+// pixels wide), and its links are read.
 //
 // What this checks: memory safety of the layout and of our side of it, and the engine's own
 // bounds (HtmlDocument.h): the parse-tree check, the combinator cap, the work budget and what is
@@ -51,15 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& url : document->pictures()) again |= document->setPictureSize(url, picture->size());
     if (again && !document->layout(width, 667)) return 0;
 
-    // The display list goes the way the renderer sends it, and is drawn as the app draws it.
-    const std::string answer =
-        ui::encodePageAnswer({ui::PageAnswer::Kind::kPage,
-                              1,
-                              {},
-                              std::make_shared<const ui::PageDisplayList>(document->displayList())});
-    auto read = ui::readPageAnswer(answer);
-    if (!read || !read->page) __builtin_trap();
-    const ui::PagePainter painter(read->page);
+    // Painted as the renderer paints it, where the view's tiles show it.
+    const auto list = std::make_shared<const ui::PageDisplayList>(document->displayList());
+    const ui::PagePainter painter(list);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 300);
     cairo_t* cr = cairo_create(surface);
     {
@@ -68,8 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    // A tile at scale 2 with a picture over 1,030 pixels wide, where a sliver of a box would
+    // shrink it past what cairo takes on one axis: a cairo error would fail the tile only, and
+    // none may come.
+    static const auto wide = ui::Image::withColor(ui::Color::rgb(0.6, 0.4, 0.2), {1100, 4});
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 150);
+    cr = cairo_create(surface);
+    {
+        cairo_scale(cr, 2, 2);
+        ui::Canvas canvas(cr);
+        painter.draw(canvas, ui::Rect::make(0, 0, 50, 75), [](const std::string&) { return wide; });
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) __builtin_trap();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 
-    for (double y = 0; y < 300; y += 37) static_cast<void>(painter.linkAt({width / 3, y}));
+    for (const auto& link : list->links) static_cast<void>(link.box.contains({width / 3, 40}));
     static_cast<void>(document->boxesOf("a"));
     return 0;
 }

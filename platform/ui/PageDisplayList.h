@@ -1,10 +1,12 @@
 #pragma once
 
 // What crosses between the app and its page renderer (PageRenderer.h): the jobs the app sends
-// and the laid-out pages that come back. An answer comes from a process that handles pages from
-// anyone and may be anything, so readPageAnswer checks it as any outside input: sizes, counts,
-// coordinates, kinds and font families from the sets below; nothing it accepts can make the
-// painter (PagePainter.h) draw outside these bounds. Light on purpose: the web view includes it.
+// (a page to lay out, a rectangle to paint, a picture's bytes) and what comes back: a summary of
+// the laid-out page (its size, background, links, pictures and text) or a tile's pixels. The
+// display list itself (below) stays in the renderer, which paints it (PagePainter.h). An answer
+// comes from a process that handles pages from anyone and may be anything, so readPageAnswer
+// checks it as any outside input: sizes, counts, coordinates, and a tile's pixels against its
+// stated size and format. Light on purpose: the web view includes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -110,7 +112,8 @@ struct PageLink {
     std::string address;
 };
 
-// A page laid out at a width: everything the app needs to draw it, hit its links and read it.
+// A page laid out at a width, as the renderer keeps it: everything it paints the page from, and
+// what the app's summary of it is made of.
 struct PageDisplayList {
     double width = 0;
     double height = 0;
@@ -127,8 +130,31 @@ struct PageDisplayList {
     std::string text;
 };
 
-// The bounds of an answer. Beyond them the reader refuses it whole.
+// What the app keeps of a laid-out page: nothing of it is drawn in the app but its pixels.
+struct PageSummary {
+    double width = 0;
+    double height = 0;
+    // The colour the page's unpainted parts show meanwhile: the page's own background.
+    PageColor background{255, 255, 255, 255};
+    std::vector<PagePicture> pictures;
+    std::vector<PageLink> links;
+    std::string text;
+};
+
+// The pixels of a rectangle of the page (page points) painted at a scale: premultiplied ARGB in
+// native 32-bit words, rows of width words, every pixel opaque.
+struct PageTile {
+    Rect rect;
+    double scale = 1;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    // The pixels a rectangle of the page takes at scale, as the renderer paints it.
+    [[nodiscard]] static int pixelsFor(double points, double scale);
+};
+
+// The bounds of an answer and of a job. Beyond them the reader refuses it whole.
 struct PageAnswerLimits {
+    // A tile's pixels (kMaxTilePixels, 16 MB) and a summary's text and links fit.
     static constexpr size_t kMaxAnswerBytes = 32 * 1024 * 1024;
     static constexpr size_t kMaxItems = 1'000'000;
     static constexpr size_t kMaxLinks = 100'000;
@@ -142,11 +168,25 @@ struct PageAnswerLimits {
     static constexpr int kMinFontSize = 1, kMaxFontSize = 400;
     static constexpr int kMinFontWeight = 100, kMaxFontWeight = 1000;
     static constexpr double kMaxBorderWidth = 10'000;
+    // A tile: each side, and its pixels in all (4 bytes each).
+    static constexpr int kMaxTileSide = 4096;
+    static constexpr size_t kMaxTilePixels = 4 * 1024 * 1024;
+    static constexpr double kMinScale = 0.25, kMaxScale = 8;
+    // A job: a page (HtmlDocument's limit, 1 MB) with the style sheets fetched for it (4 MB at
+    // most, the web view's allowance), or one picture's bytes (net::kMaxImageBodyBytes, 32 MB).
+    static constexpr size_t kMaxJobBytes = 40 * 1024 * 1024;
+    static constexpr size_t kMaxPictureBytes = 32 * 1024 * 1024;
 };
 
-// A job for the renderer. A job with content (re)builds the page from it; one without lays out
-// the page the renderer kept from an earlier job of the same load.
+// A job for the renderer, of one of three kinds.
+// - kLayout: one with content (re)builds the page from it; one without lays out the page the
+//   renderer kept from an earlier job of the same load. Answered with the page's summary.
+// - kPaint: paints rect of the page laid out last at scale. Answered with its tile.
+// - kPicture: a picture of the page (its bytes as fetched), decoded in the renderer; the page is
+//   laid out again when the picture's size changes it. Answered with the page's summary.
 struct PageJob {
+    enum class Kind : uint8_t { kLayout = 1, kPaint = 2, kPicture = 3 };
+    Kind kind = Kind::kLayout;
     uint64_t load = 0;
     bool hasContent = false;
     std::string body;
@@ -155,23 +195,32 @@ struct PageJob {
     std::map<std::string, std::string> styleSheets;
     // Whether the renderer may answer with sheets still to fetch instead of the laid-out page.
     bool mayAskForStyleSheets = false;
-    // Sizes in points of the pictures that arrived, by address.
-    std::map<std::string, Size> pictureSizes;
     double width = 0;
     double height = 0;  // of the view: it answers media queries
+    // A paint's rectangle and scale.
+    Rect rect;
+    double scale = 1;
+    // A picture's address and bytes.
+    std::string pictureAddress;
+    std::string pictureBytes;
 };
 
 struct PageAnswer {
     enum class Kind : uint8_t {
-        kStyleSheets = 1,  // fetch these and send the next round
-        kPage = 2,         // the laid-out page
-        kRefused = 3,      // beyond the page limits or its work budget: show its text
-        kNoPage = 4,       // a job without content found no page of its load
+        kStyleSheets = 1,     // fetch these and send the next round
+        kPage = 2,            // the laid-out page's summary
+        kRefused = 3,         // beyond the page limits or its work budget: show its text
+        kNoPage = 4,          // a job without content found no page of its load
+        kTile = 5,            // the pixels of a paint
+        kPaintFailed = 6,     // the paint met an error: that tile stays unpainted
+        kPictureRefused = 7,  // a picture not decoded (malformed, or past the page's share)
     };
     Kind kind = Kind::kRefused;
     uint64_t load = 0;
     std::vector<std::string> styleSheets;
-    std::shared_ptr<const PageDisplayList> page;
+    std::shared_ptr<const PageSummary> page;
+    // The app's own once read: the view takes its pixels.
+    std::shared_ptr<PageTile> tile;
 };
 
 // The frame both ways: a magic, a kind and the length of what follows.
@@ -188,6 +237,9 @@ inline constexpr size_t kPageFrameHeaderBytes = 9;
 // A job as the renderer reads it; nullopt for a malformed one.
 [[nodiscard]] std::optional<PageJob> readPageJob(std::string_view frame);
 [[nodiscard]] std::string encodePageAnswer(const PageAnswer& answer);
+// The same, written over out, whose room is kept: a renderer answers tile after tile in one
+// buffer, its memory touched once.
+void encodePageAnswer(const PageAnswer& answer, std::string& out);
 // An answer as the app reads it: nullopt for anything malformed or beyond PageAnswerLimits.
 [[nodiscard]] std::optional<PageAnswer> readPageAnswer(std::string_view frame);
 

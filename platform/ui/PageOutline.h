@@ -3,7 +3,7 @@
 // Internal to platform/ui: the outlines of a laid-out page's boxes (PageDisplayList.h) as pieces
 // that each go one way in x and in y, so that the part of a piece within a rectangle is one
 // stretch of it. The painter (PagePainter.h) hands cairo only those stretches, however large
-// the box; the reader's estimate of a draw (PageDrawCost.h) bounds their lengths the same way.
+// the box.
 // Pure geometry: no cairo here.
 
 #include <cstddef>

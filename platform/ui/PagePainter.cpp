@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/PageFonts.h"
 #include "platform/ui/PageOutline.h"
+#include "platform/ui/PagePlaces.h"
 #include "platform/ui/PangoSupport.h"
 
 namespace ui {
@@ -22,21 +24,11 @@ namespace {
 namespace outline = pageoutline;
 using outline::kSmallest;
 
-// A screen within the budget draws fewer runs than the painter keeps layouts of.
-constexpr PageDrawWork kCheapestRun{.items = 1, .runs = 1, .runsLaidOut = 1};
-static_assert(pagedraw::kBudget / kCheapestRun.cost() < double(PagePainter::kMaxKeptLayouts));
-// And lays out fewer bytes than it keeps layouts of.
-constexpr PageDrawWork kOneByteLaidOut{.bytesLaidOut = 1};
-static_assert(pagedraw::kBudget / kOneByteLaidOut.cost() < double(PagePainter::kMaxKeptLayoutBytes));
-
 // The size a run is laid out at; it is scaled to its own when drawn.
 constexpr int kLayoutSize = 16;
 // Cairo keeps coordinates in 24.8 fixed point: text whose origin lies further than this from
 // what is drawn is left out (only a made-up box can bring it to the screen).
 constexpr double kFarthestText = 1'000'000;
-// A picture drawn from a copy still this much larger than its place (a tile of less than a
-// sixteenth of a pixel: its copy is reduced to a pixel) is filled with its colour there.
-constexpr double kMostShrink = 16;
 
 Color colorOf(const PageColor& c) {
     return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0);
@@ -322,7 +314,6 @@ class PagePainter::Cache {
   public:
     RunLayouts layouts;
     PictureLevels levels;
-    pagedraw::KeyTally tally;
     PageDrawWork work;
     uint64_t draws = 0;
 };
@@ -339,7 +330,6 @@ struct Drawing {
     PageDrawWork& work;
     PictureLevels& levels;
     RunLayouts& layouts;
-    pagedraw::KeyTally& tally;
     uint64_t draw;
     // What is handed to cairo stays within this: what shows, widened by margin.
     [[nodiscard]] Rect reach(double margin) const { return visible.insetBy(-margin, -margin); }
@@ -493,10 +483,10 @@ void strokeOutline(Drawing& d, const outline::Outline& o, double width, PageBord
     cairo_restore(d.cr);
 }
 
-
 // Fills region with image, its first tile (or only one) at tile: one pattern, from the picture's
-// copy nearest above the size it shows at. A picture magnified past kMostMagnification, or one
-// still kMostShrink too large when reduced to a pixel, is filled with its colour there.
+// copy nearest above the size it shows at. A picture magnified past kMostMagnification on either
+// axis, still kMostShrink too large on both when reduced to a pixel, or kMostAxisShrink on one,
+// is filled with its colour there.
 void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const Rect& tile, const Rect& region,
                   bool repeat) {
     if (region.isEmpty() || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return;
@@ -506,6 +496,7 @@ void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const R
     const double across = tile.width() * std::hypot(ctm.xx, ctm.yx);
     const double down = tile.height() * std::hypot(ctm.xy, ctm.yy);
     if (!(across > 0) || !(down > 0)) return;
+    // The copy is chosen by the axis shrunk less; the other is bounded on its own below.
     const double shrink = std::min(image->pixelWidth() / across, image->pixelHeight() / down);
     // A picture whose copy this draw cannot make shows as one not come yet; a later draw makes it.
     const auto made = d.levels.levelOf(image, shrink, d.draw, d.work);
@@ -514,7 +505,13 @@ void paintPicture(Drawing& d, const std::shared_ptr<const Image>& image, const R
     d.work.pictures += 1;
     d.work.pictureArea += areaOf(region);
     const bool magnified = std::max(across / level.width, down / level.height) > PagePainter::kMostMagnification;
-    if (magnified || std::min(level.width / across, level.height / down) > kMostShrink) {
+    // Each axis on its own too: a tile a sliver wide and of normal height (the copy is chosen by
+    // the axis shrunk less) would hand pixman a matrix past what it takes on that axis alone.
+    const double xShrink = level.width / across, yShrink = level.height / down;
+    const bool shrunk = std::min(xShrink, yShrink) > PagePainter::kMostShrink ||
+                        std::max(xShrink, yShrink) > PagePainter::kMostAxisShrink;
+    if (magnified || shrunk) {
+        d.work.picturesFilled += 1;
         double u = (region.midX() - tile.x()) / tile.width(), v = (region.midY() - tile.y()) / tile.height();
         u = repeat ? u - std::floor(u) : std::clamp(u, 0.0, 1.0);
         v = repeat ? v - std::floor(v) : std::clamp(v, 0.0, 1.0);
@@ -586,21 +583,9 @@ void drawBackground(Drawing& d, const PageBackground& bg, const PagePainter::Pic
     if (image && bg.tile.width >= kSmallest && bg.tile.height >= kSmallest) paintTiles(d, image, bg, area);
 }
 
-// A run: laid out at kLayoutSize in its font's bucket and scaled to its size; its characters,
-// font and family counted as new when this draw has not met them yet.
+// A run: laid out at kLayoutSize in its font's bucket and scaled to its size.
 void drawRun(Drawing& d, uint32_t index, const PageTextRun& run) {
     d.work.runs += 1;
-    const uint32_t bucket = pagedraw::fontBucket(run);
-    const double squared = double(run.size) * double(run.size);
-    pagedraw::forEachGlyph(run.text, [&](const pagedraw::Glyph& glyph) {
-        d.work.characters += 1;
-        d.work.glyphArea += squared;
-        if (!d.tally.add(pagedraw::glyphKey(bucket, run.size, glyph))) return;
-        (glyph.picture ? d.work.pictureGlyphs : d.work.glyphs) += 1;
-        (glyph.picture ? d.work.newPictureGlyphArea : d.work.newGlyphArea) += squared;
-    });
-    if (d.tally.add(pagedraw::fontKey(bucket, run.size))) d.work.fonts += 1;
-    if (d.tally.add(pagedraw::familyKey(bucket))) d.work.families += 1;
     bool temporary = false;
     PangoLayout* layout = d.layouts.layoutOf(index, run, d.draw, d.work, temporary);
     const double scale = double(run.size) / kLayoutSize;
@@ -680,7 +665,18 @@ size_t PagePainter::keptLayoutBytes() const {
     return cache_->layouts.keptBytes();
 }
 
+namespace {
+
+std::atomic<uint64_t> drawsMade{0};
+
+}  // namespace
+
+uint64_t PagePainter::drawsInProcess() {
+    return drawsMade;
+}
+
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {
+    ++drawsMade;
     Cache& cache = *cache_;
     cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.
@@ -691,7 +687,6 @@ void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& picture
     const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1)).intersection(pagedraw::drawnArea(page));
     if (shown.isEmpty()) return;
     ++cache.draws;
-    cache.tally.clear();
     PageDrawWork& work = cache.work;
     index_->forEachMeeting(shown.minY(), shown.maxY(), [&](uint32_t index) {
         work.examined += 1;
@@ -705,7 +700,7 @@ void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& picture
             visible = shown.intersection(clip);
             canvas.clipToRect(clip.intersection(shown.insetBy(-1, -1)));
         }
-        Drawing d{canvas, cr, visible, item.clip < 0, work, cache.levels, cache.layouts, cache.tally, cache.draws};
+        Drawing d{canvas, cr, visible, item.clip < 0, work, cache.levels, cache.layouts, cache.draws};
         switch (item.kind) {
             case PageItem::Kind::kText:
                 drawRun(d, item.index, page.runs[item.index]);

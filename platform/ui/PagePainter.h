@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,15 +8,40 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PageDisplayList.h"
-#include "platform/ui/PageDrawCost.h"
 
 namespace ui {
 
 class Canvas;
 class Image;
 
-// Draws a laid-out page (a display list the reader accepted) into a canvas, at a cost that
-// follows what the rectangle drawn shows, not what the page holds or what its items span:
+// The work of one draw, as the painter hands it to cairo and Pango. Areas are in square points
+// and lengths in points, within the rectangle drawn.
+struct PageDrawWork {
+    double examined = 0;     // items the index gave, each tested against the rectangle
+    double items = 0;        // items drawn: a save, a clip and a restore each
+    double runs = 0;         // runs drawn
+    double runsLaidOut = 0;  // runs given a Pango layout at this draw, and their bytes
+    double bytesLaidOut = 0;
+    double solidArea = 0;  // opaque colour filled in rectangles
+    double fillArea = 0;   // any other colour filled or stroked
+    double pictures = 0;   // pictures painted, and their area
+    double pictureArea = 0;
+    double pictureLevels = 0;   // pixels of pictures read to make reduced copies
+    double picturesFilled = 0;  // pictures filled with one colour: too far shrunk or magnified
+    double lineLength = 0;      // straight lines stroked
+    double curves = 0;          // curves handed to cairo (stroked, filled or clipped to), and their length
+    double curveLength = 0;
+    double strokes = 0;  // strokes begun
+    double dashes = 0;   // dashes and dots, and the sum of their widths
+    double dashWidth = 0;
+    // Pictures left for a later draw (their reduced copies would read past what one draw may):
+    // they show as not come yet.
+    double picturesLeft = 0;
+};
+
+// Draws a laid-out page into a canvas in the page renderer (PageBuilder paints tiles with it),
+// at a cost that follows what the rectangle drawn shows, not what the page holds or what its
+// items span:
 // - the items that meet the rectangle come from an index by position, in paint order, without
 //   a copy or a sort of the page's items;
 // - an item is drawn as far as it shows: a border's or a rounded box's outline is handed to
@@ -27,20 +53,18 @@ class Image;
 //   of two that fits, made once from the picture (a draw reads at most
 //   pagedraw::kMostPictureLevelPixels for them, a larger picture read at an even sample of its
 //   pixels; a picture left for a later draw shows as one not come yet and is counted in
-//   lastDraw().picturesLeft: the view then asks to be drawn again); the copies of a picture hold
-//   a third of its pixels at most;
+//   lastDraw().picturesLeft); the copies of a picture hold a third of its pixels at most;
 // - sizes below pageoutline::kSmallest (a radius, a tile, a width, a box) draw nothing or a
-//   square corner, and a picture shown at more than kMostMagnification times its pixels is
-//   filled with its colour there: nothing hands cairo a size it cannot take;
+//   square corner, and a picture shown at more than kMostMagnification times its pixels on
+//   either axis, or still too large once reduced (kMostShrink both ways, kMostAxisShrink one
+//   way) is filled with its colour there: nothing hands cairo a size it cannot take;
 // - a run is laid out by Pango at one size in its font's bucket (family, weight to the hundred,
 //   style) and scaled to its own, so the fonts a page may ask for are few.
-// What a draw does is counted (lastDraw). The reader refuses a page whose screens could cost
-// more than pagedraw::kBudget (PageDrawCost.h): a draw of a 375 x 667 screen at scale 2 then
-// stays within about 50 ms in a Release build. The Pango layouts of the runs drawn are kept for
-// the next draws, at most kMaxKeptLayouts of them and kMaxKeptLayoutBytes of their text (a
-// layout holds some 30 bytes a byte of text: about 8 MB): more than a screen within the budget
-// lays out, so a screen's layouts stay; those of earlier draws make room. A painter belongs to
-// one thread, the main thread in the app.
+// What a draw does is counted (lastDraw); its time is bounded by the renderer's deadline, not
+// by a model of its cost. The Pango layouts of the runs drawn are kept for the next draws, at
+// most kMaxKeptLayouts of them and kMaxKeptLayoutBytes of their text (a layout holds some 30
+// bytes a byte of text: about 8 MB); those of earlier draws make room. A painter belongs to one
+// thread.
 class PagePainter {
   public:
     // The picture shown for an address, or null while it has not arrived.
@@ -48,6 +72,8 @@ class PagePainter {
     static constexpr size_t kMaxKeptLayouts = 8192;
     static constexpr size_t kMaxKeptLayoutBytes = 256 * 1024;
     static constexpr double kMostMagnification = 1024;
+    static constexpr double kMostShrink = 16;
+    static constexpr double kMostAxisShrink = 1024;
 
     explicit PagePainter(std::shared_ptr<const PageDisplayList> page);
     ~PagePainter();
@@ -63,6 +89,9 @@ class PagePainter {
     [[nodiscard]] size_t keptLayoutBytes() const;
     // The address of the topmost link under point, "" for none.
     [[nodiscard]] std::string linkAt(Point point) const;
+    // The draws of every painter of this process so far (the app paints no page: tests count
+    // them).
+    [[nodiscard]] static uint64_t drawsInProcess();
 
   private:
     class Index;

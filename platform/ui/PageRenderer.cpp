@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +47,9 @@ struct Registry {
     size_t unreaped = 0;
     std::vector<std::weak_ptr<PageRenderer>> renderers;
 };
+
+// Jobs sent to the process's renderers whose run has not ended.
+std::atomic<size_t> jobsRunning{0};
 
 Registry& registry() {
     static auto* made = [] {
@@ -236,7 +240,9 @@ struct PageRenderer::Process {
         }
         auto start = Clock::now();
         size_t written = 0;
-        std::string in;
+        // What the renderer sends: the header of a frame, then that frame whole.
+        std::string in(kPageFrameHeaderBytes, '\0');
+        size_t got = 0;
         auto nextSample = start;
         const auto stop = [&](Outcome outcome, bool killFirst) {
             result.outcome = outcome;
@@ -268,28 +274,33 @@ struct PageRenderer::Process {
                 if (n > 0) written += size_t(n);
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                char buffer[64 * 1024];
-                const ssize_t n = recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
+                // Straight into place, a frame's header first and then the rest of it at once.
+                const ssize_t n = recv(channel, in.data() + got, in.size() - got, MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
                     return stop(Outcome::kEnded, false);
-                if (n > 0) in.append(buffer, size_t(n));
+                if (n > 0) got += size_t(n);
             }
-            if (in.size() < kPageFrameHeaderBytes) continue;
+            if (got < in.size()) continue;
             if (!ready) {
-                if (!isPageReady(std::string_view(in).substr(0, kPageFrameHeaderBytes)))
-                    return stop(Outcome::kUnreadable, true);
-                in.erase(0, kPageFrameHeaderBytes);
+                if (!isPageReady(in)) return stop(Outcome::kUnreadable, true);
+                got = 0;
                 ready = true;
                 start = Clock::now();
                 continue;
             }
-            const auto length = pageFrameLength(in);
-            if (!length || *length > PageAnswerLimits::kMaxAnswerBytes)
+            if (in.size() == kPageFrameHeaderBytes) {
+                const auto length = pageFrameLength(in);
+                if (!length || *length > PageAnswerLimits::kMaxAnswerBytes)
+                    return stop(Outcome::kUnreadable, true);
+                if (*length > 0) {
+                    in.resize(kPageFrameHeaderBytes + *length);
+                    continue;
+                }
+            }
+            // One answer to a job read whole, after the whole job went out, and nothing more.
+            char more = 0;
+            if (written < frame.size() || recv(channel, &more, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
                 return stop(Outcome::kUnreadable, true);
-            const size_t whole = kPageFrameHeaderBytes + *length;
-            if (in.size() < whole) continue;
-            // One answer to a job read whole, and nothing more.
-            if (in.size() > whole || written < frame.size()) return stop(Outcome::kUnreadable, true);
             break;
         }
         result.answer = readPageAnswer(in);
@@ -416,10 +427,12 @@ bool PageRenderer::worn() const {
 
 void PageRenderer::send(PageJob job, double deadlineSeconds, std::function<void(Result)> done) {
     busy_ = true;
+    ++jobsRunning;
     std::weak_ptr<PageRenderer> weak = weak_from_this();
     queue_->async(
         [process = process_, job = std::move(job), deadlineSeconds, weak, done = std::move(done)]() mutable {
             Result result = process->run(encodePageJob(job), deadlineSeconds);
+            --jobsRunning;
             base::mainQueue().async([weak, result = std::move(result), done = std::move(done)]() mutable {
                 auto self = weak.lock();
                 if (!self) return;
@@ -427,6 +440,10 @@ void PageRenderer::send(PageJob job, double deadlineSeconds, std::function<void(
                 done(std::move(result));
             });
         });
+}
+
+size_t PageRenderer::jobsOut() {
+    return jobsRunning;
 }
 
 void PageRenderer::retire() {

@@ -167,6 +167,8 @@ class PageRenderer : public std::enable_shared_from_this<PageRenderer> {
     // Retires every renderer and waits until each has ended and been reaped (tests, between
     // tests; base::resetForTests).
     static void endAll();
+    // The jobs sent to this process's renderers whose run has not ended (tests count them).
+    [[nodiscard]] static size_t jobsOut();
 
   private:
     struct Process;

@@ -1,28 +1,35 @@
 #include "platform/ui/WebView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Elapsed.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Queue.h"
 #include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ImageFetcher.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PagePainter.h"
+#include "platform/ui/PagePlaces.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
 namespace {
+
+// A page's picture is bounded as any picture the app fetches; the renderer takes that much.
+static_assert(PageAnswerLimits::kMaxPictureBytes >= net::kMaxImageBodyBytes);
 
 std::string lowered(std::string text) {
     for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -97,13 +104,37 @@ WebView::Loader WebView::httpLoader() {
     };
 }
 
+// Follows the scroll view's movement: the tiles of where it is now are asked for.
+class WebView::Watcher : public ScrollViewObserver {
+  public:
+    explicit Watcher(WebView& web) : web_(web) {}
+    void scrollViewDidScroll(ScrollView&) override { web_.pump(); }
+
+  private:
+    WebView& web_;
+};
+
 WebView::WebView(Rect frame)
-    : View(frame), scrollView_(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size})) {
+    : View(frame),
+      scrollView_(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size})),
+      watcher_(std::make_shared<Watcher>(*this)),
+      tileScale_(Screen::main().scale() > 0 ? Screen::main().scale() : 1) {
     addSubview(scrollView_);
+    scrollView_->addScrollObserver(watcher_);
+    std::weak_ptr<bool> alive = alive_;
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, kApplicationDidReceiveMemoryWarningNotification, [this, alive](const base::Notification&) {
+            // Heard on the main thread, where the view lives.
+            base::mainQueue().async([this, alive] {
+                if (lives(alive)) memoryWarning();
+            });
+        });
 }
 
 WebView::~WebView() {
     *alive_ = false;
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    scrollView_->removeScrollObserver(watcher_.get());
     cancelDownloads();
     cancelPictures();
     if (renderer_) renderer_->retire();
@@ -175,35 +206,28 @@ void WebView::fail(const WebViewError& error) {
 }
 
 void WebView::pageArrived(unsigned long generation, std::string body) {
-    // The picture is decoded, and the title read, off the main thread: a picture fitted into the
-    // view is decoded no larger. A page larger than the renderer takes is never sent to it: its
-    // text is read here too.
+    // The title is read off the main thread. A picture goes to the renderer as it came, and is
+    // decoded there. A page larger than the renderer takes is never sent to it: its text is read
+    // here, off the main thread too.
     auto shared = std::make_shared<std::string>(std::move(body));
-    const uint64_t maxPixels = pictureBox().maxPixels();
     std::weak_ptr<bool> alive = alive_;
-    base::globalQueue().async([this, alive, generation, shared, maxPixels] {
-        auto picture = Image::withDataScaledWithin(*shared, maxPixels);
-        // A picture the decoders refuse has no text to show either.
-        const bool refusedPicture = !picture && Image::hasPictureSignature(*shared);
-        std::string title = picture || refusedPicture ? std::string() : titleOfPage(*shared);
+    base::globalQueue().async([this, alive, generation, shared] {
+        const bool picture = Image::hasPictureSignature(*shared);
+        std::string title = picture ? std::string() : titleOfPage(*shared);
         std::optional<std::string> text;
-        if (!picture && !refusedPicture && shared->size() > HtmlDocument::kMaxBytes)
-            text = shownText(textOfPage(*shared));
-        base::mainQueue().async([this, alive, generation, shared, picture, refusedPicture,
-                                 title = std::move(title), text = std::move(text)]() mutable {
+        if (!picture && shared->size() > HtmlDocument::kMaxBytes) text = shownText(textOfPage(*shared));
+        const bool pictureTooLarge = picture && shared->size() > PageAnswerLimits::kMaxPictureBytes;
+        base::mainQueue().async([this, alive, generation, shared, pictureTooLarge, title = std::move(title),
+                                 text = std::move(text)]() mutable {
             if (!lives(alive) || generation != generation_ || !loading_) return;
-            if (refusedPicture) {
+            if (pictureTooLarge) {
                 loading_ = false;
                 fail({WebViewError::kCannotShowPage, "the picture could not be shown"});
                 return;
             }
             body_ = std::move(*shared);
+            pageURL_ = url_;
             title_ = std::move(title);
-            if (picture) {
-                showPicture(std::move(picture));
-                finishLoad();
-                return;
-            }
             if (text) {
                 clearPage();
                 showText(std::move(*text), true);
@@ -215,7 +239,8 @@ void WebView::pageArrived(unsigned long generation, std::string body) {
 }
 
 void WebView::startRendering() {
-    clearPage();
+    // A picture the renderer may refuse leaves the page shown before until it is laid out.
+    if (!Image::hasPictureSignature(body_)) clearPage();
     rendering_ = Rendering();
     rendering_.timeLeft = rendererLimits_.deadlineSeconds;
     rendering_.sheetTimeLeft = rendererLimits_.deadlineSeconds * kStyleSheetShareOfDeadline;
@@ -226,54 +251,135 @@ void WebView::startRendering() {
     sendJob(true);
 }
 
+namespace {
+
+// Fresh renderers a page is given after its load, for renderers retired through no fault of it.
+constexpr int kMostFreshRenderers = 3;
+
+}  // namespace
+
+bool WebView::rendererHoldsPage() {
+    if (renderer_ && !renderer_->worn() && renderer_->usable() && renderer_->builtLoad() == generation_)
+        return true;
+    // A page that wears out renderer after renderer is as costly as one past the deadline: it
+    // shows as its text.
+    if (rendering_.freshRenderers >= kMostFreshRenderers) {
+        rendererFailed();
+        return false;
+    }
+    ++rendering_.freshRenderers;
+    // A renderer near its CPU limit is retired between jobs; a fresh one is given the whole page
+    // and then its pictures, while the tiles shown stay.
+    sendJob(false);
+    return false;
+}
+
 void WebView::sendJob(bool mayAskForStyleSheets) {
-    // A renderer near its CPU limit is retired between jobs; a fresh one is given the whole page.
-    if (!renderer_ || renderer_->worn()) {
+    if (!renderer_ || renderer_->worn() || !renderer_->usable()) {
         if (renderer_) renderer_->retire();
-        renderer_ = PageRenderer::start(PageRenderer::originOf(url_), rendererLimits_);
+        renderer_ = PageRenderer::start(PageRenderer::originOf(pageURL_), rendererLimits_);
     }
     PageJob job;
+    job.kind = PageJob::Kind::kLayout;
     job.load = generation_;
     // While the page loads each round brings what it has so far; later a kept renderer lays
     // out the page it built, and a fresh one builds it again.
     job.hasContent = loading_ || renderer_->builtLoad() != generation_;
     if (job.hasContent) {
         job.body = body_;
-        job.baseURL = url_;
+        job.baseURL = pageURL_;
         job.styleSheets = rendering_.styleSheets;
         job.mayAskForStyleSheets = mayAskForStyleSheets;
+        // A fresh renderer has none of the page's pictures: they follow the layout.
+        if (!loading_) {
+            picturesToSend_.clear();
+            for (const auto& [address, bytes] : pictureBytes_) picturesToSend_.push_back(address);
+        }
     }
-    job.pictureSizes = rendering_.pictureSizes;
     job.width = bounds().size.width;
     job.height = bounds().size.height;
     rendering_.laidOutSize = bounds().size;
-    rendering_.inFlight = true;
     rendering_.waiting = false;
     renderer_->setBuiltLoad(job.hasContent ? 0 : renderer_->builtLoad());
-    const double deadline = loading_ ? std::max(0.0, rendering_.timeLeft) : rendererLimits_.deadlineSeconds;
-    std::weak_ptr<bool> alive = alive_;
-    const unsigned long generation = generation_;
-    renderer_->send(std::move(job), deadline, [this, alive, generation](PageRenderer::Result result) {
-        if (!lives(alive)) return;
-        jobAnswered(generation, std::move(result));
-    });
+    send(std::move(job), Job::kLayout);
 }
 
-void WebView::jobAnswered(unsigned long generation, PageRenderer::Result result) {
+void WebView::send(PageJob job, Job kind) {
+    rendering_.inFlight = true;
+    const double deadline = loading_ ? std::max(0.0, rendering_.timeLeft) : rendererLimits_.deadlineSeconds;
+    const Asked asked{job.rect, job.scale, layoutNumber_};
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned long generation = generation_;
+    renderer_->send(std::move(job), deadline,
+                    [this, alive, generation, kind, asked](PageRenderer::Result result) {
+                        if (!lives(alive)) return;
+                        jobAnswered(generation, kind, asked, std::move(result));
+                    });
+}
+
+void WebView::pump() {
+    if (rendering_.inFlight || rendering_.ended || loading_ || !summary_) return;
+    if (rendering_.waiting) {
+        sendJob(false);
+        return;
+    }
+    long row = nextRowToPaint(true);
+    const bool picture = row < 0 && !picturesToSend_.empty();
+    if (row < 0 && !picture) row = nextRowToPaint(false);
+    if (row < 0 && !picture) return;
+    if (!rendererHoldsPage()) return;
+    PageJob job;
+    job.load = generation_;
+    if (picture) {
+        job.kind = PageJob::Kind::kPicture;
+        job.pictureAddress = picturesToSend_.front();
+        picturesToSend_.pop_front();
+        auto bytes = pictureBytes_.find(job.pictureAddress);
+        if (bytes == pictureBytes_.end()) return pump();
+        job.pictureBytes = *bytes->second;
+        send(std::move(job), Job::kPicture);
+        return;
+    }
+    job.kind = PageJob::Kind::kPaint;
+    job.rect = rowRect(row);
+    job.scale = clampedTileScale();
+    ++paintsSent_;
+    send(std::move(job), Job::kPaint);
+}
+
+void WebView::rendererFailed() {
+    if (renderer_) renderer_->retire();
+    renderer_.reset();
+    // Until its text shows nothing more goes out for the page: no fresh renderer lays it out.
+    rendering_.ended = true;
+    showAsText(false);
+}
+
+void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked,
+                          PageRenderer::Result result) {
     // A renderer answers the jobs it was given one by one: this one is free again, whether or
     // not the load it worked for was stopped meanwhile.
     rendering_.inFlight = false;
     if (generation != generation_) return;
     if (loading_) rendering_.timeLeft -= result.seconds;
-    const PageAnswer* answer = result.answer ? &*result.answer : nullptr;
-    const bool nonsense = !answer || answer->load != generation ||
-                          answer->kind == PageAnswer::Kind::kNoPage ||
-                          (answer->kind == PageAnswer::Kind::kStyleSheets && !loading_);
-    if (result.outcome != PageRenderer::Outcome::kAnswered || nonsense) {
-        // That renderer is done: the page shows as text, and the next one gets a fresh renderer.
-        if (renderer_) renderer_->retire();
+    if (result.outcome == PageRenderer::Outcome::kRetired && !loading_ && summary_ &&
+        rendering_.freshRenderers < kMostFreshRenderers) {
+        // Retired from outside, no fault of the page: a fresh renderer lays it out again.
+        ++rendering_.freshRenderers;
         renderer_.reset();
-        showAsText(false);
+        pump();
+        return;
+    }
+    PageAnswer* answer = result.answer ? &*result.answer : nullptr;
+    const auto is = [&](PageAnswer::Kind k) { return answer && answer->kind == k; };
+    const bool expected =
+        answer && answer->load == generation &&
+        (kind == Job::kLayout ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kRefused) ||
+                                    (is(PageAnswer::Kind::kStyleSheets) && loading_)
+         : kind == Job::kPicture ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kPictureRefused)
+                                 : is(PageAnswer::Kind::kTile) || is(PageAnswer::Kind::kPaintFailed));
+    if (result.outcome != PageRenderer::Outcome::kAnswered || !expected) {
+        rendererFailed();
         return;
     }
     switch (answer->kind) {
@@ -281,21 +387,68 @@ void WebView::jobAnswered(unsigned long generation, PageRenderer::Result result)
             fetchStyleSheets(answer->styleSheets);
             return;
         case PageAnswer::Kind::kRefused:
+            if (loading_ && Image::hasPictureSignature(body_)) {
+                loading_ = false;
+                fail({WebViewError::kCannotShowPage, "the picture could not be shown"});
+                return;
+            }
             showAsText(true);
+            return;
+        case PageAnswer::Kind::kTile:
+        case PageAnswer::Kind::kPaintFailed:
+            tileArrived(asked, *answer);
+            if (!renderer_) return;  // the tile was not the one asked for
+            pump();
+            return;
+        case PageAnswer::Kind::kPictureRefused:
+            pump();
             return;
         default:
             break;
     }
     renderer_->setBuiltLoad(generation);
-    const bool finishing = !shown_ && loading_;
+    // The first layout of a load: the page shown before (a picture's load kept it) goes.
+    const bool finishing = loading_;
+    if (finishing) clearPage();
     showLaidOut(answer->page);
-    // The load has ended once its page shows; its pictures come after. The delegate hears it
-    // last, as it may release the view or begin another load.
+    // The load has ended once its page is laid out; its paints and pictures come after. The
+    // delegate hears it last, as it may release the view or begin another load.
     if (finishing) loading_ = false;
-    // Pictures memory has come at once, and may have sent the next layout already.
+    pump();
+    if (finishing) {
+        // The delegate may release the view or begin another load: the pictures are fetched
+        // only for a page that is still shown.
+        std::weak_ptr<bool> alive = alive_;
+        finishLoad();
+        if (!lives(alive) || generation != generation_) return;
+    }
     fetchPictures();
-    if (rendering_.waiting && !rendering_.inFlight) sendJob(false);
-    if (finishing) finishLoad();
+}
+
+void WebView::tileArrived(const Asked& asked, PageAnswer& answer) {
+    const double scale = asked.scale;
+    const long row = long(std::floor(asked.rect.y() / kTileHeight + 0.5));
+    Tile tile;
+    tile.rect = asked.rect;
+    tile.scale = scale;
+    tile.layout = asked.layout;
+    if (answer.kind == PageAnswer::Kind::kPaintFailed) {
+        // That paint costs that tile only: it shows the page's background.
+        tile.failed = true;
+    } else {
+        PageTile& painted = *answer.tile;
+        // Only the tile asked for, of the size asked for, is taken.
+        if (painted.rect != asked.rect || painted.scale != scale ||
+            painted.width != PageTile::pixelsFor(asked.rect.width(), scale) ||
+            painted.height != PageTile::pixelsFor(asked.rect.height(), scale)) {
+            rendererFailed();
+            return;
+        }
+        tile.image = Image::fromPixels(painted.width, painted.height, std::move(painted.pixels), scale);
+    }
+    tiles_[row] = std::move(tile);
+    dropTilesNotWanted();
+    if (pageView_) pageView_->setNeedsDisplay();
 }
 
 namespace {
@@ -392,16 +545,6 @@ void WebView::startDownloads() {
     if (startingDownloads_) return;
     startingDownloads_ = true;
     std::weak_ptr<bool> alive = alive_;
-    // A picture cancelled from outside (ImageLoader::cancelAll) calls nothing: its place is free,
-    // and it is asked for again.
-    for (auto it = pictureSlots_.begin(); it != pictureSlots_.end();) {
-        if (ImageLoader::shared().isLoading(*it->first)) {
-            ++it;
-            continue;
-        }
-        picturesToFetch_.push_front(std::move(it->second));
-        it = pictureSlots_.erase(it);
-    }
     while (downloadsInFlight() < kMaxDownloads &&
            (!rendering_.sheetsToFetch.empty() || !picturesToFetch_.empty())) {
         const unsigned long generation = generation_;
@@ -413,31 +556,31 @@ void WebView::startDownloads() {
                 if (loading_) styleSheetArrived(link, std::move(page));
                 if (lives(alive)) startDownloads();
             });
-            if (!lives(alive)) return;
         } else {
+            // A picture's transfer ends at what the page's share leaves, and at a picture's bound.
+            const size_t room = kMaxPictureBytesInAll - std::min(pictureBytesHeld_, kMaxPictureBytesInAll);
+            if (room == 0) {
+                cancelPictures();
+                break;
+            }
             const std::string url = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
-            auto slot = std::make_shared<ImageView>();
-            pictureSlots_.emplace(slot, url);
-            ImageLoader::shared().setImageWithURL(
-                *slot, url, pictureBox(), nullptr, ImageOptionAvoidAutoSetImage, nullptr,
-                [this, alive, generation, url, weakSlot = std::weak_ptr<ImageView>(slot)](
-                    std::shared_ptr<const Image> image, const std::optional<net::ImageLoadError>&,
-                    net::ImageCacheType, const std::string&) {
-                    if (!lives(alive)) return;
-                    if (auto done = weakSlot.lock()) pictureSlots_.erase(done);
-                    if (generation == generation_ && image && shown_) pictureArrived(url, std::move(image));
-                    startDownloads();
-                });
+            // The bytes as they came: the renderer decodes them, never the app. The transfer is cut
+            // one byte past the bound, so a longer picture shows as such and is let go whole.
+            const size_t most = std::min(room, net::kMaxImageBodyBytes);
+            download(pictureDownloads_, url, most + 1, [this, alive, generation, url, most](WebPage page) {
+                if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
+                    pictureArrived(url, std::move(page.body));
+                if (lives(alive)) startDownloads();
+            });
         }
+        if (!lives(alive)) return;
     }
     startingDownloads_ = false;
 }
 
 size_t WebView::downloadsInFlight() const {
-    const auto loading = [](const auto& slot) { return ImageLoader::shared().isLoading(*slot.first); };
-    return sheetDownloads_.size() +
-           size_t(std::count_if(pictureSlots_.begin(), pictureSlots_.end(), loading));
+    return sheetDownloads_.size() + pictureDownloads_.size();
 }
 
 size_t WebView::heldStyleSheetBytes() const {
@@ -773,38 +916,160 @@ std::string WebView::textOfPage(const std::string& html) {
     return out;
 }
 
-// The laid-out page, as tall as its content: the display-list items that meet what is drawn.
+// The laid-out page, as tall as its content: the tiles the renderer painted that meet what is
+// drawn, copied; the page's background where none is yet.
 class WebView::PageView : public View {
   public:
-    PageView(WebView& web, std::shared_ptr<const PageDisplayList> page)
-        : web_(web), painter_(std::make_unique<PagePainter>(std::move(page))) {}
+    explicit PageView(WebView& web) : web_(web) {}
     std::string className() const override { return "HtmlPageView"; }
-    void setPage(std::shared_ptr<const PageDisplayList> page) {
-        painter_ = std::make_unique<PagePainter>(std::move(page));
-        setNeedsDisplay();
-    }
-    [[nodiscard]] const PagePainter& painter() const { return *painter_; }
-    void draw(Canvas& canvas, const Rect& rect) const override {
-        painter_->draw(canvas, rect, [this](const std::string& url) { return web_.pictureAt(url); });
-        // Pictures this draw had no room to reduce show at the next one, which a post asks for.
-        if (painter_->lastDraw().picturesLeft > 0)
-            base::mainQueue().async([weak = weak_from_this()] {
-                if (auto view = weak.lock()) std::const_pointer_cast<View>(view)->setNeedsDisplay();
-            });
-    }
+    void draw(Canvas& canvas, const Rect& rect) const override { web_.drawTiles(canvas, rect); }
 
   private:
     WebView& web_;
-    std::unique_ptr<PagePainter> painter_;
 };
 
-PageDrawWork WebView::lastPageDraw() const {
-    auto view = std::dynamic_pointer_cast<PageView>(pageView_);
-    return view ? view->painter().lastDraw() : PageDrawWork{};
+void WebView::drawTiles(Canvas& canvas, const Rect& rect) const {
+    lastTileDraw_ = {};
+    if (!summary_) return;
+    // The scale drawn at: tiles of another are shown meanwhile, and asked for anew.
+    auto* cr = static_cast<cairo_t*>(canvas.native());
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const double scale = std::hypot(matrix.xx, matrix.yx);
+    // Only what the canvas shows (a scroll view clips the page to its window) is copied.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const Rect page = Rect::make(0, 0, bounds().size.width, std::max(0.0, summary_->height));
+    const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1)).intersection(page);
+    const PageColor& bg = summary_->background;
+    canvas.fillRect(shown, Color::rgb255(bg.red, bg.green, bg.blue));
+    for (const auto& [row, tile] : tiles_) {
+        if (!tile.image || !tile.rect.intersects(shown)) continue;
+        canvas.drawImage(*tile.image, tile.rect);
+        lastTileDraw_.tiles += 1;
+        lastTileDraw_.pixels += uint64_t(tile.image->pixelWidth()) * uint64_t(tile.image->pixelHeight());
+    }
+    if (scale > 0 && std::abs(scale - tileScale_) > 1e-6) {
+        std::weak_ptr<bool> alive = alive_;
+        base::mainQueue().async([self = const_cast<WebView*>(this), alive, scale] {
+            if (lives(alive)) self->scaleDrawn(scale);
+        });
+    }
+}
+
+void WebView::scaleDrawn(double scale) {
+    if (std::abs(scale - tileScale_) <= 1e-6) return;
+    tileScale_ = scale;
+    pump();
+}
+
+void WebView::memoryWarning() {
+    if (window() && !isHidden()) return;
+    tiles_.clear();
+}
+
+Rect WebView::visibleRect() const {
+    const Point offset = scrollView_->contentOffset();
+    return Rect::make(offset.x, offset.y, bounds().size.width, bounds().size.height);
+}
+
+Rect WebView::rowRect(long row) const {
+    const double top = double(row) * kTileHeight;
+    const double height = std::min(kTileHeight, std::max(0.0, summary_->height) - top);
+    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    return Rect::make(0, top, width, std::max(0.0, height));
+}
+
+double WebView::clampedTileScale() const {
+    // A row's pixels within what a tile may hold.
+    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    const double most = std::min(
+        {double(PageAnswerLimits::kMaxTileSide) / width, double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
+         std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99});
+    return std::clamp(tileScale_, PageAnswerLimits::kMinScale, std::min(most, PageAnswerLimits::kMaxScale));
+}
+
+std::vector<long> WebView::wantedRows() const {
+    std::vector<long> rows;
+    if (!summary_ || summary_->height <= 0 || bounds().size.width <= 0) return rows;
+    const Rect shown = visibleRect();
+    const double screen = std::max(1.0, shown.height());
+    // A last sliver of the page too thin for a pixel at the scale is no row to paint.
+    const double scale = clampedTileScale();
+    long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
+    if (last >= 0 && PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, scale) < 1) --last;
+    if (last < 0) return rows;
+    const auto rowOf = [&](double y) { return std::clamp(long(std::floor(y / kTileHeight)), 0L, last); };
+    const long top = rowOf(shown.minY()), bottom = rowOf(std::max(shown.minY(), shown.maxY() - 1e-6));
+    const long above = rowOf(shown.minY() - screen), below = rowOf(shown.maxY() + screen);
+    // What shows first, then the screen below, then the one above; within kMaxTileBytes.
+    const double rowBytes = std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * scale) *
+                            std::ceil(kTileHeight * scale) * 4;
+    const auto add = [&](long row) {
+        if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes) || rows.empty()) rows.push_back(row);
+    };
+    for (long row = top; row <= bottom; ++row) add(row);
+    for (long row = bottom + 1; row <= below; ++row) add(row);
+    for (long row = top - 1; row >= above; --row) add(row);
+    return rows;
+}
+
+bool WebView::isCurrent(const Tile& tile) const {
+    return tile.layout == layoutNumber_ && std::abs(tile.scale - clampedTileScale()) <= 1e-6;
+}
+
+long WebView::nextRowToPaint(bool visibleOnly) const {
+    const Rect shown = visibleRect();
+    for (long row : wantedRows()) {
+        if (visibleOnly && !rowRect(row).intersects(shown)) continue;
+        auto found = tiles_.find(row);
+        if (found == tiles_.end() || !isCurrent(found->second)) return row;
+    }
+    return -1;
+}
+
+bool WebView::isPainted() const {
+    if (!summary_) return true;
+    if (loading_ || rendering_.waiting) return false;
+    return nextRowToPaint(true) < 0;
+}
+
+size_t WebView::tileBytes() const {
+    size_t bytes = 0;
+    for (const auto& [row, tile] : tiles_)
+        if (tile.image) bytes += tile.image->pixels().size() * sizeof(uint32_t);
+    return bytes;
+}
+
+void WebView::dropTilesNotWanted() {
+    const std::vector<long> wanted = wantedRows();
+    std::erase_if(tiles_, [&](const auto& entry) {
+        return std::find(wanted.begin(), wanted.end(), entry.first) == wanted.end();
+    });
+    // The rows wanted fit the bound at the scale asked for; tiles of another scale may not: those
+    // go first, then the rows wanted last.
+    size_t bytes = tileBytes();
+    const auto drop = [&](long row) {
+        auto found = tiles_.find(row);
+        if (found == tiles_.end() || !found->second.image) return;
+        bytes -= found->second.image->pixels().size() * sizeof(uint32_t);
+        tiles_.erase(found);
+    };
+    for (auto row = wanted.rbegin(); row != wanted.rend() && bytes > kMaxTileBytes; ++row)
+        if (auto found = tiles_.find(*row); found != tiles_.end() && !isCurrent(found->second)) drop(*row);
+    for (auto row = wanted.rbegin(); row != wanted.rend() && bytes > kMaxTileBytes; ++row) drop(*row);
+}
+
+std::string WebView::linkAt(Point point) const {
+    if (!summary_) return {};
+    const auto& links = summary_->links;
+    for (auto link = links.rbegin(); link != links.rend(); ++link)
+        if (link->box.contains(point)) return link->address;
+    return {};
 }
 
 std::string WebView::pageText() const {
-    if (shown_) return shown_->text;
+    if (summary_) return summary_->text;
     if (std::dynamic_pointer_cast<Label>(pageView_)) return shownText_;
     return {};
 }
@@ -820,25 +1085,28 @@ void WebView::clearPage() {
     cancelPictures();
     if (pageView_) pageView_->removeFromSuperview();
     pageView_.reset();
-    shown_.reset();
+    summary_.reset();
+    tiles_.clear();
     shownText_.clear();
-    pictures_.clear();
-    picturesSized_.clear();
-    picturesFetched_ = 0;
-    picturePixels_ = 0;
-    pictureBudgetSpent_ = false;
+    pictureBytes_.clear();
+    pictureBytesHeld_ = 0;
+    picturesToSend_.clear();
+    picturesWanted_.clear();
 }
 
-void WebView::showLaidOut(std::shared_ptr<const PageDisplayList> page) {
-    shown_ = page;
-    if (auto view = std::dynamic_pointer_cast<PageView>(pageView_)) {
+void WebView::showLaidOut(std::shared_ptr<const PageSummary> page) {
+    summary_ = std::move(page);
+    // Every tile is of an earlier layout now: each shows until its new paint comes.
+    ++layoutNumber_;
+    if (std::dynamic_pointer_cast<PageView>(pageView_)) {
         // The same load laid out again: the page stays where it was scrolled to.
-        view->setPage(std::move(page));
         layoutSubviews();
+        pageView_->setNeedsDisplay();
         return;
     }
     if (pageView_) pageView_->removeFromSuperview();
-    auto view = std::make_shared<PageView>(*this, std::move(page));
+    tiles_.clear();
+    auto view = std::make_shared<PageView>(*this);
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<PageView> weakView = view;
     auto tap = std::make_shared<TapGestureRecognizer>([this, alive, weakView](GestureRecognizer& recognizer) {
@@ -846,7 +1114,8 @@ void WebView::showLaidOut(std::shared_ptr<const PageDisplayList> page) {
         auto shown = weakView.lock();
         if (!living || !*living || !shown || shown != pageView_ || recognizer.state() != GestureState::Ended)
             return;
-        const std::string link = shown->painter().linkAt(recognizer.locationInView(shown.get()));
+        // The summary's boxes: a tap asks nothing of the renderer.
+        const std::string link = linkAt(recognizer.locationInView(shown.get()));
         if (!link.empty()) followLink(link);
     });
     tap->setCancelsTouchesInView(false);
@@ -858,24 +1127,14 @@ void WebView::showLaidOut(std::shared_ptr<const PageDisplayList> page) {
     layoutSubviews();
 }
 
-void WebView::showPicture(std::shared_ptr<const Image> picture) {
-    clearPage();
-    auto imageView = std::make_shared<ImageView>();
-    imageView->setImage(std::move(picture));
-    imageView->setContentMode(ContentMode::ScaleAspectFit);
-    pageView_ = imageView;
-    scrollView_->addSubview(pageView_);
-    scrollView_->setContentOffset(scrollView_->minContentOffset());
-    setNeedsLayout();
-}
-
 void WebView::showAsText(bool finishEvenWithoutText) {
     // The text is read from the body off the main thread, then laid out cut to what a label shows.
     auto body = std::make_shared<std::string>(body_);
     std::weak_ptr<bool> alive = alive_;
     const unsigned long generation = generation_;
     base::globalQueue().async([this, alive, generation, body, finishEvenWithoutText] {
-        auto text = std::make_shared<std::string>(shownText(textOfPage(*body)));
+        const bool picture = Image::hasPictureSignature(*body);
+        auto text = std::make_shared<std::string>(picture ? std::string() : shownText(textOfPage(*body)));
         base::mainQueue().async([this, alive, generation, text, finishEvenWithoutText] {
             if (!lives(alive) || generation != generation_) return;
             clearPage();
@@ -903,88 +1162,58 @@ void WebView::showText(std::string text, bool finishEvenWithoutText) {
     finishLoad();
 }
 
-ImageBox WebView::pictureBox() const {
-    const Size size = bounds().size;
-    return size.width > 0 && size.height > 0 ? ImageBox(size) : ImageBox(Screen::main().bounds().size);
-}
-
-uint64_t WebView::picturePixelBudget() {
-    const Screen& screen = Screen::main();
-    return uint64_t(kPictureBudgetScreens * screen.bounds().width() * screen.bounds().height() *
-                    screen.scale() * screen.scale());
-}
-
-std::shared_ptr<const Image> WebView::pictureAt(const std::string& url) const {
-    auto found = pictures_.find(url);
-    return found == pictures_.end() ? nullptr : found->second;
-}
-
 void WebView::fetchPictures() {
-    if (pictureBudgetSpent_) return;
-    for (const auto& picture : shown_->pictures) {
-        auto [known, added] = picturesSized_.try_emplace(picture.address, picture.sized);
-        known->second = picture.sized;
-        if (!added || !isWebAddress(picture.address)) continue;
-        if (picturesFetched_ >= kMaxPictures) break;
-        ++picturesFetched_;
+    for (const auto& picture : summary_->pictures) {
+        if (picturesWanted_.size() >= kMaxPictures) break;
+        if (!isWebAddress(picture.address) || !picturesWanted_.insert(picture.address).second) continue;
         picturesToFetch_.push_back(picture.address);
     }
     startDownloads();
 }
 
-void WebView::pictureArrived(const std::string& url, std::shared_ptr<const Image> image) {
-    const uint64_t pixels = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight());
-    if (picturePixels_ + pixels > picturePixelBudget()) {
-        // The page has had its share: what has not come keeps its place empty, and nothing more
-        // is fetched or decoded for it.
-        pictureBudgetSpent_ = true;
+void WebView::pictureArrived(const std::string& url, std::string bytes) {
+    if (bytes.empty() || bytes.size() > PageAnswerLimits::kMaxPictureBytes || pictureBytes_.count(url))
+        return;
+    if (pictureBytesHeld_ + bytes.size() > kMaxPictureBytesInAll) {
+        // The page's share spent: what has not come keeps its place empty, and nothing more is
+        // fetched for it.
         cancelPictures();
         return;
     }
-    picturePixels_ += pixels;
-    const Size size = image->size();
-    pictures_[url] = std::move(image);
-    if (pageView_) pageView_->setNeedsDisplay();
-    if (picturesSized_[url]) return;
-    // Its size makes room for it: the page is laid out again, the last layout shown meanwhile.
-    rendering_.pictureSizes[url] = size;
-    layOutAgain();
+    pictureBytesHeld_ += bytes.size();
+    pictureBytes_[url] = std::make_shared<const std::string>(std::move(bytes));
+    picturesToSend_.push_back(url);
+    pump();
 }
 
 void WebView::cancelPictures() {
-    // Moved out first: a memory hit completes inside the loop of startDownloads, and this may
-    // be called from a completion.
-    const auto slots = std::move(pictureSlots_);
-    pictureSlots_.clear();
     picturesToFetch_.clear();
-    for (const auto& [slot, url] : slots) ImageLoader::shared().cancelImageLoads(*slot);
+    // Taken out first: a cancel may call its done at once, which then finds nothing.
+    const Downloads cancelled = std::move(pictureDownloads_);
+    pictureDownloads_.clear();
+    for (const auto& [number, cancel] : cancelled)
+        if (cancel) cancel();
 }
 
 void WebView::layOutAgain() {
-    if (!shown_ || loading_ || !renderer_) return;
-    if (rendering_.inFlight) {
-        rendering_.waiting = true;
-        return;
-    }
-    sendJob(false);
+    if (!summary_ || loading_ || !renderer_) return;
+    rendering_.waiting = true;
+    pump();
 }
 
 void WebView::layoutSubviews() {
-    // Pictures cancelled from outside are asked for again.
-    if (!pictureSlots_.empty()) startDownloads();
     const Rect area{{0, 0}, bounds().size};
     scrollView_->setFrame(area);
     if (!pageView_) return;
-    if (shown_) {
-        const double height = std::max(0.0, shown_->height);
+    if (summary_) {
+        const double height = std::max(0.0, summary_->height);
         pageView_->setFrame({{0, 0}, {area.size.width, height}});
         scrollView_->setContentSize({area.size.width, height});
-        if (area.size != rendering_.laidOutSize) layOutAgain();
-        return;
-    }
-    if (std::dynamic_pointer_cast<ImageView>(pageView_)) {
-        pageView_->setFrame(area);
-        scrollView_->setContentSize(area.size);
+        if (area.size != rendering_.laidOutSize) {
+            layOutAgain();
+        } else {
+            pump();
+        }
         return;
     }
     constexpr double kMargin = 15;

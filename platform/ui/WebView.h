@@ -6,12 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/ui/PageDisplayList.h"
-#include "platform/ui/PageDrawCost.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/View.h"
 
@@ -21,9 +21,8 @@ class Timer;
 
 namespace ui {
 
+class Canvas;
 class Image;
-class ImageBox;
-class ImageView;
 class ScrollView;
 class WebView;
 
@@ -59,61 +58,70 @@ struct WebPage {
 using ScriptArgument = std::variant<double, std::string>;
 
 // A headless page view: it fetches a page through its loader (the app gives it one that speaks
-// HTTP), keeps the body and answers "document.title" from the page's <title>. A loaded picture
-// shows fitted to its width; a page is laid out with its styles at the view's width in a scroll
-// view. Style sheets the page links (http and https) are fetched through the same loader before
-// the load finishes; the page's pictures come through ImageLoader afterwards and show as they
-// arrive, never holding the load up. A page beyond the layout's limits, or whose layout runs out
-// of its budget, shows its text as plain lines. Only http and https addresses are opened;
-// anything else fails as an unsupported address. A tap on a link asks the delegate as any load
-// does and then opens it if it is a web address (script and local links open nothing). The
-// delegate hears start, finish and failure on the main thread.
+// HTTP), keeps the body and answers "document.title" from the page's <title>. A page is laid
+// out with its styles at the view's width and painted in the page renderer, and shows as the
+// tiles of pixels it paints, in a scroll view; a page that is a picture is decoded, fitted into
+// the view and painted there too. Style sheets the page links (http and https) are fetched
+// through the same loader before the load finishes; the page's pictures are fetched through it
+// afterwards, their bytes sent to the renderer, and show as they arrive, never holding the load
+// up. A page beyond the layout's limits, or whose layout runs out of its budget, shows its text
+// as plain lines. Only http and https addresses are opened; anything else fails as an
+// unsupported address. A tap on a link asks the delegate as any load does and then opens it if
+// it is a web address (script and local links open nothing). The delegate hears start, finish
+// and failure on the main thread; the finish comes when the page is laid out, before it is
+// painted (isPainted tells when what shows is).
 //
 // What one page load may cost the app, whatever the page's shape:
-// - Pages are parsed, styled and laid out in the page renderer, a process of their own
-//   (PageRenderer.h), never in the app. Its jobs go out and its answers come back, read and
-//   checked (readPageAnswer), on a thread of the renderer's; the page's title is read, a picture
-//   decoded (within the view's pixels) and a failed page's text read off the main thread too.
-// - The main thread's share: once per answer, an index of its items by position (linear in the
-//   answer, which PageAnswerLimits bounds); per draw, what the rectangle drawn shows of the items
-//   that meet it, however large they are (PagePainter.h), with the Pango layouts of a screen's
-//   runs kept for its next draws; per tap, one pass over the links' boxes; for a page shown as
-//   text, a label of at most kMaxShownTextBytes. The reader (and the renderer before it) works
-//   out the most a draw of any one screen of the answer may do, counted (items, runs,
-//   characters and the fonts and glyphs they may need, areas filled and painted, clipped
-//   stroke lengths, dashes, curves), and refuses a page past pagedraw::kBudget (PageDrawCost.h):
-//   such a page shows as text. One draw of a 375 x 667 screen at scale 2 then stays within
-//   about 50 ms in a Release build, whatever the answer holds. The painter keeps the layouts of
-//   PagePainter::kMaxKeptLayouts runs at most, and reduced copies of the pictures it draws
-//   small (a third of their pixels at most).
+// - Pages are parsed, styled, laid out and painted, and their pictures decoded, in the page
+//   renderer, a process of their own (PageRenderer.h), never in the app. Its jobs go out and its
+//   answers come back, read and checked (readPageAnswer), on a thread of the renderer's; the
+//   page's title and a failed page's text are read off the main thread too. The app keeps a
+//   summary of the laid-out page (PageSummary: its size, background colour, links, pictures'
+//   addresses and text) and the tiles painted.
+// - Tiles: the view asks for the rows of kTileHeight points, at the view's width and the scale
+//   it was last drawn at (the screen's before its first draw), that meet what shows and a screen
+//   above and below it, when the page is laid out and whenever it scrolls; at most one job is
+//   out with the renderer at a time (what shows first, then pictures, then the screens around),
+//   and each next paint is chosen from where the view is then, so after a fling the newest place
+//   wins. What is not painted yet shows the page's background colour; a tile of an earlier
+//   layout or scale shows until its new paint comes. The tiles held are those of the rows wanted
+//   (three screens and two rows; about 15 MB for the phone's screen at scale 2), and never more
+//   than kMaxTileBytes, tiles of an earlier scale included (they go first); a memory warning
+//   drops the tiles of views that are not in a window.
+// - The main thread's share: per draw, a copy of the pixels of the tiles that meet the
+//   rectangle drawn (lastTileDraw); per answer, the summary or the tile read on the renderer's
+//   thread; per tap, one pass over the links' boxes; for a page shown as text, a label of at
+//   most kMaxShownTextBytes. No page is refused for what painting it costs: the renderer's
+//   deadline and memory cap bound a paint as they bound a layout.
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
 //   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
 //   style sheets it fetched (each cut to kMaxStyleSheetBytes as it comes, kMaxStyleSheetBytesInAll
-//   in all, at most kMaxStyleSheets of them; only the part kept is held), one answer of the renderer
-//   (PageAnswerLimits::kMaxAnswerBytes at most) and the page drawn from it, its pictures
-//   (kPictureBudgetScreens screens of pixels) and the text shown when it fails.
+//   in all, at most kMaxStyleSheets of them; only the part kept is held), the bytes of its
+//   pictures (each at most net::kMaxImageBodyBytes, kMaxPictureBytesInAll in all, kept to be sent
+//   again to a fresh renderer), its summary, its tiles, and the text shown when it fails.
 // - While they come: at most kMaxDownloads downloads of the view in flight at once (its style
-//   sheets, each ended at kMaxStyleSheetBytes, then its pictures, each at most
-//   net::kMaxImageBodyBytes); a picture counts from its request until it is decoded. A picture's
-//   bytes wait for a decoder and are decoded within the decode pool's budget, shared by the
-//   whole app (net::kImageDecodeBudgetBytes, 128 MB: bytes being read, waiting and decoded, and
-//   what their decoding holds, passed by at most one decode's cost; ImageFetcher.h). Once the
-//   page's pictures have spent their budget nothing more is fetched for it, and a new load
-//   cancels the pictures still to come. A stopped
-//   or replaced load, and a view that goes, cancel their page's and style sheets' downloads,
-//   which leave the count at once; pictures cancelled from outside (ImageLoader::cancelAll)
-//   leave it too, and are asked for again when the view next lays out or a download ends.
+//   sheets, each ended at kMaxStyleSheetBytes, then its pictures, at most kMaxPictures of them,
+//   each ended at net::kMaxImageBodyBytes or sooner at what kMaxPictureBytesInAll leaves: a
+//   longer one fails, holding nothing). They never enter the app's picture decoder (ImageLoader):
+//   the renderer decodes them, within the view's box and PageBuilder::kPictureBudgetScreens
+//   screens of pixels, and paints what shows them again. A stopped or replaced load, and a view
+//   that goes, cancel their page's, style sheets' and pictures' downloads, which leave the count
+//   at once.
 // - Time: the style sheets of a load wait kStyleSheetShareOfDeadline of the load's deadline
 //   (PageRendererLimits::deadlineSeconds) at most in all, on the app's clock, and the wait counts
 //   against that deadline; past it the sheets still out are cancelled and the page is laid out
-//   with those that came.
-// - The renderer may use PageRendererLimits (resident memory, the load's deadline, CPU, and
+//   with those that came. Each later job (a layout, a picture, a paint) has the whole deadline.
+// - The renderer may use PageRendererLimits (resident memory, the job's deadline, CPU, and
 //   without a sanitizer its address space); past them it is killed. A renderer that dies, is
-//   killed or answers what the reader refuses costs that page only: before the load finished
-//   the page shows as plain text and the delegate hears the finish, or, when the page has no
-//   text, the failure kCannotShowPage (never both); after it finished (a new layout for a
-//   picture or a new size) the page shows as plain text and the delegate hears nothing more.
-//   The next page gets a fresh renderer.
+//   killed or answers what the reader (or the view: a tile it did not ask for) refuses costs that
+//   page only: before the load finished the page shows as plain text and the delegate hears the
+//   finish, or, when the page has no text, the failure kCannotShowPage (never both); after it
+//   finished (a paint, a picture, a new layout) the page shows as plain text and the delegate
+//   hears nothing more. The next page gets a fresh renderer. A renderer retired for its CPU use
+//   (PageRendererLimits::retireAfterCpuSeconds) or by the view is no fault of the page: a fresh
+//   one lays the page out again and is sent its pictures, the tiles shown kept meanwhile. A page
+//   that wears out three fresh renderers so is as costly as one past its deadline: it shows as
+//   plain text.
 // - One renderer is started when a load begins (while the page is fetched) and kept by the view
 //   between jobs for the pages of one origin; a page of another origin, or a load begun while a
 //   job runs, gets a fresh one.
@@ -191,19 +199,31 @@ class WebView : public View {
     [[nodiscard]] static std::string textOfPage(const std::string& html);
 
     void layoutSubviews() override;
-    // What shows the loaded page, inside scrollView(): an image view, the laid-out page or a
-    // label of plain text; none before a page has loaded.
+    // What shows the loaded page, inside scrollView(): the laid-out page's tiles or a label of
+    // plain text; none before a page has loaded.
     [[nodiscard]] std::shared_ptr<View> pageView() const { return pageView_; }
     [[nodiscard]] std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
-    // The laid-out page shown (its height, its pictures' and links' boxes, its text runs with
-    // their fonts), as the renderer last laid it out; null for a picture, a page shown as text,
-    // or before a load.
-    [[nodiscard]] const PageDisplayList* shownPage() const { return shown_.get(); }
-    // What the last draw of the laid-out page did (PagePainter::lastDraw); nothing before the
-    // page shown was drawn or when it is not a laid-out page.
-    [[nodiscard]] PageDrawWork lastPageDraw() const;
-    // A job is out with the page's renderer (building the page, or laying it out again).
+    // What the view keeps of the laid-out page shown (its size, background, links, pictures and
+    // text), as the renderer last laid it out; null for a page shown as text, or before a load.
+    [[nodiscard]] const PageSummary* shownPage() const { return summary_.get(); }
+    // Whether what shows is painted: the tiles that meet the view's bounds are all there, of
+    // the last layout and at the scale asked for. True when no laid-out page shows.
+    [[nodiscard]] bool isPainted() const;
+    // A job is out with the page's renderer (building the page, laying it out again, taking a
+    // picture or painting).
     [[nodiscard]] bool isRendering() const { return rendering_.inFlight; }
+    // What the last draw of the page did: the tiles it copied and their pixels.
+    struct TileDraw {
+        size_t tiles = 0;
+        uint64_t pixels = 0;
+    };
+    [[nodiscard]] TileDraw lastTileDraw() const { return lastTileDraw_; }
+    // The tiles held, and the bytes of their pixels; the paints sent so far (tests count them).
+    [[nodiscard]] size_t tileCount() const { return tiles_.size(); }
+    [[nodiscard]] size_t tileBytes() const;
+    [[nodiscard]] size_t paintsSent() const { return paintsSent_; }
+    // The scale tiles are asked at: the screen's, then that of the view's last draw.
+    [[nodiscard]] double tileScale() const { return tileScale_; }
     // The text a reader sees in the page shown ("" for a picture).
     [[nodiscard]] std::string pageText() const;
     // The limits of the renderers this view starts from now on.
@@ -212,7 +232,14 @@ class WebView : public View {
     static constexpr size_t kMaxStyleSheets = 16;
     static constexpr size_t kMaxPictures = 64;
     static constexpr size_t kMaxDownloads = 4;
-    // The view's style sheets and pictures being fetched (a picture until it is decoded).
+    // The bytes of a page's pictures the view keeps for its renderer, in all, and those it keeps
+    // now. A picture's download ends at net::kMaxImageBodyBytes, or sooner at what this leaves.
+    static constexpr size_t kMaxPictureBytesInAll = 32 * 1024 * 1024;
+    [[nodiscard]] size_t pictureBytesHeld() const { return pictureBytesHeld_; }
+    // Tiles: rows this tall, and the most bytes of pixels a view holds.
+    static constexpr double kTileHeight = 256;
+    static constexpr size_t kMaxTileBytes = 32 * 1024 * 1024;
+    // The view's style sheets and pictures being fetched.
     [[nodiscard]] size_t downloadsInFlight() const;
     // The bytes the style sheets fetched for the page hold (their buffers, not only their text).
     [[nodiscard]] size_t heldStyleSheetBytes() const;
@@ -225,15 +252,10 @@ class WebView : public View {
     // A page shown as plain text shows at most this much of it, cut at a character with a "…".
     static constexpr size_t kMaxShownTextBytes = 64 * 1024;
     [[nodiscard]] static std::string shownText(std::string text);
-    // A page's pictures are decoded for the view's box (ImageBox) and together hold at most the
-    // pixels of kPictureBudgetScreens screens at the screen's scale (32 MB on the phone): once a
-    // picture would pass that, it and every picture still to come keep their place empty and
-    // nothing more is fetched for the page.
-    static constexpr double kPictureBudgetScreens = 8;
-    [[nodiscard]] static uint64_t picturePixelBudget();
 
   private:
     class PageView;
+    class Watcher;
     using Downloads = std::map<unsigned long, Cancel>;
     // The renderer's work on the current load.
     struct Rendering {
@@ -247,15 +269,41 @@ class WebView : public View {
         size_t sheetsWaiting = 0;               // of the round, not yet come
         double roundStarted = 0;                // uptime
         double sheetTimeLeft = 0;               // of the part of the deadline sheets may wait
-        std::map<std::string, Size> pictureSizes;
-        Size laidOutSize{-1, -1};  // of the last job sent
+        Size laidOutSize{-1, -1};               // of the last layout sent
+        int freshRenderers = 0;                 // started for the page after one was retired
+        bool ended = false;  // its renderer failed: nothing more is sent, its text is on its way
     };
+    // A row of the page painted: its pixels, the layout and scale they are of.
+    struct Tile {
+        Rect rect;
+        double scale = 0;
+        uint64_t layout = 0;
+        bool failed = false;  // its paint met an error: it shows the background
+        std::shared_ptr<const Image> image;
+    };
+    // What the one job out is.
+    enum class Job : uint8_t { kLayout, kPicture, kPaint };
     void fail(const WebViewError& error);
     void beginLoad(const std::string& url);
     void pageArrived(unsigned long generation, std::string body);
     void startRendering();
+    // Sends what the renderer is to do next, when nothing is out: a layout waiting, the tiles of
+    // what shows, pictures, then the tiles around.
+    void pump();
+    // Makes sure a usable renderer holds the page; false when a layout had to go out first.
+    bool rendererHoldsPage();
     void sendJob(bool mayAskForStyleSheets);
-    void jobAnswered(unsigned long generation, PageRenderer::Result result);
+    void send(PageJob job, Job kind);
+    // What a job out asked for: a paint's rectangle and scale, and the layout it was sent for.
+    struct Asked {
+        Rect rect;
+        double scale = 1;
+        uint64_t layout = 0;
+    };
+    void jobAnswered(unsigned long generation, Job kind, const Asked& asked, PageRenderer::Result result);
+    void tileArrived(const Asked& asked, PageAnswer& answer);
+    // That renderer is done: the page shows as text, the next one gets a fresh renderer.
+    void rendererFailed();
     void fetchStyleSheets(const std::vector<std::string>& links);
     void styleSheetArrived(const std::string& link, WebPage page);
     // The round of style sheets ends: the wait is charged, the sheets still out are cancelled
@@ -268,8 +316,7 @@ class WebView : public View {
                   std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();
-    void showLaidOut(std::shared_ptr<const PageDisplayList> page);
-    void showPicture(std::shared_ptr<const Image> picture);
+    void showLaidOut(std::shared_ptr<const PageSummary> page);
     // The page as plain text; finish: the load ends with it (when it has text, or always).
     void showAsText(bool finishEvenWithoutText);
     void showText(std::string text, bool finishEvenWithoutText);
@@ -277,42 +324,57 @@ class WebView : public View {
     void clearPage();
     void followLink(const std::string& url);
     void fetchPictures();
-    void pictureArrived(const std::string& url, std::shared_ptr<const Image> image);
+    void pictureArrived(const std::string& url, std::string bytes);
     void cancelPictures();
     void layOutAgain();
-    [[nodiscard]] ImageBox pictureBox() const;
-    [[nodiscard]] std::shared_ptr<const Image> pictureAt(const std::string& url) const;
+    // Tiles: the rows wanted now, what shows first; the row painted next (-1 for none).
+    [[nodiscard]] Rect visibleRect() const;
+    [[nodiscard]] Rect rowRect(long row) const;
+    [[nodiscard]] double clampedTileScale() const;
+    [[nodiscard]] std::vector<long> wantedRows() const;
+    [[nodiscard]] bool isCurrent(const Tile& tile) const;
+    [[nodiscard]] long nextRowToPaint(bool visibleOnly) const;
+    void dropTilesNotWanted();
+    void drawTiles(Canvas& canvas, const Rect& rect) const;
+    void scaleDrawn(double scale);
+    void memoryWarning();
+    [[nodiscard]] std::string linkAt(Point point) const;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::map<std::string, PageFunction> pageFunctions_;
     Loader loader_;
     std::string url_;
+    // The page shown, and the address it came from (that of a later load that failed is not).
     std::string body_;
+    std::string pageURL_;
     std::string title_;
     std::shared_ptr<ScrollView> scrollView_;
+    std::shared_ptr<Watcher> watcher_;
     std::shared_ptr<View> pageView_;
-    std::shared_ptr<const PageDisplayList> shown_;
+    std::shared_ptr<const PageSummary> summary_;
+    uint64_t layoutNumber_ = 0;  // of the summary shown: tiles of another are stale
     std::string shownText_;
     PageRendererLimits rendererLimits_;
     std::shared_ptr<PageRenderer> renderer_;
     Rendering rendering_;
-    std::map<std::string, std::shared_ptr<const Image>> pictures_;
-    std::map<std::string, bool> picturesSized_;
-    // The pictures being fetched, by the slot each loads into, until its load completes. One
-    // cancelled from outside calls nothing: it stays until startDownloads finds that ImageLoader
-    // no longer loads it, and is asked for again.
-    std::map<std::shared_ptr<ImageView>, std::string> pictureSlots_;
+    std::map<long, Tile> tiles_;
+    double tileScale_ = 0;
+    mutable TileDraw lastTileDraw_;
+    size_t paintsSent_ = 0;
+    // The pictures' bytes kept for the renderer, and those it has not been sent yet.
+    std::map<std::string, std::shared_ptr<const std::string>> pictureBytes_;
+    size_t pictureBytesHeld_ = 0;
+    std::deque<std::string> picturesToSend_;
+    std::set<std::string> picturesWanted_;     // of the page shown, asked for or to be
     std::deque<std::string> picturesToFetch_;  // not yet asked for
-    size_t picturesFetched_ = 0;               // of the page shown, asked for or to be
-    // The downloads of the page and of its style sheets under way, by number: what cancels each
-    // (empty until the loader has handed it back). A download's done finds its entry, or drops
-    // its answer.
+    // The downloads of the page, its style sheets and its pictures under way, by number: what
+    // cancels each (empty until the loader has handed it back). A download's done finds its
+    // entry, or drops its answer.
     Downloads pageDownload_;
     Downloads sheetDownloads_;
+    Downloads pictureDownloads_;
     unsigned long lastDownload_ = 0;
     std::shared_ptr<base::Timer> styleSheetTimer_;  // the end of the sheets' wait
     bool startingDownloads_ = false;
-    uint64_t picturePixels_ = 0;  // the decoded pixels the page shown holds
-    bool pictureBudgetSpent_ = false;
     bool loading_ = false;
     // Tells a loader's or renderer's answer whether it still belongs to the current load.
     unsigned long generation_ = 0;

@@ -1,5 +1,6 @@
-// The page renderer's process: reads jobs from its channel (descriptor 3), builds and lays out
-// each page with PageBuilder and answers it, until the channel ends. It lives under the limits
+// The page renderer's process: reads jobs from its channel (descriptor 3), builds, lays out and
+// paints each page and decodes its pictures with PageBuilder, and answers each job, until the
+// channel ends. It lives under the limits
 // the app gives it (PageRenderer.h), without the rights it does not need (RendererRights.h); the
 // app kills it at the rest.
 #include <signal.h>
@@ -34,7 +35,14 @@ const char* __asan_default_options() {
 }
 // Every report of the run, as the test programs have them; the program then ends with 66.
 const char* __tsan_default_options() {
-    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":halt_on_error=0:second_deadlock_stack=1";
+    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB
+           ":halt_on_error=0:second_deadlock_stack=1:print_suppressions=0";
+}
+// cairo's glyph cache takes a font's lock and its own in either order (one font's glyphs made
+// while another's are evicted), which ThreadSanitizer takes for a cycle even on one thread. Here
+// only the main thread uses cairo, so no two threads ever hold them across each other.
+const char* __tsan_default_suppressions() {
+    return "deadlock:libcairo.so\n";
 }
 const char* __lsan_default_suppressions() {
     return base::kProcessLifetimeLeaks;
@@ -48,8 +56,8 @@ const char* __lsan_default_options() {
 namespace {
 
 constexpr int kChannel = 3;
-// A job carries a page of the layout's limits and the style sheets the app fetched for it.
-constexpr size_t kMostJobBytes = 64 * 1024 * 1024;
+// A buffer kept from one job to the next holds at most this much: a tile's answer.
+constexpr size_t kKeptBufferBytes = ui::PageAnswerLimits::kMaxTilePixels * 4 + 4096;
 
 bool readAll(char* into, size_t bytes) {
     while (bytes > 0) {
@@ -115,9 +123,21 @@ int main(int argc, char** argv) {
     limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
     limit(RLIMIT_FSIZE, 0, 0);
     limit(RLIMIT_CORE, 0, 0);
-    // The fonts are opened before the first job, at their cost and not a page's.
-    static_cast<void>(
-        ui::PageBuilder().answer(ui::PageJob{0, true, "<p>字 x</p>", "", {}, false, {}, 375, 667}));
+    // The fonts are opened, and a page painted, before the first job, at their cost and not a
+    // page's.
+    {
+        ui::PageBuilder warm;
+        ui::PageJob job;
+        job.hasContent = true;
+        job.body = "<p>字 x</p>";
+        job.width = 375;
+        job.height = 667;
+        static_cast<void>(warm.answer(job));
+        job.kind = ui::PageJob::Kind::kPaint;
+        job.rect = ui::Rect::make(0, 0, 64, 32);
+        job.scale = 2;
+        static_cast<void>(warm.answer(job));
+    }
     if (!ui::kSanitizedBuild) {
         const auto bytes = rlim_t(argument(argc, argv, "--address-space-bytes", 1L << 30));
         limit(RLIMIT_AS, bytes, bytes);
@@ -138,16 +158,20 @@ int main(int argc, char** argv) {
     if (!writeAll(ui::encodePageReady())) return 0;
 
     ui::PageBuilder builder;
-    std::string frame;
+    // The job read and the answer written, each in a buffer kept from one job to the next.
+    std::string frame, answer;
     for (;;) {
         frame.resize(ui::kPageFrameHeaderBytes);
         if (!readAll(frame.data(), frame.size())) return 0;  // the app has ended or let it go
         const auto length = ui::pageFrameLength(frame);
-        if (!length || *length > kMostJobBytes) return 2;
+        if (!length || *length > ui::PageAnswerLimits::kMaxJobBytes) return 2;
         frame.resize(ui::kPageFrameHeaderBytes + *length);
         if (!readAll(frame.data() + ui::kPageFrameHeaderBytes, *length)) return 0;
         auto job = ui::readPageJob(frame);
         if (!job) return 2;
-        if (!writeAll(ui::encodePageAnswer(builder.answer(*job)))) return 0;
+        ui::encodePageAnswer(builder.answer(*job), answer);
+        if (!writeAll(answer)) return 0;
+        // A picture's job may be larger than any tile: its room is let go.
+        if (frame.capacity() > kKeptBufferBytes) std::string().swap(frame);
     }
 }

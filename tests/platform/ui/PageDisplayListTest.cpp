@@ -1,10 +1,11 @@
 // The format between the app and its page renderer: what the reader accepts is exactly what
-// the renderer may send, and anything else is refused whole.
+// the renderer may send (a page's summary, a tile's pixels), and anything else is refused whole.
 #include "platform/ui/PageDisplayList.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -13,173 +14,169 @@ namespace {
 
 using ui::PageAnswer;
 using ui::PageAnswerLimits;
-using ui::PageDisplayList;
+using ui::PageJob;
+using ui::PageSummary;
+using ui::PageTile;
 using ui::Rect;
 
-PageDisplayList everyKind() {
-    PageDisplayList page;
+PageSummary summary() {
+    PageSummary page;
     page.width = 375;
     page.height = 1200.5;
+    page.background = {250, 248, 240, 255};
     page.pictures = {{"http://e.com/a.png", true}, {"http://e.com/b.png", false}};
-    ui::PageTextRun run;
-    run.text = "珠宝";
-    run.family = ui::PageFontFamily::kMonospace;
-    run.size = 22;
-    run.weight = 700;
-    run.italic = true;
-    run.decoration = ui::PageTextRun::kUnderline | ui::PageTextRun::kOverline;
-    run.color = {1, 2, 3, 4};
-    run.box = Rect::make(-5, 10, 44, 30);
-    run.baseline = 34;
-    run.ascent = 20;
-    page.runs = {run};
-    ui::PageBackground background;
-    background.clip = Rect::make(0, 0, 343, 190);
-    background.radii.x[1] = 6;
-    background.radii.y[1] = 7;
-    background.color = {9, 8, 7, 255};
-    background.picture = "http://e.com/a.png";
-    background.tile = {343, 190};
-    background.origin = {16, 40};
-    background.repeat = ui::PageBackground::Repeat::kRepeatY;
-    page.backgrounds = {background};
-    ui::PageBorder border;
-    border.box = Rect::make(1, 2, 3, 4);
-    border.sides[2] = {2.5, ui::PageBorder::Style::kDashed, {5, 5, 5, 5}};
-    page.borders = {border};
-    page.markers = {{Rect::make(3, 4, 5, 5), ui::PageListMarker::Kind::kSquare, {0, 0, 0, 255}, ""}};
-    page.clips = {Rect::make(0, 0, 100, 100)};
-    page.items = {{ui::PageItem::Kind::kBackground, 0, -1},
-                  {ui::PageItem::Kind::kText, 0, 0},
-                  {ui::PageItem::Kind::kBorder, 0, -1},
-                  {ui::PageItem::Kind::kMarker, 0, 0}};
     page.links = {{Rect::make(10, 10, 50, 20), "http://e.com/next.html"}};
     page.text = "珠宝\n招聘";
     return page;
 }
 
-std::string pageAnswer(const PageDisplayList& page) {
-    return ui::encodePageAnswer(
-        {PageAnswer::Kind::kPage, 7, {}, std::make_shared<const PageDisplayList>(page)});
+std::shared_ptr<PageTile> tile(int width = 3, int height = 2) {
+    auto t = std::make_shared<PageTile>();
+    t->rect = Rect::make(0, 256, 1.5, 1);
+    t->scale = 2;
+    t->width = width;
+    t->height = height;
+    for (int i = 0; i < width * height; ++i) t->pixels.push_back(0xff000000u | uint32_t(i * 0x010203));
+    return t;
 }
 
-TEST(PageDisplayList, AnAnswerOfEveryKindOfItemReadsBackAsItWasSent) {
-    const auto read = ui::readPageAnswer(pageAnswer(everyKind()));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->kind, PageAnswer::Kind::kPage);
-    EXPECT_EQ(read->load, 7u);
-    ASSERT_TRUE(read->page);
-    const PageDisplayList& page = *read->page;
-    const PageDisplayList sent = everyKind();
-    EXPECT_EQ(page.height, 1200.5);
-    ASSERT_EQ(page.pictures.size(), 2u);
-    EXPECT_TRUE(page.pictures[0].sized);
-    EXPECT_FALSE(page.pictures[1].sized);
-    ASSERT_EQ(page.runs.size(), 1u);
-    EXPECT_EQ(page.runs[0].text, "珠宝");
-    EXPECT_EQ(page.runs[0].family, ui::PageFontFamily::kMonospace);
-    EXPECT_EQ(page.runs[0].weight, 700);
-    EXPECT_TRUE(page.runs[0].italic);
-    EXPECT_EQ(page.runs[0].decoration, sent.runs[0].decoration);
-    EXPECT_EQ(page.runs[0].color, sent.runs[0].color);
-    EXPECT_EQ(page.runs[0].box, sent.runs[0].box);
-    EXPECT_EQ(page.backgrounds[0].picture, "http://e.com/a.png");
-    EXPECT_EQ(page.backgrounds[0].radii.y[1], 7);
-    EXPECT_EQ(page.backgrounds[0].repeat, ui::PageBackground::Repeat::kRepeatY);
-    EXPECT_EQ(page.borders[0].sides[2].style, ui::PageBorder::Style::kDashed);
-    EXPECT_EQ(page.markers[0].kind, ui::PageListMarker::Kind::kSquare);
-    ASSERT_EQ(page.items.size(), 4u);
-    EXPECT_EQ(page.items[1].clip, 0);
-    EXPECT_EQ(page.links[0].address, "http://e.com/next.html");
-    EXPECT_EQ(page.text, "珠宝\n招聘");
+std::string summaryAnswer(const PageSummary& page) {
+    PageAnswer answer;
+    answer.kind = PageAnswer::Kind::kPage;
+    answer.load = 7;
+    answer.page = std::make_shared<const PageSummary>(page);
+    return ui::encodePageAnswer(answer);
+}
 
-    const auto sheets = ui::readPageAnswer(ui::encodePageAnswer(
-        {PageAnswer::Kind::kStyleSheets, 3, {"http://e.com/a.css", "http://e.com/b.css"}, {}}));
-    ASSERT_TRUE(sheets);
-    EXPECT_EQ(sheets->styleSheets.size(), 2u);
-    const auto refused = ui::readPageAnswer(ui::encodePageAnswer({PageAnswer::Kind::kRefused, 3, {}, {}}));
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->kind, PageAnswer::Kind::kRefused);
+std::string tileAnswer(const std::shared_ptr<PageTile>& t) {
+    PageAnswer answer;
+    answer.kind = PageAnswer::Kind::kTile;
+    answer.load = 7;
+    answer.tile = t;
+    return ui::encodePageAnswer(answer);
+}
+
+// The offset of the tile's width field in tileAnswer's frame: header, kind, load, rect, scale.
+constexpr size_t kTileWidthAt = ui::kPageFrameHeaderBytes + 1 + 8 + 4 * 8 + 8;
+
+void putU32(std::string& frame, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) frame[at + size_t(i)] = char((v >> (8 * i)) & 0xff);
+}
+
+TEST(PageDisplayList, AnswersOfEveryKindReadBackAsTheyWereSent) {
+    const auto page = ui::readPageAnswer(summaryAnswer(summary()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(page->load, 7u);
+    ASSERT_TRUE(page->page);
+    EXPECT_EQ(page->page->height, 1200.5);
+    EXPECT_EQ(page->page->background, (ui::PageColor{250, 248, 240, 255}));
+    ASSERT_EQ(page->page->pictures.size(), 2u);
+    EXPECT_FALSE(page->page->pictures[1].sized);
+    ASSERT_EQ(page->page->links.size(), 1u);
+    EXPECT_EQ(page->page->links[0].address, "http://e.com/next.html");
+    EXPECT_EQ(page->page->text, "珠宝\n招聘");
+    EXPECT_EQ(ui::encodePageAnswer(*page), summaryAnswer(summary()));
+
+    const auto painted = ui::readPageAnswer(tileAnswer(tile()));
+    ASSERT_TRUE(painted && painted->tile);
+    EXPECT_EQ(painted->tile->rect, Rect::make(0, 256, 1.5, 1));
+    EXPECT_EQ(painted->tile->scale, 2);
+    EXPECT_EQ(painted->tile->pixels, tile()->pixels);
+
+    for (const auto kind : {PageAnswer::Kind::kRefused, PageAnswer::Kind::kNoPage,
+                            PageAnswer::Kind::kPaintFailed, PageAnswer::Kind::kPictureRefused}) {
+        PageAnswer answer;
+        answer.kind = kind;
+        answer.load = 3;
+        const auto read = ui::readPageAnswer(ui::encodePageAnswer(answer));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->kind, kind);
+        EXPECT_EQ(read->load, 3u);
+    }
+    PageAnswer sheets;
+    sheets.kind = PageAnswer::Kind::kStyleSheets;
+    sheets.styleSheets = {"http://e.com/a.css"};
+    const auto read = ui::readPageAnswer(ui::encodePageAnswer(sheets));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->styleSheets, sheets.styleSheets);
+}
+
+// Whatever a renderer sends in a tile's pixels, they are valid premultiplied colours once read.
+TEST(PageDisplayList, ATilesPixelsAreOpaqueOnceRead) {
+    auto t = tile();
+    t->pixels = {0x00ffffffu, 0x10ff0000u, 0, 0x7f00ff00u, 0xffffffffu, 0x01020304u};
+    const auto read = ui::readPageAnswer(tileAnswer(t));
+    ASSERT_TRUE(read && read->tile);
+    for (size_t i = 0; i < t->pixels.size(); ++i)
+        EXPECT_EQ(read->tile->pixels[i], t->pixels[i] | 0xff000000u);
 }
 
 TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
-    const double inf = std::numeric_limits<double>::infinity();
+    const std::string good = summaryAnswer(summary());
+    const std::string goodTile = tileAnswer(tile());
+    const auto withSummary = [](const std::function<void(PageSummary&)>& change) {
+        PageSummary page = summary();
+        change(page);
+        return summaryAnswer(page);
+    };
+    const auto withTileField = [&](size_t field, uint32_t value) {
+        std::string frame = goodTile;
+        putU32(frame, kTileWidthAt + 4 * field, value);
+        return frame;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
-        const char* name;
-        std::function<void(PageDisplayList&)> change;
-    } cases[] = {
-        {"a font size above the largest",
-         [](PageDisplayList& p) { p.runs[0].size = PageAnswerLimits::kMaxFontSize + 1; }},
-        {"a font size of nothing", [](PageDisplayList& p) { p.runs[0].size = 0; }},
-        {"a weight beyond the scale", [](PageDisplayList& p) { p.runs[0].weight = 5000; }},
-        {"a family outside the set", [](PageDisplayList& p) { p.runs[0].family = ui::PageFontFamily(9); }},
-        {"a decoration unknown", [](PageDisplayList& p) { p.runs[0].decoration = 8; }},
-        {"a run's text past its bound",
-         [](PageDisplayList& p) { p.runs[0].text = std::string(PageAnswerLimits::kMaxRunBytes + 1, 'w'); }},
-        {"a coordinate far away", [](PageDisplayList& p) { p.runs[0].box.origin.y = 1e12; }},
-        {"an endless coordinate", [inf](PageDisplayList& p) { p.borders[0].box.origin.x = -inf; }},
-        {"a coordinate not a number", [nan](PageDisplayList& p) { p.runs[0].baseline = nan; }},
-        {"a negative width", [](PageDisplayList& p) { p.backgrounds[0].clip.size.width = -1; }},
-        {"a negative radius", [](PageDisplayList& p) { p.backgrounds[0].radii.x[0] = -3; }},
-        {"a border wider than any", [](PageDisplayList& p) { p.borders[0].sides[0].width = 1e6; }},
-        {"a border style unknown",
-         [](PageDisplayList& p) { p.borders[0].sides[1].style = ui::PageBorder::Style(7); }},
-        {"a repeat unknown",
-         [](PageDisplayList& p) { p.backgrounds[0].repeat = ui::PageBackground::Repeat(4); }},
-        {"a marker unknown", [](PageDisplayList& p) { p.markers[0].kind = ui::PageListMarker::Kind(4); }},
-        {"an item of no run", [](PageDisplayList& p) { p.items[1].index = 1; }},
-        {"an item of an unknown kind", [](PageDisplayList& p) { p.items[0].kind = ui::PageItem::Kind(4); }},
-        {"an item in a clip not sent", [](PageDisplayList& p) { p.items[1].clip = 1; }},
-        {"an item in a clip below none", [](PageDisplayList& p) { p.items[1].clip = -2; }},
-        {"an address past its bound",
-         [](PageDisplayList& p) {
-             p.links[0].address = std::string(PageAnswerLimits::kMaxAddressBytes + 1, 'a');
-         }},
-        {"a page taller than any", [](PageDisplayList& p) { p.height = 1e9; }},
-        {"a text past its bound",
-         [](PageDisplayList& p) { p.text = std::string(PageAnswerLimits::kMaxTextBytes + 1, 'x'); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PageDisplayList page = everyKind();
-        c.change(page);
-        EXPECT_FALSE(ui::readPageAnswer(pageAnswer(page)));
-    }
-
-    const std::string good = pageAnswer(everyKind());
-    ASSERT_TRUE(ui::readPageAnswer(good));
-    struct Bytes {
         const char* name;
         std::string frame;
     } frames[] = {
         {"no frame", ""},
-        {"another magic", "XQXP" + good.substr(4)},
+        {"a cut header", good.substr(0, 5)},
         {"a job's frame", good.substr(0, 4) + "J" + good.substr(5)},
-        {"cut short", good.substr(0, good.size() - 1)},
-        {"something after it", good + "x"},
-        {"a length of more than is there",
+        {"a cut payload", good.substr(0, good.size() - 1)},
+        {"bytes after the frame", good + "x"},
+        {"an unknown kind",
          [&] {
-             std::string longer = good;
-             longer[5] = char(uint8_t(longer[5]) + 1);
-             return longer;
+             std::string frame = good;
+             frame[ui::kPageFrameHeaderBytes] = 9;
+             return frame;
          }()},
-        {"a length above the largest answer",
+        {"a height that is not a number", withSummary([&](PageSummary& p) { p.height = nan; })},
+        {"a height past the coordinates", withSummary([](PageSummary& p) { p.height = 1e12; })},
+        {"a link's box at infinity", withSummary([](PageSummary& p) {
+             p.links[0].box = Rect::make(std::numeric_limits<double>::infinity(), 0, 1, 1);
+         })},
+        {"a link's address too long", withSummary([](PageSummary& p) {
+             p.links[0].address.assign(PageAnswerLimits::kMaxAddressBytes + 1, 'a');
+         })},
+        {"text too long",
+         withSummary([](PageSummary& p) { p.text.assign(PageAnswerLimits::kMaxTextBytes + 1, 'a'); })},
+        {"a tile of no width", withTileField(0, 0)},
+        {"a tile wider than it holds", withTileField(0, 4)},
+        {"a tile past a side's limit", withTileField(0, uint32_t(PageAnswerLimits::kMaxTileSide) + 1)},
+        {"a stride that is not its width's", withTileField(2, 16)},
+        {"an unknown pixel format",
          [&] {
-             std::string huge = good.substr(0, 5) + std::string("\xff\xff\xff\x7f", 4);
-             return huge + good.substr(9);
+             std::string frame = goodTile;
+             frame[kTileWidthAt + 12] = 2;
+             return frame;
          }()},
-        {"a kind unknown",
-         [&] {
-             std::string unknown = good;
-             unknown[9] = 9;
-             return unknown;
+        {"a tile's pixels cut short", goodTile.substr(0, goodTile.size() - 1)},
+        {"a tile at a scale of zero",
+         [] {
+             auto t = tile();
+             t->scale = 0;
+             return tileAnswer(t);
          }()},
-        {"more style sheets than may be asked",
-         ui::encodePageAnswer({PageAnswer::Kind::kStyleSheets,
-                               1,
-                               std::vector<std::string>(PageAnswerLimits::kMaxStyleSheets + 1, "a"),
-                               {}})},
+        {"a tile past the pixels a tile may hold",
+         [] {
+             // Within each side, past the whole: the reader refuses it before it reads a pixel.
+             std::string frame = tileAnswer(tile(1, 1));
+             putU32(frame, kTileWidthAt, 4096);
+             putU32(frame, kTileWidthAt + 4, 2048);
+             putU32(frame, kTileWidthAt + 8, 4096 * 4);
+             return frame;
+         }()},
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(f.name);
@@ -187,48 +184,58 @@ TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
     }
 }
 
+// A count the bytes that follow could not hold is refused before anything is reserved for it.
 TEST(PageDisplayList, ACountNeverReservesMoreThanTheBytesThatFollowCouldHold) {
-    // A page of one run whose count claims a million: the reader stops at the count.
-    PageDisplayList page;
-    page.runs.resize(1);
-    page.runs[0].text = "x";
-    page.items = {{ui::PageItem::Kind::kText, 0, -1}};
-    std::string frame = pageAnswer(page);
-    // kind, load, width, height, pictures' count, then the runs' count.
-    const size_t runsCount = 9 + 1 + 8 + 16 + 4;
-    ASSERT_EQ(frame.substr(runsCount, 4), std::string("\x01\x00\x00\x00", 4));
-    frame.replace(runsCount, 4, std::string("\x40\x42\x0f\x00", 4));
+    PageSummary page = summary();
+    page.pictures.clear();
+    std::string frame = summaryAnswer(page);
+    // Header, kind, load, width, height, background: then the pictures' count.
+    const size_t picturesCount = ui::kPageFrameHeaderBytes + 1 + 8 + 8 + 8 + 4;
+    ASSERT_EQ(frame.substr(picturesCount, 4), std::string("\x00\x00\x00\x00", 4));
+    frame.replace(picturesCount, 4, std::string("\x00\x10\x00\x00", 4));
     EXPECT_FALSE(ui::readPageAnswer(frame));
 }
 
-TEST(PageDisplayList, AJobReadsBackAsTheAppSentIt) {
-    ui::PageJob job;
-    job.load = 42;
-    job.hasContent = true;
-    job.body = "<p>正文</p>";
-    job.baseURL = "http://e.com/p/";
-    job.styleSheets = {{"http://e.com/a.css", "p{}"}, {"http://e.com/failed.css", ""}};
-    job.mayAskForStyleSheets = true;
-    job.pictureSizes = {{"http://e.com/a.png", {220, 158}}};
-    job.width = 375;
-    job.height = 667;
-    const auto read = ui::readPageJob(ui::encodePageJob(job));
+TEST(PageDisplayList, JobsOfEveryKindReadBackAsTheAppSentThem) {
+    PageJob layout;
+    layout.load = 5;
+    layout.hasContent = true;
+    layout.body = "<p>珠宝</p>";
+    layout.baseURL = "http://e.com/";
+    layout.styleSheets = {{"http://e.com/a.css", "p{color:red}"}};
+    layout.mayAskForStyleSheets = true;
+    layout.width = 375;
+    layout.height = 667;
+    auto read = ui::readPageJob(ui::encodePageJob(layout));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->load, 42u);
-    EXPECT_EQ(read->body, job.body);
-    EXPECT_EQ(read->styleSheets, job.styleSheets);
+    EXPECT_EQ(read->kind, PageJob::Kind::kLayout);
+    EXPECT_EQ(read->body, layout.body);
+    EXPECT_EQ(read->styleSheets, layout.styleSheets);
     EXPECT_TRUE(read->mayAskForStyleSheets);
-    EXPECT_EQ(read->pictureSizes.at("http://e.com/a.png"), (ui::Size{220, 158}));
     EXPECT_EQ(read->height, 667);
 
-    ui::PageJob layout;
-    layout.load = 42;
-    layout.width = 320;
-    const auto laidOut = ui::readPageJob(ui::encodePageJob(layout));
-    ASSERT_TRUE(laidOut);
-    EXPECT_FALSE(laidOut->hasContent);
-    EXPECT_EQ(laidOut->width, 320);
-    EXPECT_FALSE(ui::readPageJob(ui::encodePageAnswer({PageAnswer::Kind::kRefused, 1, {}, {}})));
+    PageJob paint;
+    paint.kind = PageJob::Kind::kPaint;
+    paint.load = 5;
+    paint.rect = Rect::make(0, 512, 375, 256);
+    paint.scale = 3;
+    read = ui::readPageJob(ui::encodePageJob(paint));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rect, paint.rect);
+    EXPECT_EQ(read->scale, 3);
+    // A paint of more pixels than a tile holds is no job.
+    paint.rect = Rect::make(0, 0, 1024, 1024);
+    EXPECT_FALSE(ui::readPageJob(ui::encodePageJob(paint)));
+
+    PageJob picture;
+    picture.kind = PageJob::Kind::kPicture;
+    picture.load = 5;
+    picture.pictureAddress = "http://e.com/a.png";
+    picture.pictureBytes = std::string("\x89PNG\0\x01", 6);
+    read = ui::readPageJob(ui::encodePageJob(picture));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pictureAddress, picture.pictureAddress);
+    EXPECT_EQ(read->pictureBytes, picture.pictureBytes);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// The painter of laid-out pages and the bound on a draw: every kind of item, however far it
-// reaches, costs a screen what shows of it, counted (PageDrawWork) and never more than the
-// reader's estimate of that screen (pagedraw::worstScreen); what shows is drawn; no size an
-// answer may hold leaves cairo unable to draw the rest of the frame; answers whose screens could
-// cost more than the budget are refused when they are read.
+// The renderer's painter of laid-out pages: every kind of item, however far it reaches, costs a
+// screen what shows of it, counted (PageDrawWork); what shows is drawn; no size a layout may hold
+// leaves cairo unable to draw the rest of the frame.
 #include "platform/ui/PagePainter.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +12,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageDrawCost.h"
+#include "platform/ui/PagePlaces.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/View.h"
 #include "tests/support/InkTesting.h"
@@ -270,17 +268,12 @@ TEST(PagePainter, EveryKindOfItemCostsWhatShowsOfItWhereverTheScreenIs) {
         PageDisplayList page = pageOf(kTall);
         c.build(page);
         page.pictures = {{"http://e.com/p.png", true}};
-        const auto worst = ui::pagedraw::worstScreen(page);
-        EXPECT_LE(worst.cost, ui::pagedraw::kBudget);
-        ASSERT_TRUE(ui::readPageAnswer(ui::encodePageAnswer(
-            {ui::PageAnswer::Kind::kPage, 1, {}, std::make_shared<const PageDisplayList>(page)})));
         PageScreens screens(page, [](const std::string&) { return bluePicture(); });
         for (const double top : tops) {
             SCOPED_TRACE(top);
             const auto screen = screens.at(top);
             const ui::PageDrawWork& work = screens.work();
             EXPECT_GE(work.items, 1);
-            EXPECT_LE(work.cost(), worst.cost);
             // What is stroked is what a screen can show of the outline.
             EXPECT_LE(work.lineLength + work.curveLength, 4 * 2 * (kScreenWidth + kScreenHeight + 2 * 10'002));
             if (c.ink) EXPECT_TRUE(inkIn(*screen, *c.ink));
@@ -318,7 +311,6 @@ TEST(PagePainter, PicturesShownSmallAreReducedABoundedAmountADraw) {
         page.pictures.push_back({address, true});
         addMarker(page, {Rect::make(10 + i * 45.0, 100, 40, 40), ui::PageListMarker::Kind::kNone, {}, address});
     }
-    ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
     PageScreens screens(page, [&](const std::string& address) {
         return pictures[size_t(std::stoi(address.substr(address.rfind('/') + 1)))];
     });
@@ -360,7 +352,6 @@ TEST(PagePainter, APictureLargerThanADrawReadsIsDrawnAtItsFirstDraw) {
         page.pictures.push_back({"http://e.com/large.png", true});
         addMarker(page, {Rect::make(10, 10, c.shownWidth, c.shownWidth * c.height / c.width),
                          ui::PageListMarker::Kind::kNone, {}, "http://e.com/large.png"});
-        ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
         PageScreens screens(page, [&](const std::string&) { return picture; });
         const auto screen = screens.at(0);
         EXPECT_EQ(screens.work().pictures, 1);
@@ -392,6 +383,16 @@ TEST(PagePainter, ADegenerateSizeLeavesTheRestOfTheFrameDrawn) {
          [&](PageDisplayList& p) {
              addBackground(p, pictureBackground(box, {kTiny, 20}, ui::PageBackground::Repeat::kNoRepeat));
          }},
+        // Over 1,030 pixels wide at scale 2, a sliver of a tile is past pixman's limit on that
+        // axis alone, whatever the other.
+        {"a tile 1/64 point wide of a picture 1,100 pixels wide",
+         [&](PageDisplayList& p) {
+             auto bg = pictureBackground(box, {1.0 / 64, 20}, ui::PageBackground::Repeat::kNoRepeat);
+             bg.picture = "http://e.com/wide.png";
+             addBackground(p, bg);
+             bg.repeat = ui::PageBackground::Repeat::kRepeatY;
+             addBackground(p, bg);
+         }},
         {"a corner of 1e-310",
          [&](PageDisplayList& p) {
              ui::PageBackground bg;
@@ -402,7 +403,8 @@ TEST(PagePainter, ADegenerateSizeLeavesTheRestOfTheFrameDrawn) {
              addBackground(p, bg);
              addBorder(p, borderOf(box, 2, Style::kDotted, bg.radii));
          }},
-        {"a border 1e-310 wide", [&](PageDisplayList& p) { addBorder(p, borderOf(box, kTiny, Style::kDashed)); }},
+        {"a border 1e-310 wide",
+         [&](PageDisplayList& p) { addBorder(p, borderOf(box, kTiny, Style::kDashed)); }},
         {"markers 1e-310 wide",
          [&](PageDisplayList& p) {
              for (const auto kind : {ui::PageListMarker::Kind::kDisc, ui::PageListMarker::Kind::kCircle,
@@ -433,7 +435,10 @@ TEST(PagePainter, ADegenerateSizeLeavesTheRestOfTheFrameDrawn) {
         after.clip = Rect::make(300, 300, 40, 40);
         after.color = {0, 200, 0, 255};
         addBackground(page, after);
-        PageScreens screens(page, [](const std::string&) { return bluePicture(); });
+        static const auto wide = ui::Image::withColor(Color::rgb(0, 0, 1), {1100, 20});
+        PageScreens screens(page, [](const std::string& address) {
+            return address == "http://e.com/wide.png" ? wide : bluePicture();
+        });
         auto red = std::make_shared<ui::View>(Rect::make(0, 0, kScreenWidth, 5));
         red->setBackgroundColor(Color::rgb(1, 0, 0));
         const auto frame = ui::renderToImage(std::vector<const ui::View*>{screens.window().get(), red.get()}, 2);
@@ -482,7 +487,6 @@ TEST(PagePainter, AScreensLayoutsAreKeptAcrossItsDraws) {
         addRun(page, runIn("a", 1, Rect::make((at % 50) * 7, screen * kScreenHeight + (at / 50) * 13.0, 1, 2)));
     }
     ASSERT_GT(kScreens * kRunsOnAScreen, int(PagePainter::kMaxKeptLayouts));
-    ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
     PageScreens screens(page);
     for (int screen = 0; screen < kScreens; ++screen) {
         SCOPED_TRACE(screen);
@@ -506,8 +510,8 @@ TEST(PagePainter, TheLayoutsKeptHoldABoundedAmountOfText) {
                            Rect::make(0, screen * kScreenHeight + at * 40.0, 300, 2)));
     }
     ASSERT_GT(size_t(kScreens) * kRunsOnAScreen * kRunBytes, PagePainter::kMaxKeptLayoutBytes);
-    ASSERT_LT(size_t(kScreens) * kRunsOnAScreen, PagePainter::kMaxKeptLayouts) << "the bytes bind, not the count";
-    ASSERT_LE(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
+    ASSERT_LT(size_t(kScreens) * kRunsOnAScreen, PagePainter::kMaxKeptLayouts)
+        << "the bytes bind, not the count";
     PageScreens screens(page);
     for (int screen = 0; screen < kScreens; ++screen) {
         SCOPED_TRACE(screen);
@@ -521,124 +525,22 @@ TEST(PagePainter, TheLayoutsKeptHoldABoundedAmountOfText) {
     EXPECT_EQ(screens.work().runsLaidOut, kRunsOnAScreen) << "the first screen's made room";
 }
 
-// An emoji sequence (a person and a skin tone, a flag, a keycap, people joined by zero-width
-// joiners) is drawn as a picture of its own: a draw counts each sequence new to it as a new
-// picture besides the characters in it, and the reader's estimate holds that draw.
-TEST(PagePainter, EachEmojiSequenceIsCountedAsAPictureOfItsOwn) {
+// Emoji sequences (a person and a skin tone, a flag, a keycap, people joined by zero-width
+// joiners) are drawn, each where its run is.
+TEST(PagePainter, EmojiSequencesAreDrawn) {
     PageDisplayList page = pageOf(kScreenHeight);
-    // Twice each: the same sequences again are no new pictures.
     for (int i = 0; i < 40; ++i)
         addRun(page, runIn(toned(i % 20), 12, Rect::make((i % 10) * 30.0, (i / 10) * 20.0, 30, 20)));
     addRun(page, runIn(utf8Of(0x1F1EB) + utf8Of(0x1F1F7), 12, Rect::make(0, 200, 30, 20)));
     addRun(page, runIn("1" + utf8Of(0xFE0F) + utf8Of(0x20E3), 12, Rect::make(40, 200, 30, 20)));
-    addRun(page, runIn(utf8Of(0x1F468) + utf8Of(0x200D) + utf8Of(0x1F469) + utf8Of(0x200D) + utf8Of(0x1F467), 12,
-                       Rect::make(80, 200, 30, 20)));
-    const auto worst = ui::pagedraw::worstScreen(page);
+    addRun(page, runIn(utf8Of(0x1F468) + utf8Of(0x200D) + utf8Of(0x1F469) + utf8Of(0x200D) + utf8Of(0x1F467),
+                       12, Rect::make(80, 200, 30, 20)));
     PageScreens screens(page);
-    static_cast<void>(screens.at(0));
-    const ui::PageDrawWork& work = screens.work();
-    // Four people and twenty sequences of them; the flag's two letters; the keycap's selector
-    // and its sequence; the family's two joiners and the two people they join (its man is one
-    // of the four).
-    EXPECT_EQ(work.pictureGlyphs, 4 + 20 + 2 + 2 + 4);
-    // The digit alone is drawn from its outline.
-    EXPECT_EQ(work.glyphs, 1);
-    EXPECT_LE(work.cost(), worst.cost);
-}
-
-// Answers a renderer that has been taken over could send: each is within the reader's other
-// limits, and each would have one screen cost the app's main thread far past the budget.
-TEST(PagePainter, AnswersPastTheDrawBudgetAreRefusedWhenRead) {
-    struct Case {
-        const char* name;
-        std::function<PageDisplayList()> build;
-    } cases[] = {
-        {"800,000 clipped items on one screen",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             page.clips = {Rect::make(0, 0, kScreenWidth, kScreenHeight)};
-             ui::PageBackground bg;
-             bg.clip = Rect::make(0, 0, kScreenWidth, kScreenHeight);
-             bg.color = {10, 10, 10, 128};
-             page.backgrounds = {bg};
-             page.items.assign(800'000, {PageItem::Kind::kBackground, 0, 0});
-             return page;
-         }},
-        {"25,000 long runs on one screen",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             ui::PageTextRun run;
-             for (int i = 0; i < 1024 / 3; ++i) run.text += "字";
-             run.size = 40;
-             run.box = Rect::make(0, 0, kScreenWidth, 50);
-             run.baseline = 40;
-             page.runs = {run};
-             page.items.assign(25'000, {PageItem::Kind::kText, 0, -1});
-             return page;
-         }},
-        {"40,000 one-point words on one screen",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             for (int i = 0; i < 40'000; ++i)
-                 addRun(page, runIn("w", 1, Rect::make((i % 300) * 1.2, (i / 300) * 1.5, 1, 1.5)));
-             return page;
-         }},
-        {"a dotted border round each of 240 boxes down the page",
-         [] {
-             PageDisplayList page = pageOf(kTall);
-             for (int i = 0; i < 240; ++i)
-                 addBorder(page, borderOf(Rect::make(i * 0.75, 0, kScreenWidth - i * 1.5, kTall), 1,
-                                          ui::PageBorder::Style::kDotted));
-             return page;
-         }},
-        {"1,000 boxes stacked, each tiled a point at a time",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             page.pictures = {{"http://e.com/p.png", true}};
-             for (int i = 0; i < 1'000; ++i)
-                 addBackground(page, pictureBackground(Rect::make(0, 0, kScreenWidth, kScreenHeight), {1, 1},
-                                                       ui::PageBackground::Repeat::kRepeat));
-             return page;
-         }},
-        {"runs of 300 sizes of one font, each a new character",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             for (int i = 0; i < 300; ++i) {
-                 auto run = runIn(base::text::fromUtf16(std::u16string(1, char16_t(0x4E00 + i))), 1 + i,
-                                  Rect::make(0, i * 2.0, 10, 2));
-                 run.weight = 100 + (i % 10) * 100;
-                 addRun(page, run);
-             }
-             return page;
-         }},
-        // Each emoji is read from the font's compressed picture and scaled, far slower than a
-        // character drawn from its outline.
-        {"300 emoji at 16 points, each new",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             for (int i = 0; i < 300; ++i)
-                 addRun(page, runIn(utf8Of(0x1F300 + uint32_t(i)), 16,
-                                    Rect::make((i % 20) * 18.0, (i / 20) * 40.0, 18, 20)));
-             return page;
-         }},
-        // Twenty-five characters, each sequence of a person and a tone an emoji of its own.
-        {"100 emoji at 40 points: twenty people in five skin tones",
-         [] {
-             PageDisplayList page = pageOf(kScreenHeight);
-             for (int i = 0; i < 100; ++i)
-                 addRun(page, runIn(toned(i), 40, Rect::make((i % 8) * 45.0, (i / 8) * 50.0, 45, 50)));
-             return page;
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PageDisplayList page = c.build();
-        const std::string frame = ui::encodePageAnswer(
-            {ui::PageAnswer::Kind::kPage, 1, {}, std::make_shared<const PageDisplayList>(page)});
-        ASSERT_LE(frame.size(), ui::PageAnswerLimits::kMaxAnswerBytes + ui::kPageFrameHeaderBytes);
-        EXPECT_GT(ui::pagedraw::worstScreen(page).cost, ui::pagedraw::kBudget);
-        EXPECT_FALSE(ui::readPageAnswer(frame));
-    }
+    const auto screen = screens.at(0);
+    EXPECT_EQ(screens.work().runs, 43);
+    for (const Rect& box :
+         {Rect::make(0, 0, 30, 20), Rect::make(0, 200, 30, 20), Rect::make(80, 200, 30, 20)})
+        EXPECT_TRUE(inkIn(*screen, box));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/PublicServicePages.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -39,17 +40,6 @@ namespace {
 
 using kqx::testing::waitFor;
 using ui::PageRenderer;
-
-ui::PageJob pageJob(const std::string& body) {
-    ui::PageJob job;
-    job.load = 1;
-    job.hasContent = true;
-    job.body = body;
-    job.baseURL = "http://example.com/";
-    job.width = 375;
-    job.height = 667;
-    return job;
-}
 
 std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, ui::PageJob job, double deadline) {
     std::optional<PageRenderer::Result> result;
@@ -60,7 +50,7 @@ std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, ui::PageJob j
 }
 
 std::optional<PageRenderer::Result> runJob(PageRenderer& renderer, const std::string& body, double deadline) {
-    return runJob(renderer, pageJob(body), deadline);
+    return runJob(renderer, kqx::testing::layoutJob(body), deadline);
 }
 
 bool hasEnded(int pid) {
@@ -345,7 +335,7 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
 ui::PageAnswer layOutWithSheets(
     const std::string& url, const std::string& body,
     const std::function<std::optional<ui::PageAnswer>(const ui::PageJob&)>& send) {
-    ui::PageJob job = pageJob(body);
+    ui::PageJob job = kqx::testing::layoutJob(body);
     job.baseURL = url;
     job.mayAskForStyleSheets = true;
     for (int round = 0; round < 4; ++round) {
@@ -364,9 +354,17 @@ ui::PageAnswer layOutWithSheets(
     return send(job).value_or(ui::PageAnswer{});
 }
 
+// Whether a tile holds more than one colour: something of the page is painted on its background.
+bool paintedSomething(const ui::PageTile& tile) {
+    for (const uint32_t pixel : tile.pixels)
+        if (pixel != tile.pixels.front()) return true;
+    return false;
+}
+
 // The app's own pages (the help page, the agreement, a public service's article) lay out in the
-// renderer, under its filter and with its environment, exactly as they do in-process.
-TEST(PageRenderer, TheAppsOwnPagesLayOutInTheRendererAsInProcess) {
+// renderer, under its filter and with its environment, exactly as they do in-process, and are
+// painted there.
+TEST(PageRenderer, TheAppsOwnPagesLayOutAndPaintInTheRendererAsInProcess) {
     sandbox::BackendServer server{sandbox::BackendServer::Options{}};
     sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
     ASSERT_TRUE(demo.load());
@@ -392,8 +390,19 @@ TEST(PageRenderer, TheAppsOwnPagesLayOutInTheRendererAsInProcess) {
         });
         ASSERT_EQ(isolated.kind, ui::PageAnswer::Kind::kPage);
         ASSERT_EQ(inProcess.kind, ui::PageAnswer::Kind::kPage);
-        EXPECT_GT(isolated.page->runs.size(), 10u);
+        EXPECT_GT(isolated.page->text.size(), 100u);
         EXPECT_EQ(ui::encodePageAnswer(isolated), ui::encodePageAnswer(inProcess));
+        ui::PageJob paint;
+        paint.kind = ui::PageJob::Kind::kPaint;
+        paint.load = isolated.load;
+        paint.rect = ui::Rect::make(0, 0, 375, 256);
+        paint.scale = 2;
+        auto painted = runJob(*renderer, paint, renderer->limits().deadlineSeconds);
+        ASSERT_TRUE(painted && painted->answer);
+        ASSERT_EQ(painted->answer->kind, ui::PageAnswer::Kind::kTile);
+        EXPECT_EQ(painted->answer->tile->width, 750);
+        EXPECT_EQ(painted->answer->tile->height, 512);
+        EXPECT_TRUE(paintedSomething(*painted->answer->tile));
     }
 }
 
@@ -584,7 +593,7 @@ TEST(PageRenderer, StartsARendererAndWaits) {
     if (std::string(owner) == "busy") {
         auto first = runJob(*renderer, "<p>x</p>", limits.deadlineSeconds);
         if (!first || first->outcome != PageRenderer::Outcome::kAnswered) std::printf("no answer\n");
-        renderer->send(pageJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds,
+        renderer->send(kqx::testing::layoutJob(kqx::testing::longLayoutPage()), limits.deadlineSeconds,
                        [](PageRenderer::Result) {});
     }
     std::printf("renderer %d\n", renderer->pid());

@@ -56,6 +56,17 @@ struct MisbehavingRenderers {
     static std::string telling(const std::string& real, const std::string& pidFile) {
         return rendererScript("telling.sh", "echo $$ > '" + pidFile + "'\nexec '" + real + "' \"$@\"\n");
     }
+    // Answers its first job (a layout, of any length) with the answer in the file laidOut, reads
+    // the paint job that follows (of a fixed length) and then runs the script then.
+    static std::string laysOutThen(const std::string& laidOut, const std::string& then) {
+        const size_t paintJobBytes = ui::kPageFrameHeaderBytes + 1 + 8 + 4 * 8 + 8;
+        std::string script = "printf 'KQXPR\\000\\000\\000\\000' >&3\n";
+        script += "set -- $(head -c 9 <&3 | od -An -tu1)\n";
+        script += "head -c $(( $6 + $7 * 256 + $8 * 65536 + $9 * 16777216 )) <&3 >/dev/null\n";
+        script += "cat '" + laidOut + "' >&3\n";
+        script += "head -c " + std::to_string(paintJobBytes) + " <&3 >/dev/null\n";
+        return rendererScript("lays-out-then.sh", script + then);
+    }
     // Ends in the middle of its job with what its standard error says.
     static std::string reporting(const std::string& line) {
         return rendererScript("reporting.sh", std::string(kReady) + "echo '" + line + "' >&2\nexit 1\n");

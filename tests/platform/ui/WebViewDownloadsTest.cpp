@@ -9,18 +9,23 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Queue.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PageBuilder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
@@ -158,7 +163,7 @@ TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePo
     page = "<html><body>";
     for (size_t i = 0; i < WebView::kMaxPictures; ++i) page += "<img src='/d/" + std::to_string(i) + ".png'>";
     page += "</body></html>";
-    const size_t fit = size_t(WebView::picturePixelBudget() / ui::ImageBox(375, 667).maxPixels());
+    const size_t fit = WebView::kMaxPictureBytesInAll / picture.size();
     ASSERT_GE(fit, 2u);
     ASSERT_LT(fit + WebView::kMaxDownloads, WebView::kMaxPictures);
 
@@ -171,34 +176,55 @@ TEST_F(WebViewDownloadsTest, SixtyFourLargePicturesHoldWhatTheViewAndTheDecodePo
     // The pool's bytes (each download also in the transfer's buffer and its answer), the page's
     // pixels and what the loader's memory keeps of them besides.
     EXPECT_LT(growth, net::kImageDecodeBudgetBytes + WebView::kMaxDownloads * picture.size() * 2 +
-                          WebView::picturePixelBudget() * 4 + ui::ImageCacheMemory::kDefaultCostLimit);
+                          WebView::kMaxPictureBytesInAll * 2 + WebView::kMaxTileBytes +
+                          ui::ImageCacheMemory::kDefaultCostLimit);
     web->stopLoading();
     ui::ImageLoader::shared().cancelAll();
     ui::Screen::main().setScale(2);
 }
 
-// Style sheets that never end: each answer sends a comment now and then until its reader goes
-// or the test ends. The server counts the answers begun and ended.
-class EndlessSheets {
+// Style sheets and pictures that never end: each answer sends a little now and then (a sheet a
+// comment, a picture a PNG's signature then zeros) until its reader goes or the test ends. And a
+// picture that comes as fast as it can, past any bound, until its reader goes. The server counts
+// the answers begun and ended, and the bytes it sent of the fast one.
+class EndlessAnswers {
   public:
-    explicit EndlessSheets(httplib::Server& server) {
-        server.Get(R"(/never/\d+\.css)", [this](const httplib::Request&, httplib::Response& res) {
+    explicit EndlessAnswers(httplib::Server& server) {
+        server.Get(R"(/never/\d+\.(css|png))", [this](const httplib::Request& req, httplib::Response& res) {
             ++begun;
+            const bool sheet = req.path.ends_with(".css");
             res.set_chunked_content_provider(
-                "text/css",
-                [this](size_t, httplib::DataSink& sink) {
+                sheet ? "text/css" : "image/png",
+                [this, sheet](size_t offset, httplib::DataSink& sink) {
                     // The server's pace, so that it notices a reader gone: no test waits on it.
                     std::unique_lock lock(mutex_);
                     if (cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopped_; })) {
                         sink.done();
                         return true;
                     }
-                    return sink.write("/**/", 4);
+                    if (sheet) return sink.write("/**/", 4);
+                    if (offset == 0) return sink.write("\x89PNG\r\n\x1a\n", 8);
+                    return sink.write("\0\0\0\0", 4);
                 },
                 [this](bool) { ++ended; });
         });
+        server.Get("/flood.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "image/png",
+                [this](size_t offset, httplib::DataSink& sink) {
+                    static const std::string chunk(kMB, '\0');
+                    if (stopped() || offset >= 4 * net::kMaxImageBodyBytes) {
+                        sink.done();
+                        return true;
+                    }
+                    if (!sink.write(chunk.data(), chunk.size())) return false;
+                    flooded += chunk.size();
+                    return true;
+                },
+                [this](bool) { ++floodEnded; });
+        });
     }
-    ~EndlessSheets() { stop(); }
+    ~EndlessAnswers() { stop(); }
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -208,12 +234,20 @@ class EndlessSheets {
     }
     std::atomic<int> begun{0};
     std::atomic<int> ended{0};
+    std::atomic<size_t> flooded{0};
+    std::atomic<int> floodEnded{0};
 
   private:
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stopped_ = false;
 };
+
+constexpr const char* kLargePicturePage = "<html><body><img src='/large.png'><p>大</p></body></html>";
 
 // A download left running ends only at its request's time-out (a minute): a sheet cancelled
 // ends well before.
@@ -232,6 +266,16 @@ class WebViewStoppedDownloadsTest : public ::testing::Test {
                      "<html><head><link rel='stylesheet' href='/quick.css'></head>"
                      "<body><h1>快</h1></body></html>");
         server.serve("/quick.css", "h1 { font-size: 40px }");
+        std::string never = "<html><body><p>图</p>";
+        for (size_t i = 0; i < WebView::kMaxDownloads; ++i)
+            never += "<img src='/never/" + std::to_string(i) + ".png' width='40' height='40'>";
+        server.serve("/never-pictures.html", never + "</body></html>");
+        server.serve("/avatar.png", kqx::testing::blackPng(40, 40));
+        // Past what the loader takes of an answer, within a picture's bound: a small picture in a
+        // large file.
+        server.serve("/large.html", kLargePicturePage);
+        server.serve("/large.png", kqx::testing::blackPng(20, 20) + std::string(20 * kMB, '\0'));
+        server.serve("/flood.html", "<html><body><p>洪</p><img src='/flood.png'></body></html>");
         server.start();
         window->makeKeyAndVisible();
         window->addSubview(web);
@@ -239,14 +283,23 @@ class WebViewStoppedDownloadsTest : public ::testing::Test {
     }
     void TearDown() override { sheets.stop(); }
 
-    // The font size of the page's first run of text.
-    int headingSize() const {
+    // The page's height: that of the heading in the size its sheet gives, or in its own.
+    double pageHeight() const {
         const auto* page = web->shownPage();
-        return page && !page->runs.empty() ? page->runs.front().size : 0;
+        return page ? page->height : 0;
+    }
+    // The quick page's height laid out in-process with style inline.
+    double laidOutHeightWith(const std::string& style) const {
+        return laidOutHeight("<html><head><style>" + style +
+                             "</style></head><body><h1>快</h1></body></html>");
+    }
+    // The height of body laid out in-process.
+    static double laidOutHeight(const std::string& body) {
+        return kqx::testing::PageInProcess(body).list()->height;
     }
 
     nettest::LoopbackServer server;
-    EndlessSheets sheets{server.server()};
+    EndlessAnswers sheets{server.server()};
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect::make(0, 0, 375, 667));
     std::shared_ptr<WebView> web = std::make_shared<WebView>(ui::Rect::make(0, 0, 375, 667));
 };
@@ -264,7 +317,8 @@ TEST_F(WebViewStoppedDownloadsTest, ALoadLeftBehindOrAViewGoneCancelsItsSheets) 
     web->loadRequest(server.url("/quick.html"));
     EXPECT_EQ(web->downloadsInFlight(), 0u);
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
-    EXPECT_EQ(headingSize(), 40);
+    // Laid out with its sheet: as tall as with the sheet's rule inline.
+    EXPECT_EQ(pageHeight(), laidOutHeightWith("h1 { font-size: 40px }"));
     EXPECT_EQ(web->pageText(), "快");
     ASSERT_TRUE(waitFor([&] { return sheets.ended == int(WebView::kMaxDownloads); }, kEndsBeforeItsTimeOut));
 
@@ -298,8 +352,9 @@ TEST_F(WebViewStoppedDownloadsTest, APageWhoseSheetsNeverAnswerShowsAtItsShareOf
 // Fault pinned: the view counted its pictures' downloads itself and only a picture's completion
 // counted it out, but ImageLoader::cancelAll (a memory warning, a logout) cancels loads without
 // calling their completions: the view kept four phantom downloads, the rest of the page's
-// pictures never came and no page after it got any. The view asks ImageLoader what still loads;
-// a picture cancelled from outside frees its place and is asked for again at the next layout.
+// pictures never came and no page after it got any. The page's pictures are the view's own
+// downloads now, which the app's picture loader neither holds nor cancels: they come and make
+// room.
 TEST(WebViewPicturesCancelledFromOutside, FreeTheirPlacesAndComeAtTheNextLayout) {
     constexpr int kPictures = 6;
     nettest::Gate held;
@@ -323,22 +378,85 @@ TEST(WebViewPicturesCancelledFromOutside, FreeTheirPlacesAndComeAtTheNextLayout)
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
     ASSERT_TRUE(waitFor([&] { return held.waiting() == int(WebView::kMaxDownloads); }));
     EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+    const double before = web->shownPage()->height;
+    // The page's pictures are the view's own downloads, never the app's decoder's: cancelling
+    // what that loads leaves them be.
     ui::ImageLoader::shared().cancelAll();
-    EXPECT_EQ(web->downloadsInFlight(), 0u);
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
     held.open();
 
     web->setNeedsLayout();
     web->layoutIfNeeded();
-    // A picture shows once the page is laid out with its size (none is given in the page).
-    const auto shown = [&] {
-        size_t pictures = 0;
-        for (const auto& background : web->shownPage()->backgrounds)
-            pictures += background.picture.empty() ? 0 : 1;
-        return pictures;
-    };
-    ASSERT_TRUE(waitFor([&] { return shown() == size_t(kPictures) && !web->isRendering(); }));
+    // The pictures make room once they come (none is given a size in the page).
+    ASSERT_TRUE(
+        waitFor([&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
+    EXPECT_GT(web->shownPage()->height, before);
     EXPECT_EQ(web->downloadsInFlight(), 0u);
     EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 0u);
+}
+
+// Fault pinned: a page's pictures were downloaded and decoded through the app's picture loader,
+// where a download that is waited for reserves its bound of the decode pool: four picture
+// downloads that never ended held every other picture of the app, avatars read from disk
+// included, for about a minute. They are the view's own downloads now: the avatar shows while
+// they are still out.
+TEST_F(WebViewStoppedDownloadsTest, PictureDownloadsThatNeverEndHoldNoneOfTheAppsOwnPictures) {
+    auto& loader = ui::ImageLoader::shared();
+    struct Shown {
+        std::optional<net::ImageCacheType> from;
+    };
+    const auto showAvatar = [&] {
+        auto view = std::make_shared<ui::ImageView>(ui::Rect::make(0, 0, 40, 40));
+        window->addSubview(view);
+        auto shown = std::make_shared<Shown>();
+        loader.setImageWithURL(
+            *view, server.url("/avatar.png"), ui::ImageBox(40, 40), nullptr, 0, nullptr,
+            [shown](std::shared_ptr<const ui::Image> image, const std::optional<net::ImageLoadError>&,
+                    net::ImageCacheType from, const std::string&) {
+                if (image) shown->from = from;
+            });
+        EXPECT_TRUE(waitFor([&] { return shown->from.has_value(); }));
+        EXPECT_TRUE(view->image());
+        view->removeFromSuperview();
+        return shown->from;
+    };
+    // Once from the server: then it is on disk.
+    ASSERT_TRUE(showAvatar());
+    loader.clearMemory();
+
+    web->loadRequest(server.url("/never-pictures.html"));
+    ASSERT_TRUE(waitFor([&] { return sheets.begun == int(WebView::kMaxDownloads); }));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->isPainted() && !web->isRendering(); }));
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+    EXPECT_EQ(loader.runningLoads(), 0u) << "none of them is the app's picture loader's";
+
+    EXPECT_EQ(showAvatar(), net::ImageCacheType::Disk);
+    EXPECT_EQ(sheets.ended, 0) << "the avatar showed while they were still out";
+    EXPECT_EQ(web->downloadsInFlight(), WebView::kMaxDownloads);
+}
+
+// A page's picture is bounded as every picture the app fetches (net::kMaxImageBodyBytes), not as
+// an answer of the loader: one past the loader's limit comes and makes room, and one that goes on
+// past the bound has its transfer ended there, nothing of it held.
+TEST_F(WebViewStoppedDownloadsTest, APagesPictureIsBoundedAsAnyPictureTheAppFetches) {
+    web->loadRequest(server.url("/large.html"));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
+    EXPECT_GT(web->pictureBytesHeld(), net::kMaxAnswerBodyBytes);
+    EXPECT_EQ(
+        web->shownPage()->height,
+        laidOutHeight("<html><body><img src='/large.png' width='20' height='20'><p>大</p></body></html>"));
+
+    web->loadRequest(server.url("/flood.html"));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->shownPage(); }));
+    ASSERT_TRUE(waitFor([&] { return sheets.floodEnded == 1; }, kEndsBeforeItsTimeOut));
+    ASSERT_TRUE(waitFor([&] { return web->downloadsInFlight() == 0; }));
+    // What the server wrote before it saw its reader go: the bound, and what the sockets' buffers
+    // took besides.
+    EXPECT_LT(sheets.flooded, net::kMaxImageBodyBytes + 32 * kMB);
+    EXPECT_EQ(web->pictureBytesHeld(), 0u);
+    EXPECT_EQ(web->pageText(), "洪");
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(WebViewHostilePageTest, APictureOpenedAsAPageIsDecodedWhileTheMainThreadT
         ASSERT_EQ(recorder->calls.size(), 1u);
         if (c.shows) {
             EXPECT_EQ(recorder->calls, std::vector<std::string>{"finish"});
-            EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(web->pageView()));
+            EXPECT_TRUE(web->shownPage()) << "decoded and painted in the renderer";
         } else {
             EXPECT_TRUE(recorder->calls[0] == "finish" ||
                         recorder->calls[0] == "fail " + std::to_string(ui::WebViewError::kCannotShowPage))
@@ -296,7 +296,8 @@ TEST_F(WebViewHostilePageTest, ARendererKilledInALaterLayoutLeavesThePageAsText)
 }
 
 // A renderer that has used its share of processor time lays out no more: the next layout, after
-// the load, goes to a fresh one, which is given the whole page again.
+// the load, goes to a fresh one, which is given the whole page again. A page that wears out
+// renderer after renderer is as costly as one past its deadline: after a few it shows as text.
 TEST_F(WebViewHostilePageTest, AWornRendererGivesTheNextLayoutToAFreshOne) {
     files = {{"/text.html", "<p>正文</p>"}};
     const std::string pidFile = kqx::testing::sandboxHome() + "/renderer.pid";
@@ -310,15 +311,27 @@ TEST_F(WebViewHostilePageTest, AWornRendererGivesTheNextLayoutToAFreshOne) {
     const auto first = kqx::testing::toldPid(pidFile);
     ASSERT_TRUE(first);
     recorder->calls.clear();
+    // The renderers started from now on are not worn at once.
+    web->setRendererLimits({});
     web->setFrame(ui::Rect::make(0, 0, 320, 667));
     web->layoutIfNeeded();
     ASSERT_TRUE(waitFor([&] {
         const auto now = kqx::testing::toldPid(pidFile);
-        return now && *now != *first && !web->isRendering();
+        return now && *now != *first && !web->isRendering() && web->isPainted();
     }));
     ASSERT_TRUE(web->shownPage());
     EXPECT_EQ(web->pageText(), "正文");
     EXPECT_TRUE(recorder->calls.empty());
+
+    // Every renderer worn at once: the fresh ones given the page run out, and it shows as text.
+    showView();
+    web->setRendererLimits(limits);
+    open("/text.html");
+    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<ui::Label>(web->pageView()) != nullptr; }));
+    EXPECT_EQ(web->pageText(), "正文");
+    EXPECT_TRUE(web->isPainted());
+    EXPECT_FALSE(web->isRendering());
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finish"});
 }
 
 }  // namespace

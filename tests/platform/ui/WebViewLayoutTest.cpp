@@ -23,6 +23,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -133,17 +134,26 @@ class WebViewLayoutTest : public ::testing::Test {
 
     void load(const std::string& url) {
         web->loadRequest(url);
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering(); }));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !web->isRendering() && web->isPainted(); }));
         ASSERT_TRUE(web->shownPage()) << url;
         web->layoutIfNeeded();
+        list_ = laidOutInProcess(false);
     }
-    // Waits for the page's pictures and the layout they asked for.
+    // Waits for the page's pictures, the layout they asked for and the paints that follow.
     void settlePictures() {
-        ASSERT_TRUE(
-            waitFor([&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); }));
+        ASSERT_TRUE(waitFor([&] { return kqx::testing::settled(*web); }));
         web->layoutIfNeeded();
+        list_ = laidOutInProcess(true);
     }
-    const ui::PageDisplayList& shown() const { return *web->shownPage(); }
+    // The page shown laid out in-process as the renderer lays it out (its sheets, then its
+    // pictures): where its text, pictures and markers are, which the view's pixels must show.
+    std::shared_ptr<const ui::PageDisplayList> laidOutInProcess(bool withPictures) {
+        return kqx::testing::PageInProcess(web->pageBody(), web->currentURL(), web->bounds().size,
+                                           withPictures)
+            .list();
+    }
+    const ui::PageDisplayList& shown() const { return *list_; }
+    std::shared_ptr<const ui::PageDisplayList> list_ = std::make_shared<ui::PageDisplayList>();
 
     // The test's own pages, by path (set before SetUp's server starts).
     std::map<std::string, std::string> testPages = {
@@ -261,6 +271,7 @@ TEST_F(WebViewLayoutTest, ALongPageScrollsToItsEnd) {
     EXPECT_NEAR(top, scroll->maxContentOffset().y, 0.5);
     EXPECT_GE(last.minY(), top);
     EXPECT_LE(last.maxY(), top + web->bounds().height());
+    ASSERT_TRUE(waitFor([&] { return web->isPainted(); }));
     const auto shot = ui::renderToImage(*window, 1);
     EXPECT_TRUE(anyPixel(*shot, last.offsetBy(0, -top), isInk)) << "the last paragraph shows";
 }
@@ -312,7 +323,7 @@ TEST_F(WebViewLayoutTest, APictureThatNeverAnswersLeavesThePageShownAtOnce) {
     EXPECT_EQ(recorder->calls.back(), "finish");
     EXPECT_EQ(web->pageText(), "等图片\n文字先到");
     ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }));
-    EXPECT_EQ(ui::ImageLoader::shared().runningLoads(), 1u);
+    EXPECT_EQ(web->downloadsInFlight(), 1u);
     const auto picture = pictureBoxes(shown());
     ASSERT_EQ(picture.size(), 1u);
     EXPECT_EQ(picture[0].size.width, 100);

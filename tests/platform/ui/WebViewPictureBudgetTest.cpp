@@ -1,4 +1,5 @@
-// A web page's pictures together: decoded for the view and held within the page's budget.
+// A web page's pictures together: their bytes held by the view within its share, decoded for the
+// view in the renderer and held there within the page's budget.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,21 +8,29 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCacheMemory.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/PageBuilder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-// The pictures the page holds: those that have their size (no size is given in the page).
-size_t picturesShown(const ui::PageDisplayList& page) {
-    size_t shown = 0;
-    for (const auto& background : page.backgrounds) shown += background.picture.empty() ? 0 : 1;
-    return shown;
+// The pictures a renderer takes of a page, sent each of them as the view sends them.
+size_t picturesTaken(const std::string& page, const std::string& picture) {
+    ui::PageBuilder builder;
+    static_cast<void>(builder.answer(kqx::testing::layoutJob(page, "http://127.0.0.1/p/page.html")));
+    size_t taken = 0;
+    // A copy: a picture that makes room lays the page out anew.
+    const auto pictures = builder.displayList()->pictures;
+    for (const auto& shown : pictures)
+        taken += builder.answer(kqx::testing::pictureJob(shown.address, picture)).kind ==
+                 ui::PageAnswer::Kind::kPage;
+    return taken;
 }
 
 // Fault pinned: a page's pictures were decoded whole and all kept: 64 pictures claiming
@@ -50,7 +59,7 @@ TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
     web->setLoader(ui::WebView::httpLoader());
 
     const uint64_t perPicture = ui::ImageBox(375, 667).maxPixels();
-    const size_t fit = size_t(ui::WebView::picturePixelBudget() / perPicture);
+    const size_t fit = size_t(ui::PageBuilder::picturePixelBudget() / perPicture);
     ASSERT_GE(fit, 2u);
     ASSERT_LT(fit, ui::WebView::kMaxPictures);
     for (const char* round : {"first showing", "shown again"}) {
@@ -62,14 +71,16 @@ TEST(WebViewPictureBudget, APageOfManyLargePicturesHoldsNoMoreThanItsBudget) {
             ASSERT_TRUE(kqx::testing::waitFor([&] { return !web->isLoading() && web->shownPage(); }));
             web->layoutIfNeeded();
             ASSERT_TRUE(kqx::testing::waitFor(
-                [&] { return ui::ImageLoader::shared().runningLoads() == 0 && !web->isRendering(); }));
+                [&] { return web->downloadsInFlight() == 0 && !web->isRendering() && web->isPainted(); }));
             growth = peak.growth();
         }
-        EXPECT_EQ(picturesShown(*web->shownPage()), fit);
-        // The page's pictures and what the loader's memory keeps besides: not 64 pictures' worth.
-        EXPECT_LT(growth, ui::WebView::picturePixelBudget() * 4 + ui::ImageCacheMemory::kDefaultCostLimit +
-                              32 * 1024 * 1024);
+        // The pictures' bytes the view keeps for its renderer and its tiles: not 64 pictures' worth
+        // of pixels, which it never decodes.
+        EXPECT_LT(growth, ui::WebView::kMaxPictureBytesInAll * 2 + ui::WebView::kMaxTileBytes +
+                              ui::ImageCacheMemory::kDefaultCostLimit);
     }
+    // The renderer decodes those that fit in the page's budget, and keeps the rest's places empty.
+    EXPECT_EQ(picturesTaken(page, png), fit);
     web->stopLoading();
     ui::ImageLoader::shared().cancelAll();
     ui::Screen::main().setScale(2);

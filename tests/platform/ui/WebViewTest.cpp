@@ -1,15 +1,19 @@
 #include "platform/base/Queue.h"
+#include "platform/net/ImageFetcher.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageBuilder.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/ui/HostileJpeg.h"
+#include "tests/platform/ui/PageInProcess.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/GreyJpeg.h"
 #include "tests/support/TestEnvironment.h"
@@ -47,8 +51,9 @@ class WebViewRecorder : public ui::WebViewDelegate {
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, std::optional<size_t>,
+        return [this](const std::string& url, std::optional<size_t> cutAt,
                       std::function<void(WebPage)> done) -> WebView::Cancel {
+            cuts[url] = cutAt.value_or(0);
             pending[url] = std::move(done);
             return [this, url] { cancelled.push_back(url); };
         };
@@ -61,14 +66,19 @@ class Pages {
         done(std::move(page));
     }
     std::map<std::string, std::function<void(WebPage)>> pending;
+    // The most bytes each address was asked for with (0: the loader's own limit).
+    // Where each download's body is cut (0: not cut).
+    std::map<std::string, size_t> cuts;
     std::vector<std::string> cancelled;
 };
 
-// The font size of the first run of text of a page that begins text.
-int fontSizeOf(const ui::PageDisplayList& page, const std::string& text) {
-    for (const auto& run : page.runs)
-        if (text.rfind(run.text, 0) == 0) return run.size;
-    return 0;
+// The height of body laid out at width with style inline, in-process as the renderer lays it out:
+// what a page with that style sheet must come to.
+double heightWith(const std::string& style, const std::string& body, double width, double height) {
+    return kqx::testing::PageInProcess("<style>" + style + "</style>" + body, "http://example.com/",
+                                       {width, height})
+        .list()
+        ->height;
 }
 
 class WebViewTest : public ::testing::Test {
@@ -118,7 +128,8 @@ TEST_F(WebViewTest, ReadsTheTextOfAPage) {
     for (const auto& c : cases) EXPECT_EQ(WebView::textOfPage(c.html), c.text) << c.html;
 }
 
-TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
+// A picture opened as the page is decoded and painted in the renderer, fitted into the view.
+TEST_F(WebViewTest, ALoadedPictureShowsPaintedFittedAndAPageAsItsText) {
     view->setFrame({{0, 0}, {320, 480}});
     EXPECT_FALSE(view->pageView());
     const auto png = ui::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xff000000))->pngData();
@@ -127,10 +138,16 @@ TEST_F(WebViewTest, ALoadedPictureShowsAsAnImageAndAPageAsItsText) {
     pages.answer("http://example.com/code.png", WebPage{*png, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     view->layoutIfNeeded();
-    auto image = std::dynamic_pointer_cast<ui::ImageView>(view->pageView());
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(image->image());
-    EXPECT_EQ(image->frame().size.width, 320);
+    ASSERT_TRUE(view->shownPage());
+    EXPECT_EQ(view->pageView()->frame().size.width, 320);
+    EXPECT_EQ(view->pageText(), "");
+    ASSERT_TRUE(waitFor([&] { return view->isPainted(); }));
+    const auto frame = ui::renderToImage(*view, 1);
+    ASSERT_TRUE(frame);
+    // Fitted: black from side to side across the middle, the page's white above it.
+    EXPECT_LT(frame->pixelColor(10, 240).red, 0.1);
+    EXPECT_LT(frame->pixelColor(310, 240).red, 0.1);
+    EXPECT_GT(frame->pixelColor(160, 20).red, 0.9);
 
     view->loadRequest("http://example.com/help.html");
     pages.answer("http://example.com/help.html", WebPage{"<p>帮助</p>", std::nullopt});
@@ -160,7 +177,8 @@ TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(recorder->calls.back(), "finish T");
     ASSERT_TRUE(view->shownPage());
-    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 40);
+    EXPECT_EQ(view->shownPage()->height, heightWith("h1 { font-size: 40px }", "<h1>标题</h1><p>正文</p>",
+                                                    view->bounds().size.width, view->bounds().size.height));
 }
 
 TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
@@ -177,7 +195,9 @@ TEST_F(WebViewTest, AStyleSheetsImportsArriveInTheNextRound) {
     pages.answer("http://example.com/css/c.css", WebPage{"p { margin: 0 }", std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     ASSERT_TRUE(view->shownPage());
-    EXPECT_EQ(fontSizeOf(*view->shownPage(), "标题"), 30);
+    EXPECT_EQ(
+        view->shownPage()->height,
+        heightWith("h1 { color: red } h1 { font-size: 30px } p { margin: 0 }", "<h1>标题</h1>", 320, 480));
 }
 
 TEST_F(WebViewTest, AStyleSheetOfAnEarlierLoadIsIgnored) {
@@ -321,6 +341,39 @@ TEST_F(WebViewTest, APictureTheDecodersRefuseFailsItsLoad) {
                   (std::vector<std::string>{"should http://example.com/picture", "start", "fail -1016"}));
         EXPECT_EQ(view->pageText(), "之前");
     }
+}
+
+// A page's pictures are asked for within a picture's bound and what the page's share leaves:
+// once bytes are held, the next downloads end sooner, and once the share is spent no more are
+// asked for. A transfer is cut one byte past its bound, so a picture that reaches the cut is
+// known to be longer and is not held.
+TEST_F(WebViewTest, APicturesDownloadEndsAtWhatThePagesShareLeaves) {
+    view->setFrame({{0, 0}, {320, 480}});
+    std::string page = "<p>图</p>";
+    const auto picture = [](int i) { return "http://example.com/" + std::to_string(i) + ".png"; };
+    for (size_t i = 0; i < WebView::kMaxDownloads + 3; ++i) page += "<img src='" + picture(int(i)) + "'>";
+    view->loadRequest("http://example.com/page.html");
+    pages.answer("http://example.com/page.html", WebPage{page, std::nullopt});
+    ASSERT_TRUE(
+        waitFor([&] { return !view->isLoading() && pages.pending.size() == WebView::kMaxDownloads; }));
+    for (size_t i = 0; i < WebView::kMaxDownloads; ++i)
+        EXPECT_EQ(pages.cuts[picture(int(i))], net::kMaxImageBodyBytes + 1);
+    // Past what the loader takes of an answer, within a picture's bound: held for the renderer.
+    const size_t held = WebView::kMaxPictureBytesInAll - 1024;
+    pages.answer(picture(0), WebPage{std::string(held, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    ASSERT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads))), 1u);
+    EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads))], 1025u);
+    // Cut at its bound: longer than the share leaves, so nothing of it is held.
+    pages.answer(picture(int(WebView::kMaxDownloads)), WebPage{std::string(1025, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads) + 1)], 1025u);
+    // A picture past the share: nothing of it is held, and nothing more is asked for.
+    pages.answer(picture(1), WebPage{std::string(2048, 'x'), std::nullopt});
+    EXPECT_EQ(view->pictureBytesHeld(), held);
+    EXPECT_EQ(view->downloadsInFlight(), 0u);
+    EXPECT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads) + 2)), 0u);
+    ASSERT_TRUE(waitFor([&] { return !view->isRendering(); }));
 }
 
 // A delegate that, at one of its calls, releases the view (it holds the only reference) or
