@@ -54,7 +54,10 @@ struct MisbehavingRenderers {
     static std::string stuck() { return rendererScript("stuck.sh", "exec cat <&3 >/dev/null\n"); }
     // The real renderer, which first writes its process id to pidFile.
     static std::string telling(const std::string& real, const std::string& pidFile) {
-        return rendererScript("telling.sh", "echo $$ > '" + pidFile + "'\nexec '" + real + "' \"$@\"\n");
+        // Written whole and renamed into place: a reader never finds the file of a renderer
+        // starting beside it empty.
+        return rendererScript("telling.sh", "echo $$ > '" + pidFile + ".$$' && mv '" + pidFile + ".$$' '" +
+                                                pidFile + "'\nexec '" + real + "' \"$@\"\n");
     }
     // Answers its first job (a layout, of any length) with the answer in the file laidOut, reads
     // the paint job that follows (of a fixed length) and then runs the script then.
