@@ -43,6 +43,9 @@ struct VoipProcessState {
     int relayPort = 0;
     int localPort = 0;
     int callSocket = -1;
+    // The ports the next call drew, held since the draw: the call's port and its end's.
+    int reservedPort = 0;
+    int reservedSockets[2] = {-1, -1};
     // The relays the server's call replies named in this process.
     std::vector<std::string> announcedRelays;
     // Counts the calls StartVoip and AcceptVoip began: a request of an earlier one is stale and
@@ -67,6 +70,11 @@ VoipProcessState& voipState() {
             made->localPort = 0;
             voip::closeSignallingSocket(made->callSocket);
             made->callSocket = -1;
+            made->reservedPort = 0;
+            for (int& reserved : made->reservedSockets) {
+                voip::closeSignallingSocket(reserved);
+                reserved = -1;
+            }
             made->timeoutSeconds = kVoipDefaultTimeoutSeconds;
             made->failThreadStarts = false;
         });
@@ -78,6 +86,22 @@ VoipProcessState& voipState() {
 double voipTimeout() {
     std::lock_guard guard(voipState().lock);
     return voipState().timeoutSeconds;
+}
+
+// The signalling socket on localPort: the one held since the port was drawn, else a new one.
+int openCallSocket(int localPort, voip::VoipOutcome& outcome) {
+    int fd = -1;
+    {
+        std::lock_guard guard(voipState().lock);
+        auto& state = voipState();
+        if (state.reservedPort != 0 &&
+            (localPort == state.reservedPort || localPort == state.reservedPort + 10))
+            std::swap(fd, state.reservedSockets[localPort == state.reservedPort ? 0 : 1]);
+    }
+    if (fd < 0) return voip::openSignallingSocket(localPort, voipTimeout(), outcome);
+    voip::prepareSignallingSocket(fd, voipTimeout());
+    outcome = {};
+    return fd;
 }
 
 // Makes fd the call socket, closing the one it replaces, while the call of that generation
@@ -183,7 +207,7 @@ void runCallStart(const VoipCallRequest& request) {
     if (!navigateOnce(request.appKey, request.token, serverHost, serverPort))
         return reportError(callback, kVoipNavigationFailed, "GetNav fail");
     voip::VoipOutcome outcome;
-    const int fd = voip::openSignallingSocket(request.localPort, voipTimeout(), outcome);
+    const int fd = openCallSocket(request.localPort, outcome);
     if (fd < 0) return reportError(callback, outcome.code, outcome.message);
     auto fail = [&](int code, const std::string& message) {
         voip::closeSignallingSocket(fd);
@@ -298,8 +322,7 @@ void runPlainRequest(const VoipPlainRequest& request) {
     }
     if (accept && !takeInvitationsRelay(request)) return;
     voip::VoipOutcome outcome;
-    const int fd = voip::openSignallingSocket(accept ? request.localPort : request.localPort + 10,
-                                              voipTimeout(), outcome);
+    const int fd = openCallSocket(accept ? request.localPort : request.localPort + 10, outcome);
     if (fd < 0) {
         if (endsCall) dropCallSocket(request.generation);
         reportError(callback, outcome.code, outcome.message);
@@ -419,6 +442,20 @@ void EndVoipSession(const char* appKey, const char* sessionId, const char* userI
     request->serverPort = serverPort;
     request->localPort = localPort;
     startVoipRequest(std::move(request));
+}
+
+bool ReserveVoipPorts(int localPort) {
+    voip::VoipOutcome outcome;
+    const int call = voip::bindCallPort(localPort, outcome);
+    const int end = call >= 0 ? voip::bindCallPort(localPort + 10, outcome) : -1;
+    int released[2] = {call, end};
+    if (end >= 0) {
+        std::lock_guard guard(voipState().lock);
+        voipState().reservedPort = localPort;
+        std::swap(released, voipState().reservedSockets);
+    }
+    for (const int fd : released) voip::closeSignallingSocket(fd);
+    return end >= 0;
 }
 
 int StartThread(void* (*function)(void*), void* argument) {

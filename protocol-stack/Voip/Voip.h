@@ -70,5 +70,10 @@ void EndVoip(const char* appKey, const char* sessionId, const char* userId, IVoi
 // current call's state and socket alone.
 void EndVoipSession(const char* appKey, const char* sessionId, const char* userId, const char* relayAddress,
                     int relayPort, int serverPort, int localPort, IVoipCallback* callback);
+// Holds UDP ports localPort and localPort + 10 for the next call from now on, so that no other
+// socket (another call on the device) takes them before its signalling does; false, holding
+// nothing new, while another socket holds either. The call start or acceptance and the end on
+// these ports take the held sockets; a newer reservation lets the older one go.
+bool ReserveVoipPorts(int localPort);
 // Runs function(argument) on a new detached thread: 0, or the system's error number.
 int StartThread(void* (*function)(void*), void* argument);

@@ -52,33 +52,44 @@ SignallingClock::time_point deadlineAfter(double seconds) {
 
 }  // namespace
 
-int openSignallingSocket(int localPort, double timeoutSeconds, VoipOutcome& outcome) {
+int bindCallPort(int localPort, VoipOutcome& outcome) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         outcome = systemFailure(kVoipSocketFailed, errno);
-        std::fprintf(stderr, "create sokcet fail.(%s)\n", outcome.message.c_str());
-        return -1;
-    }
-    setSignallingTimeouts(fd, timeoutSeconds);
-    const int reuse = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    if (!isUsablePort(localPort)) {
-        outcome = systemFailure(kVoipBindFailed, EINVAL);
-        std::fprintf(stderr, "bind eror: %s\n", outcome.message.c_str());
-        ::close(fd);
         return -1;
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(static_cast<uint16_t>(localPort));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        outcome = systemFailure(kVoipBindFailed, errno);
-        std::fprintf(stderr, "bind eror: %s\n", outcome.message.c_str());
+    // Bound without address reuse, the port is refused while any other socket holds it: a
+    // port shared with another process's socket would hand it our replies (the newest bind on
+    // a port receives its datagrams).
+    if (!isUsablePort(localPort) || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        outcome = systemFailure(kVoipBindFailed, isUsablePort(localPort) ? errno : EINVAL);
         ::close(fd);
         return -1;
     }
     outcome = {};
+    return fd;
+}
+
+void prepareSignallingSocket(int fd, double timeoutSeconds) {
+    setSignallingTimeouts(fd, timeoutSeconds);
+    // The port is ours now: the call's media may bind the own address on it beside us.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+}
+
+int openSignallingSocket(int localPort, double timeoutSeconds, VoipOutcome& outcome) {
+    const int fd = bindCallPort(localPort, outcome);
+    if (fd < 0) {
+        std::fprintf(stderr,
+                     outcome.code == kVoipBindFailed ? "bind eror: %s\n" : "create sokcet fail.(%s)\n",
+                     outcome.message.c_str());
+        return -1;
+    }
+    prepareSignallingSocket(fd, timeoutSeconds);
     return fd;
 }
 

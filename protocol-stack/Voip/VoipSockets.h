@@ -12,8 +12,14 @@ struct VoipOutcome {
     [[nodiscard]] bool ok() const { return code == 0; }
 };
 
-// A UDP socket with the send and receive time-outs and address reuse, bound to localPort on
-// any local address; -1 with the outcome (-2 or -3) when it cannot be made or bound.
+// A UDP socket bound to localPort on any local address without address reuse; -1 with the
+// outcome (-2 or -3) when it cannot be made or bound, as while any other socket holds the port.
+int bindCallPort(int localPort, VoipOutcome& outcome);
+// Gives a socket of bindCallPort the send and receive time-outs, and allows address reuse
+// from now on, so that the call's media can bind the own address on the same port; a later
+// bindCallPort on the port is still refused.
+void prepareSignallingSocket(int fd, double timeoutSeconds);
+// Both of the above; -1 with the outcome (-2 or -3) when the socket cannot be made or bound.
 int openSignallingSocket(int localPort, double timeoutSeconds, VoipOutcome& outcome);
 void closeSignallingSocket(int fd);
 

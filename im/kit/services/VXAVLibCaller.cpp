@@ -6,6 +6,7 @@
 #include "im/kit/services/VXAVLibEngineCalls.h"
 #include "platform/base/Reset.h"
 #include "platform/device/NetworkInterfaces.h"
+#include "protocol-stack/Voip/Voip.h"
 #include "protocol-stack/Voip/VoipDatagram.h"
 
 namespace {
@@ -89,13 +90,24 @@ void VXAVLibCaller::setVoipLocalPort(int32_t port) {
 int32_t VXAVLibCaller::drawVoipLocalPort() {
     static std::mutex drawMutex;
     static std::mt19937 draws{std::random_device{}()};
-    uint32_t drawn = 0;
+    // The drawn port and the end's port 10 above are held from now on for the call's
+    // signalling; a port another socket holds (another call on the device) is drawn again.
+    // Past the tries the last one drawn stands, and its signalling says why it cannot be had.
+    constexpr int kDraws = 32;
     {
-        std::lock_guard lock(drawMutex);
-        drawn = static_cast<uint32_t>(draws());
+        std::lock_guard lock(mutex_);
+        if (fixedLocalPort_) return voipLocalPort_ = *fixedLocalPort_;
+    }
+    int32_t drawn = 0;
+    for (int attempt = 0; attempt < kDraws; ++attempt) {
+        {
+            std::lock_guard lock(drawMutex);
+            drawn = static_cast<int32_t>(draws() % 9999 + 10000);
+        }
+        if (ReserveVoipPorts(drawn)) break;
     }
     std::lock_guard lock(mutex_);
-    voipLocalPort_ = fixedLocalPort_.value_or(static_cast<int32_t>(drawn % 9999 + 10000));
+    voipLocalPort_ = fixedLocalPort_.value_or(drawn);
     return voipLocalPort_;
 }
 

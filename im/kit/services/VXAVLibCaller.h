@@ -25,8 +25,10 @@ class VXAVLibCaller {
     // Drawn by the call screens from 10000 to 19998 when they load.
     [[nodiscard]] int32_t voipLocalPort() const;
     void setVoipLocalPort(int32_t port);
-    // The call screens' draw: a random 32-bit value modulo 9999, plus 10000, or the fixed
-    // port when one is set; kept as voipLocalPort and returned.
+    // The call screens' draw: a random 32-bit value modulo 9999, plus 10000, drawn again while
+    // it or the port 10 above is held by another socket, and both held for the call's
+    // signalling (ReserveVoipPorts); or the fixed port when one is set. Kept as voipLocalPort
+    // and returned.
     int32_t drawVoipLocalPort();
     // Fixes what the draw gives (none: random again; a reset clears it). Two parties on one
     // machine (tests, a second client beside the app) must not draw the same port.
@@ -75,7 +77,7 @@ class VXAVLibCaller {
 
     const VXAVLibEngineCalls* engine_;  // the engine's calls; tests record them
     mutable std::mutex mutex_;
-    int32_t voipLocalPort_ = 0;  // guarded by mutex_
+    int32_t voipLocalPort_ = 0;              // guarded by mutex_
     std::optional<int32_t> fixedLocalPort_;  // guarded by mutex_
-    bool hasInited_ = false;     // guarded by mutex_
+    bool hasInited_ = false;                 // guarded by mutex_
 };

@@ -13,6 +13,7 @@
 #include "protocol-stack/Voip/VoipDatagram.h"
 #include "protocol-stack/Voip/VoipNavigation.h"
 #include "protocol-stack/Voip/VoipRelayTrust.h"
+#include "protocol-stack/Voip/VoipSockets.h"
 #include "protocol-stack/Voip/VoipTesting.h"
 #include "tests/protocol-stack/Voip/VoipTestSupport.h"
 
@@ -405,6 +406,82 @@ TEST_F(VoipSignallingTest, BindFailureReportsMinusThreeAndAThreadThatCannotStart
         EXPECT_EQ(report->code(), -2);
         EXPECT_EQ(report->message(), std::strerror(EAGAIN));
     }
+}
+
+// A UDP socket on address:port that allows address reuse, as another process's call or media
+// binds it; -1 when the port cannot be had.
+int reusingUdpSocket(const char* address, int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &local.sin_addr);
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Two calls on one machine never share a local port: the newest socket on a shared port takes
+// its datagrams, so the other call's replies would be lost to it.
+TEST_F(VoipSignallingTest, ACallsPortsAreItsOwnFromTheDrawToTheEnd) {
+    const int port = freeCallPort();
+    ASSERT_TRUE(ReserveVoipPorts(port));
+    // Held from the draw on: another call's signalling, or another reservation, is refused them.
+    voip::VoipOutcome outcome;
+    for (const int held : {port, port + 10}) {
+        const int other = voip::openSignallingSocket(held, 1, outcome);
+        EXPECT_EQ(other, -1) << held;
+        EXPECT_EQ(outcome.code, kVoipBindFailed);
+        voip::closeSignallingSocket(other);
+    }
+    EXPECT_FALSE(ReserveVoipPorts(port));
+
+    // The call takes the held port; its own media binds the own address beside it.
+    RecordedVoipReport call;
+    startCall(call, port);
+    ASSERT_TRUE(call.data());
+    EXPECT_EQ(world.voice.received().back().fromPort, port);
+    const int media = reusingUdpSocket("127.0.0.1", port);
+    EXPECT_GE(media, 0);
+    if (media >= 0) ::close(media);
+    const int other = voip::openSignallingSocket(port, 1, outcome);
+    EXPECT_EQ(other, -1);
+    voip::closeSignallingSocket(other);
+
+    // The end leaves from the held port + 10; then both ports are free again.
+    RecordedVoipReport end;
+    EndVoip(kVoipTestAppKey, sessionOf(call).c_str(), "561207", &end);
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.code(), 200);
+    EXPECT_EQ(world.voice.received().back().fromPort, port + 10);
+    ASSERT_TRUE(voip::testing::waitForThreads(kqx::testing::kCrossThreadLimit));
+    EXPECT_TRUE(udpPortFree(port));
+    EXPECT_TRUE(udpPortFree(port + 10));
+
+    // A port another socket holds, even one that allows reuse (another call's media), cannot be
+    // held, and a call on it sends nothing; a newer reservation lets the older one go.
+    const int next = freeCallPort();
+    ASSERT_TRUE(ReserveVoipPorts(next));
+    for (const int held : {port, port + 10}) {
+        const int holder = reusingUdpSocket("0.0.0.0", held);
+        ASSERT_GE(holder, 0);
+        EXPECT_FALSE(ReserveVoipPorts(port)) << held;
+        ::close(holder);
+    }
+    EXPECT_FALSE(udpPortFree(next));
+    const size_t callRequests = voipDatagramsAt(world.voice, false);
+    const int holder = reusingUdpSocket("0.0.0.0", port);
+    RecordedVoipReport refused;
+    startCall(refused, port);
+    EXPECT_EQ(refused.code(), kVoipBindFailed);
+    EXPECT_EQ(refused.message(), std::strerror(EADDRINUSE));
+    EXPECT_EQ(voipDatagramsAt(world.voice, false), callRequests);
+    ::close(holder);
+    ASSERT_TRUE(ReserveVoipPorts(port));
+    EXPECT_TRUE(udpPortFree(next));
+    EXPECT_TRUE(udpPortFree(next + 10));
 }
 
 TEST_F(VoipSignallingTest, AnAcceptanceNamingNoUsableRelaySendsNothing) {

@@ -10,6 +10,7 @@
 
 #include "im/kit/services/VXAVLibEngineCalls.h"
 #include "platform/kits/VoiceEngine.h"
+#include "protocol-stack/Voip/VoipSockets.h"
 #include "tests/protocol-stack/Voip/VoipTestSupport.h"
 #include "tests/support/SettingsOverride.h"
 #include "tests/support/VoiceTesting.h"
@@ -248,6 +249,30 @@ TEST_F(VXAVLibCallerTest, TheLocalPortDrawStaysInItsRangeUnlessFixed) {
     EXPECT_EQ(bridge.voipLocalPort(), 23456);
     bridge.fixVoipLocalPortDraw(std::nullopt);
     EXPECT_LE(bridge.drawVoipLocalPort(), 19998);
+}
+
+// The drawn port and the end's are the call's from the draw on: no other call takes them, and
+// the next draw lets them go.
+TEST_F(VXAVLibCallerTest, TheDrawnPortsAreHeldUntilTheNextDraw) {
+    const auto bindable = [](int port) {
+        voip::VoipOutcome outcome;
+        const int fd = voip::bindCallPort(port, outcome);
+        voip::closeSignallingSocket(fd);
+        return fd >= 0;
+    };
+    const int32_t first = bridge.drawVoipLocalPort();
+    EXPECT_FALSE(bindable(first));
+    EXPECT_FALSE(bindable(first + 10));
+    // Drawn while the first ones are held, the next ports are none of them.
+    const int32_t second = bridge.drawVoipLocalPort();
+    for (const int32_t held : {first, first + 10}) {
+        EXPECT_NE(second, held);
+        EXPECT_NE(second + 10, held);
+    }
+    EXPECT_FALSE(bindable(second));
+    EXPECT_FALSE(bindable(second + 10));
+    EXPECT_TRUE(bindable(first));
+    EXPECT_TRUE(bindable(first + 10));
 }
 
 }  // namespace
