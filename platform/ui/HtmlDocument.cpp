@@ -202,22 +202,14 @@ constexpr size_t kMostCombinatorsParsed = 32;
 
 // Whether a rule's selector list (its text before the '{', cut at commas as the engine cuts it)
 // has a selector with more than kMostCombinatorsParsed combinators: runs of blanks, '>', '+'
-// and '~' between its parts, outside brackets and quotes.
+// and '~' between its parts, outside brackets. Quotes hide none: the engine cuts at blanks
+// inside them too.
 bool hasSelectorTooLongToParse(std::string_view selectors) {
     size_t combinators = 0;
     size_t brackets = 0;
-    char quote = 0;
     bool inSelector = false;
     bool inCombinator = false;
     for (const char c : selectors) {
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-            continue;
-        }
         if (brackets > 0) {
             if (c == '(' || c == '[') ++brackets;
             if (c == ')' || c == ']') --brackets;
