@@ -23,7 +23,7 @@ void ActivityRuleDetailsViewController::viewDidLoad() {
     auto content =
         std::make_shared<ui::TextView>(ui::Rect::make(15, 50, bounds.width() - 30, bounds.height() - 65));
     content->setAccessibilityLabel("contentText");
-    content->editable = false;
+    content->setEditable(false);
     content->font = ui::Font::systemFont(14);
     content->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     root->addSubview(content);

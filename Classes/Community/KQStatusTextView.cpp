@@ -11,8 +11,8 @@
 
 KQStatusTextView::KQStatusTextView(ui::Rect frame) : ui::TextView(frame) {
     setBackgroundColor(ui::Color::clear());
-    editable = false;
-    scrollEnabled = false;
+    setEditable(false);
+    setScrollEnabled(false);
     // The text runs 5 points wider on each side than the view, which the padding takes back.
     textContainerInset = {0, -5, 0, -5};
 }

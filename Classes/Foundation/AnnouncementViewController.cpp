@@ -37,7 +37,7 @@ void AnnouncementViewController::loadView() {
 
     auto content =
         std::make_shared<ui::TextView>(ui::Rect::make(15, 55, panelWidth - 30, kPanelHeight - 125));
-    content->editable = false;
+    content->setEditable(false);
     content->setAccessibilityLabel("contentTextView");
     panel->addSubview(content);
     contentTextView_ = content;

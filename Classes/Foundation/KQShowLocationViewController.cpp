@@ -33,7 +33,7 @@ void KQShowLocationViewController::loadView() {
 
     auto text = std::make_shared<ui::TextView>(ui::Rect::make(8, mapHeight, b.width() - 16, kTextHeight));
     text->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
-    text->editable = false;
+    text->setEditable(false);
     text->font = ui::Font::systemFont(14);
     text->setAccessibilityLabel("textView");
     root->addSubview(text);

@@ -124,7 +124,7 @@ void GroupDetailsTableViewController::viewDidLoad() {
         typeCell_->setUserInteractionEnabled(false);
         nameText_->setEnabled(false);
         typeText_->setEnabled(false);
-        infoText_->editable = false;
+        infoText_->setEditable(false);
         infoText_->setBackgroundColor(ui::Color::white());
         outBtn_->setTitle(kQuitTitle);
     }

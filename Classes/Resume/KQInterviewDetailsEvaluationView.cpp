@@ -85,14 +85,16 @@ void KQInterviewDetailsEvaluationView::setModel(std::shared_ptr<KQInterviewDetai
     auto bar = ratingBar();
     bar->setImageDeselected("star_deselected", std::string("star_halfselected"), "star_fullselected", {});
     bar->displayRating(ratingForScore(resumeText(model_->PersonalScore)));
-    textView()->setText(resumeText(model_->PersonalEvaluation));
-    if (!resumeText(model_->PersonalEvaluation).empty()) controlsReadOnly();
+    const std::string evaluation = resumeText(model_->PersonalEvaluation);
+    // Read-only first: a text view that only shows keeps the whole evaluation.
+    if (!evaluation.empty()) controlsReadOnly();
+    textView()->setText(evaluation);
     layoutForWidth(bounds().width() > 0 ? bounds().width() : 375);
 }
 
 void KQInterviewDetailsEvaluationView::controlsReadOnly() {
     ratingBar()->setIsIndicator(true);
-    textView()->editable = false;
+    textView()->setEditable(false);
     KQInterviewDetailsInfoView::greyOut(*submitBtn());
 }
 

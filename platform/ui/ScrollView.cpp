@@ -215,22 +215,22 @@ Point ScrollView::minContentOffset() const {
 }
 
 Point ScrollView::maxContentOffset() const {
-    const Size s = bounds().size;
+    const Size s = bounds().size, content = contentSize();
     const Point lo = minContentOffset();
-    return {std::max(lo.x, contentSize_.width + contentInset_.right - s.width),
-            std::max(lo.y, contentSize_.height + contentInset_.bottom - s.height)};
+    return {std::max(lo.x, content.width + contentInset_.right - s.width),
+            std::max(lo.y, content.height + contentInset_.bottom - s.height)};
 }
 
 bool ScrollView::canScrollHorizontally() const {
     return scrollEnabled_ &&
            (alwaysBounceHorizontal ||
-            contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width);
+            contentSize().width + contentInset_.left + contentInset_.right > bounds().size.width);
 }
 
 bool ScrollView::canScrollVertically() const {
     return scrollEnabled_ &&
            (alwaysBounceVertical ||
-            contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height);
+            contentSize().height + contentInset_.top + contentInset_.bottom > bounds().size.height);
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -414,9 +414,10 @@ Point ScrollView::restingOffset(Point velocity) const {
         }
         return std::clamp(offset - decelerationDistance(fingerSpeed), min, max);
     };
+    const Size content = contentSize();
     Point p = cur;
-    if (canScrollHorizontally()) p.x = axis(cur.x, velocity.x, lo.x, hi.x, s.width, contentSize_.width);
-    if (canScrollVertically()) p.y = axis(cur.y, velocity.y, lo.y, hi.y, s.height, contentSize_.height);
+    if (canScrollHorizontally()) p.x = axis(cur.x, velocity.x, lo.x, hi.x, s.width, content.width);
+    if (canScrollVertically()) p.y = axis(cur.y, velocity.y, lo.y, hi.y, s.height, content.height);
     return p;
 }
 

@@ -64,7 +64,8 @@ class ScrollView : public View {
     ~ScrollView() override;
     std::string className() const override { return "ScrollView"; }
 
-    Size contentSize() const { return contentSize_; }
+    // What setContentSize set; a view that sizes its content itself (a text view) answers its own.
+    virtual Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
     // Not clamped, as on the phone; animated ends with did-end-scrolling-animation after

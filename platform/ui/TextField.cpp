@@ -81,13 +81,15 @@ void TextField::setSelectedRange(TextRange range) {
 }
 
 void TextField::replaceCharacters(TextRange range, const std::string& typed) {
+    auto keep = shared_from_this();
+    // What was typed, before it is fitted to what the field holds: a paste is judged whole.
+    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, typed)) return;
+    range = withinText(range);
     const std::string replacement(fittingReplacement(range, typed));
     // Nothing more fits: a keystroke changes nothing.
     if (replacement.empty() && !typed.empty() && range.length == 0) return;
-    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
     text_ = replacingRange(text_, range, replacement);
     setSelectedRange({range.location + utf16Count(replacement), 0});
-    auto keep = shared_from_this();
     sendActionsForControlEvents(ControlEventEditingChanged);
     base::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
 }

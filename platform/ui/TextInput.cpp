@@ -128,6 +128,7 @@ void KeyInput::moveCaret(CaretMove move, bool extendSelection) {
             selection.length > 0 && (move == CaretMove::Left || move == CaretMove::Right);
         const size_t to = collapseOnly ? from : caretTarget(move, from);
         setSelectedRange({to, 0});
+        caretMovedByKey(to);
         return;
     }
     size_t anchor, moving;
@@ -141,6 +142,7 @@ void KeyInput::moveCaret(CaretMove move, bool extendSelection) {
     const size_t to = caretTarget(move, moving);
     setSelectedRange({std::min(anchor, to), anchor > to ? anchor - to : to - anchor});
     anchor_ = anchor;
+    caretMovedByKey(to);
 }
 
 size_t KeyInput::closestPosition(Point point) const {

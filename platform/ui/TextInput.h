@@ -43,8 +43,8 @@ public:
     virtual const std::string& text() const = 0;
     virtual TextRange selectedRange() const = 0;
     virtual void setSelectedRange(TextRange range) = 0;
-    // The range replaced as typing replaces the selection (the delegate asked first), the caret
-    // after what came in.
+    // The range replaced as typing replaces the selection (the delegate asked first, about what
+    // was typed, before it is fitted to what the input holds), the caret after what came in.
     virtual void replaceCharacters(TextRange range, const std::string& text) = 0;
     virtual bool isMultiLine() const { return false; }
     // Secure entry keeps its text off the pasteboard.
@@ -104,6 +104,9 @@ public:
     // The character boundaries before and after position.
     size_t previousCaretStop(size_t position) const;
     size_t nextCaretStop(size_t position) const;
+    // An editing key moved the caret, or the end of the selection it moves, to position (after
+    // the selection was set): a view that scrolls its text brings it into sight.
+    virtual void caretMovedByKey(size_t position) {}
 
   private:
     size_t caretTarget(CaretMove move, size_t from) const;

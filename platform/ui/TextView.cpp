@@ -1,5 +1,6 @@
 #include "platform/ui/TextView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/NotificationCenter.h"
@@ -10,27 +11,49 @@
 
 namespace ui {
 
-TextView::TextView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
+TextView::TextView(Rect frame) : ScrollView(frame) { setBackgroundColor(Color::white()); }
 
 TextView::~TextView() = default;
 
+std::string_view TextView::heldPart(std::string_view text) const {
+    return editable_ ? laidOutPart(text, kMaxTextLines, kMaxTextBytes) : text;
+}
+
 void TextView::setText(const std::string& text) {
     const std::string old = text_;
-    text_ = laidOutPart(text);
+    text_ = heldPart(text);
     attributedText_.reset();
     laid_.reset();
     selectedRange_ = {utf16Count(text_), 0};
     caretDidMove();
+    keepOffsetWithinContent();
     textWasSet(old);
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
-    if (text) text = text->prefix(laidOutPart(text->string()).size());
+    if (text) text = text->prefix(heldPart(text->string()).size());
     attributedText_ = std::move(text);
     text_ = attributedText_ ? attributedText_->string() : std::string();
     laid_.reset();
     selectedRange_ = {utf16Count(text_), 0};
     caretDidMove();
+    keepOffsetWithinContent();
+}
+
+void TextView::setEditable(bool editable) {
+    if (editable == editable_) return;
+    editable_ = editable;
+    if (!editable) {
+        resignFirstResponder();
+        return;
+    }
+    // Now an input: it holds what an input holds.
+    const size_t held = heldPart(text_).size();
+    if (held == text_.size()) return;
+    if (attributedText_)
+        setAttributedText(attributedText_->prefix(held));
+    else
+        setText(text_.substr(0, held));
 }
 
 void TextView::setSelectedRange(TextRange range) {
@@ -51,6 +74,33 @@ Size TextView::contentSize() const {
     return {bounds().width(), textHeight + textContainerInset.top + textContainerInset.bottom};
 }
 
+void TextView::keepOffsetWithinContent() {
+    const Point lo = minContentOffset(), hi = maxContentOffset();
+    const Point at = contentOffset();
+    const Point within{std::clamp(at.x, lo.x, hi.x), std::clamp(at.y, lo.y, hi.y)};
+    if (within != at) setContentOffset(within);
+}
+
+void TextView::scrollRangeToVisible(TextRange range) {
+    const Rect caret = caretRectForPosition(withinText(range).end());
+    // The line with the container's insets around it, as far as the content goes.
+    scrollRectToVisible(Rect::make(caret.x(), caret.y() - textContainerInset.top, caret.width(),
+                                   caret.height() + textContainerInset.top + textContainerInset.bottom),
+                        false);
+}
+
+void TextView::caretMovedByKey(size_t position) {
+    if (editing_) scrollRangeToVisible({position, 0});
+}
+
+void TextView::setFrame(const Rect& frame) {
+    const Size old = bounds().size;
+    ScrollView::setFrame(frame);
+    if (old == frame.size) return;
+    keepOffsetWithinContent();
+    if (editing_) scrollRangeToVisible(selectedRange_);
+}
+
 Size TextView::sizeThatFits(Size size) const {
     const double viewWidth = size.width > 0 ? size.width : bounds().width();
     const double width = textWidth(viewWidth);
@@ -65,8 +115,8 @@ Size TextView::sizeThatFits(Size size) const {
 const TextLayout& TextView::layout() const {
     const double width = textWidth(bounds().width());
     if (!laid_ || laidWidth_ != width || !(laidFont_ == font) || laidAlignment_ != textAlignment) {
-        laid_ = std::make_unique<TextLayout>(displayText(), width, font, 0, LineBreakMode::WordWrap,
-                                             textAlignment);
+        laid_ = std::make_shared<const TextLayout>(displayText(), width, font, 0, LineBreakMode::WordWrap,
+                                                   textAlignment);
         laidWidth_ = width;
         laidFont_ = font;
         laidAlignment_ = textAlignment;
@@ -85,8 +135,7 @@ size_t TextView::lineIndexOf(const TextLayout& layout, size_t position) {
 }
 
 std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& positions) const {
-    const double left = textContainerInset.left + lineFragmentPadding,
-                 top = textContainerInset.top - contentOffset_.y;
+    const double left = textContainerInset.left + lineFragmentPadding, top = textContainerInset.top;
     const TextLayout& laid = layout();
     std::vector<Rect> rects;
     for (size_t position : positions) {
@@ -102,8 +151,7 @@ std::vector<Rect> TextView::caretRectsForPositions(const std::vector<size_t>& po
 
 size_t TextView::positionAtPoint(Point point) const {
     const TextLayout& laid = layout();
-    const Point at{point.x - textContainerInset.left - lineFragmentPadding,
-                   point.y - textContainerInset.top + contentOffset_.y};
+    const Point at{point.x - textContainerInset.left - lineFragmentPadding, point.y - textContainerInset.top};
     // Below the text: its end.
     if (laid.lines().empty() || at.y > laid.size().height) return utf16Count(text_);
     return laid.positionAtPoint(at);
@@ -149,7 +197,7 @@ TextRange TextView::lineRangeAt(size_t position) const {
 std::vector<Rect> TextView::selectionRectsForRange(TextRange range) const {
     const double left = textContainerInset.left + lineFragmentPadding;
     std::vector<Rect> rects = layout().selectionRects(range);
-    for (Rect& rect : rects) rect = rect.offsetBy(left, textContainerInset.top - contentOffset_.y);
+    for (Rect& rect : rects) rect = rect.offsetBy(left, textContainerInset.top);
     return rects;
 }
 
@@ -160,6 +208,7 @@ bool TextView::becomeFirstResponder() {
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
     setCaretBlinking(true);
+    if (!focusingByTap_) scrollRangeToVisible(selectedRange_);
     auto keep = shared_from_this();
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification, this);
@@ -182,20 +231,26 @@ void TextView::didResignFirstResponder() {
 }
 
 void TextView::touchesEnded(const Touches& touches) {
-    if (!editable) return View::touchesEnded(touches);
+    if (!editable_) return ScrollView::touchesEnded(touches);
     if (editing_ && !touches.empty()) {
         setSelectedRange({closestPosition(touches.front().locationInView(this)), 0});
         return;
     }
+    focusingByTap_ = true;
     becomeFirstResponder();
+    focusingByTap_ = false;
 }
 
 void TextView::replaceCharacters(TextRange range, const std::string& typed) {
-    if (!editable) return;
+    if (!editable_) return;
+    auto keep = shared_from_this();
+    // What was typed, before it is fitted: the return key at an input's limit still reaches the
+    // delegate (a chat's send), and a paste is judged whole.
+    if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, typed)) return;
+    range = withinText(range);
     const std::string replacement(fittingReplacement(range, typed));
     // Nothing more fits: a keystroke changes nothing.
     if (replacement.empty() && !typed.empty() && range.length == 0) return;
-    if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return;
     const std::string next = replacingRange(text_, range, replacement);
     if (attributedText_) {
         // Typing keeps the attributes of the text before the caret.
@@ -208,24 +263,24 @@ void TextView::replaceCharacters(TextRange range, const std::string& typed) {
     laid_.reset();
     selectedRange_ = {range.location + utf16Count(replacement), 0};
     caretDidMove();
-    auto keep = shared_from_this();
     if (auto d = delegate()) d->textViewDidChange(*this);
     base::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, this);
+    // Once the delegate has answered the change (an input bar growing with its text), in the
+    // frame the view then has.
+    scrollRangeToVisible(selectedRange_);
 }
 
 void TextView::insertText(const std::string& text) {
-    if (!editable) return;
+    if (!editable_) return;
     if ((text == "\n" || text == "\r") && !isReturnKeyEnabled()) return;
     replaceCharacters(selectedRange_, text == "\r" ? "\n" : text);
 }
 
 void TextView::draw(Canvas& canvas, const Rect& rect) const {
     if (text_.empty()) return;
-    const Rect b = bounds();
-    const Point textOrigin{b.x() + textContainerInset.left + lineFragmentPadding,
-                           b.y() + textContainerInset.top - contentOffset_.y};
+    const Point textOrigin{textContainerInset.left + lineFragmentPadding, textContainerInset.top};
     canvas.save();
-    canvas.clipToRect(b);
+    canvas.clipToRect(bounds());
     canvas.drawLayout(layout(), textOrigin, textColor);
     canvas.restore();
 }

@@ -160,6 +160,7 @@ void Window::touchCancelled(int id) {
 
 bool Window::turnWheel(Point windowPoint, int notches) {
     if (notches == 0) return false;
+    bool taken = false;
     for (auto view = hitTest(windowPoint); view; view = view->superview()) {
         if (auto* wheels = dynamic_cast<PickerWheels*>(view.get())) {
             if (wheels->turnWheelAt(view->convertPointFromView(windowPoint, nullptr), -notches)) return true;
@@ -170,17 +171,21 @@ bool Window::turnWheel(Point windowPoint, int notches) {
         auto footer = scroll->refreshFooter();
         const Point lo = scroll->minContentOffset(), hi = scroll->maxContentOffset();
         if (hi.y <= lo.y && !footer) continue;
+        taken = true;
         Point offset = scroll->contentOffset();
         const double to = std::clamp(offset.y - notches * kWheelPoints, lo.y, hi.y);
         if (to != offset.y) {
             offset.y = to;
             scroll->setContentOffset(offset);
-        } else if (notches < 0 && footer) {
-            footer->pullPastEnd();
+            return true;
         }
-        return true;
+        if (notches < 0 && footer) {
+            footer->pullPastEnd();
+            return true;
+        }
+        // At its end in the turn's direction: the one around it scrolls (a text in a form).
     }
-    return false;
+    return taken;
 }
 
 void Window::deliver(int id, TouchPhase phase, Point windowPoint) {

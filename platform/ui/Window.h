@@ -70,8 +70,9 @@ public:
     // picker's wheel under the point turns a row a notch (away: its earlier rows); else the
     // innermost scroll view under it that scrolls vertically (and is enabled) moves kWheelPoints
     // a notch within its content, without momentum, and one that offers more at its end (a
-    // load-more footer) takes a turn on past its end as the pull that loads it. False when
-    // nothing took the turn.
+    // load-more footer) takes a turn on past its end as the pull that loads it. One already at
+    // its end in the turn's direction leaves the turn to the next one around it (a text view's
+    // text at its end, its form scrolls). False when no scroll view under the point scrolls.
     bool turnWheel(Point windowPoint, int notches);
     static constexpr double kWheelPoints = 40;
 

@@ -105,7 +105,7 @@ void VXChatSessionInputBarControl::setInputBarType(int type, int style) {
             configInputContainerView();
             setLayoutForInputContainerView(type == VXChatSessionInputBarTypeDisabled ? 8 : style);
             if (type == VXChatSessionInputBarTypeDisabled) {
-                inputTextView_->editable = false;
+                inputTextView_->setEditable(false);
                 emojiButton_->setEnabled(false);
             }
             break;
@@ -337,21 +337,8 @@ bool VXChatSessionInputBarControl::shouldChangeTextInRange(ui::TextView& view, u
 
 void VXChatSessionInputBarControl::textViewDidChange(ui::TextView& view) {
     const std::string text = view.text();
+    // The text view keeps its caret in sight itself, once the bar has its new height.
     changeInputViewFrame(text, {base::text::utf16Length(text), 0});
-    keepCaretVisible(view);
-}
-
-// Past three lines the text scrolls inside the text view: the caret's line stays in sight, and
-// the text never scrolls beyond its end.
-void VXChatSessionInputBarControl::keepCaretVisible(ui::TextView& view) {
-    const ui::Rect caret = view.caretRectForPosition(view.selectedRange().end());
-    const double visibleBottom = view.bounds().height() - view.textContainerInset.bottom;
-    double offset = view.contentOffset().y;
-    if (caret.maxY() > visibleBottom) offset += caret.maxY() - visibleBottom;
-    if (caret.y() < view.textContainerInset.top) offset -= view.textContainerInset.top - caret.y();
-    offset = std::clamp(offset, 0.0, std::max(0.0, view.contentSize().height - view.bounds().height()));
-    if (offset == view.contentOffset().y) return;
-    ui::View::animate(0.2, [&view, offset] { view.setContentOffset({view.contentOffset().x, offset}); });
 }
 
 // --- Modes

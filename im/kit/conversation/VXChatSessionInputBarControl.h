@@ -145,8 +145,6 @@ class VXChatSessionInputBarControl : public ui::View,
     void fitTextHeightToContent();
     // One line again: the text view 36 high, the bar 50 at originalPositionY; reported.
     void resetToBaseHeight();
-    // Scrolls the text view so that the caret's line shows (the text stays within its end).
-    void keepCaretVisible(ui::TextView& view);
     static ui::Size TextViewAutoCalculateRectWith(const std::string& text, double fontSize, ui::Size maxSize);
 
     // Text view delegate.

@@ -134,7 +134,7 @@ void VXConversationViewController::didTouchEmojiView(VXEmojiBoardView&,
         text->setText(text->text() + *touchedEmoji);
         bar->fitTextHeightToContent();
     }
-    bar->keepCaretVisible(*text);
+    text->scrollRangeToVisible(text->selectedRange());
     if (VXIM::sharedVXIM().enableTypingStatus()) {
         VXIMClient::sharedVXIMClient().sendTypingStatus(static_cast<VXConversationType>(conversationType_),
                                                         targetId_, VXTextMessage::getObjectName());

@@ -184,7 +184,7 @@ TEST_F(GroupDetailsTest, OnlyTheOwnerMayEditTheOthersOnlyLeave) {
         if (save) EXPECT_EQ(save->title, "保存");
         EXPECT_EQ(page->nameText()->isEnabled(), c.owner);
         EXPECT_EQ(page->typeText()->isEnabled(), c.owner);
-        EXPECT_EQ(page->infoText()->editable, c.owner);
+        EXPECT_EQ(page->infoText()->isEditable(), c.owner);
         EXPECT_EQ(page->typeCell()->isUserInteractionEnabled(), c.owner);
         EXPECT_EQ(page->typeCell()->accessoryType() == ui::TableViewCellAccessoryType::DisclosureIndicator,
                   c.owner);

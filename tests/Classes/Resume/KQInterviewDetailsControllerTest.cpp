@@ -340,7 +340,7 @@ TEST_F(KQInterviewDetailsControllerTest, AnEvaluationNeedsATextIsSentOnceAndStay
     EXPECT_EQ(sent->valueOr("EnterprisesEvaluation", "(absent)"), "");
     EXPECT_TRUE(waitForHud("评价成功"));
     EXPECT_TRUE(evaluation->ratingBar()->isIndicator());
-    EXPECT_FALSE(evaluation->textView()->editable);
+    EXPECT_FALSE(evaluation->textView()->isEditable());
     EXPECT_FALSE(evaluation->submitBtn()->isEnabled());
 
     // The next visit finds it evaluated.
@@ -377,7 +377,7 @@ TEST_F(KQInterviewDetailsControllerTest, AnEarlierEvaluationShowsItsStarsReadOnl
     EXPECT_EQ(evaluation->ratingBar()->rating(), 3.5f);
     EXPECT_EQ(evaluation->textView()->text(), "面试官很专业，流程清楚，环境也不错。");
     EXPECT_TRUE(evaluation->ratingBar()->isIndicator());
-    EXPECT_FALSE(evaluation->textView()->editable);
+    EXPECT_FALSE(evaluation->textView()->isEditable());
     EXPECT_FALSE(evaluation->submitBtn()->isEnabled());
     EXPECT_FALSE(screen->interviewDetailsInfoView()->rejectBtn()->isEnabled());
 }

@@ -141,3 +141,81 @@ TEST_F(PastedTextTest, BytesThatAreNoCharacterArePastedAsReplacementsAndTheCaret
         }
     }
 }
+
+namespace {
+
+// What the inputs' delegates are asked to change, with a return key that sends: the text view's
+// "\n" is answered no, as a chat's send does.
+struct AskedDelegates : TextViewDelegate, TextFieldDelegate {
+    std::vector<std::pair<TextRange, std::string>> asked;
+    bool shouldChangeTextInRange(TextView&, TextRange range, const std::string& replacement) override {
+        asked.emplace_back(range, replacement);
+        return replacement != "\n";
+    }
+    bool shouldChangeCharactersInRange(TextField&, TextRange range, const std::string& replacement) override {
+        asked.emplace_back(range, replacement);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(PastedTextTest, AtTheInputsLimitTheDelegateIsStillAskedAboutWhatWasTyped) {
+    auto delegates = std::make_shared<AskedDelegates>();
+    note->setDelegate(delegates);
+    field->setDelegate(delegates);
+    const std::string full = longText(2 * KeyInput::kMaxTextBytes);
+    Pasteboard::generalPasteboard().setString(full);
+    for (auto [view, input] : inputs()) {
+        SCOPED_TRACE(input->isMultiLine() ? "text view" : "field");
+        ASSERT_TRUE(driver.tap(view));
+        ASSERT_TRUE(driver.pressKey(Key::Paste));
+        const std::string held = input->text();
+        ASSERT_EQ(held.size(), base::text::utf8Prefix(full, KeyInput::kMaxTextBytes).size());
+        // A second paste brings nothing in, but the delegate is asked about all of it.
+        delegates->asked.clear();
+        driver.pressKey(Key::Paste);
+        ASSERT_EQ(delegates->asked.size(), 1u);
+        EXPECT_EQ(delegates->asked[0].second, base::text::validUtf8(full, KeyInput::kMaxTextBytes));
+        EXPECT_EQ(input->text(), held);
+        if (!input->isMultiLine()) continue;
+        // The return key reaches the delegate, with the caret and with a selection; it answers no
+        // and nothing changes.
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(selected ? "a selection" : "the caret");
+            if (selected) driver.pressKey(Key::SelectAll);
+            const TextRange range = input->selectedRange();
+            delegates->asked.clear();
+            driver.pressKey(Key::Return);
+            ASSERT_EQ(delegates->asked.size(), 1u);
+            EXPECT_EQ(delegates->asked[0], (std::pair<TextRange, std::string>{range, "\n"}));
+            EXPECT_EQ(input->text(), held);
+        }
+    }
+}
+
+TEST_F(PastedTextTest, ATextViewThatOnlyShowsKeepsItsWholeTextAndCopiesAllOfIt) {
+    const std::string text = longText(3 * KeyInput::kMaxTextBytes);
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) lines += "第" + std::to_string(i) + "条\n";
+    note->setEditable(false);
+    for (const std::string& whole : {text, lines}) {
+        SCOPED_TRACE(whole.substr(0, 12));
+        note->setText(whole);
+        EXPECT_EQ(note->text(), whole);
+        note->setAttributedText(AttributedString(whole, {.font = Font::systemFont(15)}));
+        EXPECT_EQ(note->text(), whole);
+        note->selectAll();
+        ASSERT_TRUE(note->copy());
+        EXPECT_EQ(Pasteboard::generalPasteboard().string(), whole);
+        // What it lays out is what a layout takes.
+        const auto before = TextLayout::queriesMade();
+        EXPECT_LE(note->contentSize().height, 1e7);
+        EXPECT_LE(TextLayout::queriesMade().bytesLaidOut - before.bytesLaidOut, TextLayout::kMaxBytes);
+    }
+    // Made an input, it holds what an input holds.
+    note->setEditable(true);
+    EXPECT_EQ(note->text(), laidOutPart(lines));
+    ASSERT_TRUE(note->attributedText().has_value());
+    EXPECT_EQ(note->attributedText()->string(), note->text());
+}

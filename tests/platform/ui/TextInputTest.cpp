@@ -180,7 +180,10 @@ TEST(ObservableText, SetsInCodeNotifyTheTextsObserversTypingDoesNot) {
 }
 
 TEST(TextView, SelectionRectsOnePerLineFragmentWithInsetsAndPadding) {
-    TextView view(Rect::make(0, 0, 120, 200));
+    auto screen = std::make_shared<View>(Rect::make(0, 0, 375, 667));
+    auto shared = std::make_shared<TextView>(Rect::make(0, 0, 120, 200));
+    screen->addSubview(shared);
+    TextView& view = *shared;
     view.textContainerInset = {3, -5, 0, -5};
     view.lineFragmentPadding = 5;
     view.setAttributedText(
@@ -204,8 +207,11 @@ TEST(TextView, SelectionRectsOnePerLineFragmentWithInsetsAndPadding) {
     EXPECT_NEAR(rects[1].y(), 3 + second.origin.y - second.ascent, 1e-9);
     EXPECT_NEAR(rects[0].width() + rects[1].width(), 4 * 15, 4.0);
 
-    // Scrolling moves them; a range past the text gives none.
+    // They are the content's: scrolling moves them in the window, not in the view. A range past
+    // the text gives none.
+    const Rect inWindow = view.convertRectToView(rects[0], nullptr);
     view.setContentOffset({0, 10});
-    EXPECT_NEAR(view.selectionRectsForRange({from, 4})[0].y(), rects[0].y() - 10, 1e-9);
+    EXPECT_EQ(view.selectionRectsForRange({from, 4})[0], rects[0]);
+    EXPECT_NEAR(view.convertRectToView(rects[0], nullptr).y(), inWindow.y() - 10, 1e-9);
     EXPECT_TRUE(view.selectionRectsForRange({500, 3}).empty());
 }

@@ -289,11 +289,16 @@ TEST(TextOfManyLines, ATextViewOfThirtyTwoThousandLinesLaysOutItsBoundOnceForIts
     EXPECT_EQ(view->selectedRange().location, 5u);
     EXPECT_EQ(afterTap.hitTests - beforeTap.hitTests, 1u);
     EXPECT_EQ(afterTap.paragraphsLaidOut, beforeTap.paragraphsLaidOut);
-    // Typing changes the text: it is laid out again, once, within the bound.
+    // Typing changes the text: it is laid out again, once, within the bound, for the key (which
+    // keeps the caret in sight) and the draw together.
+    const auto beforeKey = TextLayout::queriesMade();
     driver.typeText("字");
-    const auto [typedParagraphs, typedBytes] = drawn();
+    const auto [drawnParagraphs, drawnBytes] = drawn();
+    const auto afterDraw = TextLayout::queriesMade();
+    const uint64_t typedParagraphs = afterDraw.paragraphsLaidOut - beforeKey.paragraphsLaidOut;
     EXPECT_GT(typedParagraphs, 0u);
     EXPECT_LE(typedParagraphs, TextLayout::kMaxLines);
-    EXPECT_LE(typedBytes, TextLayout::kMaxBytes);
+    EXPECT_LE(afterDraw.bytesLaidOut - beforeKey.bytesLaidOut, TextLayout::kMaxBytes);
+    EXPECT_EQ(drawnParagraphs, 0u);
     EXPECT_EQ(drawn(), (std::pair<uint64_t, uint64_t>{0, 0}));
 }

@@ -238,7 +238,7 @@ TEST_F(InputBarTest, TheFourBarTypesAndAnUnknownOne) {
         SCOPED_TRACE("disabled: style 8, no typing, the emoji button dead");
         auto bar = makeBar(3, 0);
         EXPECT_EQ(bar->inputTextView()->frame(), ui::Rect::make(10, 7, 260, 36));
-        EXPECT_FALSE(bar->inputTextView()->editable);
+        EXPECT_FALSE(bar->inputTextView()->isEditable());
         EXPECT_FALSE(bar->emojiButton()->isEnabled());
         driver_.tap(bar->inputTextView());
         driver_.typeText("hello");
@@ -291,9 +291,10 @@ TEST_F(InputBarTest, TheTextGrowsUpwardLineByLineAndShrinksBack) {
         type(" " + kManyLines);
         expectHeights(70, 84);
         EXPECT_GT(textView->contentOffset().y, 0);
+        // In the view's coordinates, the content's: the part shown is its bounds.
         const ui::Rect caret = textView->caretRectForPosition(textView->selectedRange().end());
-        EXPECT_GE(caret.y(), 0);
-        EXPECT_LE(caret.maxY(), textView->bounds().height());
+        EXPECT_GE(caret.y(), textView->bounds().minY());
+        EXPECT_LE(caret.maxY(), textView->bounds().maxY());
         driver_.clearText();
         EXPECT_EQ(textView->contentOffset().y, 0);
     }

@@ -28,6 +28,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TextField.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/SettingsOverride.h"
@@ -234,7 +236,7 @@ TEST_F(ConversationInputTest, EmojiGoToTheEndGrowTheBarToFiveLinesAtMostAndStayU
     // The caret's line shows.
     const ui::Rect caret = text->caretRectForPosition(text->selectedRange().location);
     EXPECT_GT(text->contentOffset().y, 0);
-    EXPECT_LE(caret.maxY(), text->bounds().height());
+    EXPECT_LE(caret.maxY(), text->bounds().maxY());
 
     const size_t emojiUnits = base::text::utf16Length(emoji);
     struct Case {
@@ -320,6 +322,68 @@ TEST_F(ConversationInputTest, UnderAnAlertTheKeysReachNeitherTheInputNorTheSend)
     const auto texts = screen_->sentOf<VXTextMessage>();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts.front()->content.value_or(""), "您好");
+}
+
+// A paste fills the input to what it holds (its bytes, or its lines); Return, the bar's only send
+// key, still sends, and sends all of it once, with the caret at the end or a selection in it.
+TEST_F(ConversationInputTest, ReturnAtTheInputsLimitSendsTheWholeTextOnce) {
+    openScreen();
+    auto text = bar()->inputTextView();
+    // Chinese, then Latin words up to the bound of bytes, which falls between two letters.
+    std::string bytes;
+    while (bytes.size() < 3000) bytes += "诚聘珠宝设计师，欢迎投递简历。";
+    while (bytes.size() < ui::KeyInput::kMaxTextBytes + 6000) bytes += "Designer wanted. ";
+    std::string lines;
+    for (int i = 0; i < 2500; ++i) lines += "第" + std::to_string(i) + "行\n";
+    ASSERT_TRUE(driver_.tap(text));
+    for (const auto& [what, pasted] : {std::pair{"bytes", bytes}, std::pair{"lines", lines}}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (selected ? ", a selection" : ", the caret at the end"));
+            ui::Pasteboard::generalPasteboard().setString(pasted);
+            ASSERT_TRUE(driver_.pressKey(ui::Key::Paste));
+            const std::string held = text->text();
+            ASSERT_TRUE(held == ui::laidOutPart(pasted));
+            ASSERT_TRUE(held.size() == ui::KeyInput::kMaxTextBytes ||
+                        ui::lineCount(held) == ui::KeyInput::kMaxTextLines);
+            if (selected)
+                for (int i = 0; i < 3; ++i) driver_.pressKey(ui::Key::Left, ui::KeyShift);
+            const size_t before = screen_->sentOf<VXTextMessage>().size();
+            ASSERT_TRUE(driver_.pressKey(ui::Key::Return));
+            const auto texts = screen_->sentOf<VXTextMessage>();
+            ASSERT_EQ(texts.size(), before + 1);
+            EXPECT_TRUE(texts.back()->content.value_or("") == held);
+            EXPECT_EQ(text->text(), "");
+            EXPECT_EQ(bar()->frame().height(), 50);
+        }
+    }
+}
+
+// A key in a long text lays it out once for the text view and its draw; the bar's measure of its
+// height reads no more than the lines it can show.
+TEST_F(ConversationInputTest, AKeyInALongTextLaysItOutOnce) {
+    openScreen();
+    auto text = bar()->inputTextView();
+    std::string typed;
+    while (typed.size() < 32 * 1024) typed += "诚聘珠宝设计师，欢迎投递简历。\n";
+    ui::Pasteboard::generalPasteboard().setString(typed);
+    ASSERT_TRUE(driver_.tap(text));
+    ASSERT_TRUE(driver_.pressKey(ui::Key::Paste));
+    driver_.settle();
+    window_->layoutIfNeeded();
+    (void)ui::renderToImage(*window_, 1);
+    for (const char* key : {"好", "\b"}) {
+        SCOPED_TRACE(key);
+        const auto before = ui::TextLayout::queriesMade();
+        if (std::string(key) == "\b")
+            driver_.pressKey(ui::Key::Backspace);
+        else
+            driver_.typeText(key);
+        driver_.settle();
+        (void)ui::renderToImage(*window_, 1);
+        const uint64_t bytes = ui::TextLayout::queriesMade().bytesLaidOut - before.bytesLaidOut;
+        EXPECT_GE(bytes, typed.size());
+        EXPECT_LT(bytes, typed.size() + typed.size() / 4);
+    }
 }
 
 TEST_F(ConversationInputTest, HoldingTheRecordButtonRecordsAndTheReleaseDecides) {

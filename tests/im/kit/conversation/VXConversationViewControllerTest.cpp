@@ -540,7 +540,7 @@ TEST_F(ConversationScreenTest, TheBarSitsUnderTheListAndTheBoardsWaitHiddenBelow
             if (i > 0) EXPECT_LT(order[i - 1]->frame().maxX(), order[i]->frame().minX());
         }
         EXPECT_TRUE(bar->recordButton()->isHidden());
-        EXPECT_TRUE(bar->inputTextView()->editable);
+        EXPECT_TRUE(bar->inputTextView()->isEditable());
         EXPECT_EQ(screen->chatSessionInputBarControl(), bar);
         // Typed text wrapping onto a second line grows the bar upward from the keyboard's top.
         if (c.type == VXConversationTypePrivate) {
