@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Classes/Foundation/AppDelegate.h"
 #include "app/AppLaunch.h"
 #include "platform/base/Clock.h"
@@ -18,10 +20,9 @@
 #include "platform/device/SystemAudio.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FramePacing.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenFrames.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ScreenTreeWriter.h"
@@ -137,34 +138,34 @@ void connectClipboard() {
         [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
 }
 
-// Premultiplied "source over" of one pixel.
-uint32_t over(uint32_t below, uint32_t above) {
-    const uint32_t alpha = above >> 24;
-    if (alpha == 255) return above;
-    if (alpha == 0) return below;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t a = (above >> shift) & 0xff;
-        const uint32_t b = (below >> shift) & 0xff;
-        out |= std::min<uint32_t>(255, a + b * (255 - alpha) / 255) << shift;
+// Where KQX_FRAME_LOG asks for them, a first line with the app's process id, then a line for each
+// frame that painted anything: its time on the clock and the rectangles painted (x y width height,
+// in pixels). The window trials read it to tell what a still screen costs.
+class FrameLog {
+  public:
+    FrameLog() {
+        const char* path = std::getenv("KQX_FRAME_LOG");
+        if (path && *path) file_ = std::fopen(path, "a");
+        if (file_) std::fprintf(file_, "pid %d\n", int(getpid()));
     }
-    return out;
-}
+    ~FrameLog() {
+        if (file_) std::fclose(file_);
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
 
-// Every window on screen, back to front, as one screen's worth of pixels.
-std::vector<uint32_t> drawScreen(int width, int height) {
-    std::vector<uint32_t> screen(size_t(width) * size_t(height), 0xffffffffu);
-    for (auto* window : ui::Application::shared().screenWindows()) {
-        // As the phone does before every frame: views added or resized since are laid out.
-        window->layoutIfNeeded();
-        auto layer = ui::renderToImage(*window, 1, ui::CaretBlink::OnTheClock);
-        if (!layer || layer->pixelWidth() != width || layer->pixelHeight() != height) continue;
-        const auto& pixels = layer->pixels();
-        for (size_t i = 0; i < screen.size() && i < pixels.size(); ++i)
-            screen[i] = over(screen[i], pixels[i]);
+    void painted(const std::vector<ui::Rect>& areas) {
+        if (!file_ || areas.empty()) return;
+        std::fprintf(file_, "frame %.3f", base::Clock::uptime());
+        for (const ui::Rect& a : areas)
+            std::fprintf(file_, " %d %d %d %d", int(a.x()), int(a.y()), int(a.width()), int(a.height()));
+        std::fputc('\n', file_);
+        std::fflush(file_);
     }
-    return screen;
-}
+
+  private:
+    std::FILE* file_ = nullptr;
+};
 
 class Shell {
   public:
@@ -182,9 +183,6 @@ class Shell {
             std::fprintf(stderr, "kqx: no window: %s\n", SDL_GetError());
             return false;
         }
-        const auto bounds = ui::Screen::main().bounds();
-        width_ = int(bounds.size.width);
-        height_ = int(bounds.size.height);
         window_ =
             SDL_CreateWindow("宽桥轩", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, 0);
         if (!window_) {
@@ -298,22 +296,34 @@ class Shell {
         finger(1, ui::TouchPhase::Ended, to);
     }
 
-    // A frame that shows what the last one showed (work that changed nothing on screen) goes to
-    // the window only when the window itself asks (shown again, uncovered, resized).
+    // A frame paints only what changed since the last one (nothing, when work changed nothing
+    // on screen), and goes to the window when it painted or the window itself asks (shown again,
+    // uncovered, resized).
     void present(bool windowEvent) {
         if (!texture_) {
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          width_, height_);
             if (!texture_) return;
         }
-        auto pixels = drawScreen(width_, height_);
-        if (windowEvent || pixels != shown_) {
-            SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+        std::vector<const ui::View*> windows;
+        for (auto* window : ui::Application::shared().screenWindows()) {
+            // As the phone does before every frame: views added or resized since are laid out.
+            window->layoutIfNeeded();
+            windows.push_back(window);
+        }
+        const auto painted = frames_.draw(windows);
+        const auto& pixels = frames_.pixels();
+        for (const ui::Rect& area : painted) {
+            const SDL_Rect rect{int(area.x()), int(area.y()), int(area.width()), int(area.height())};
+            SDL_UpdateTexture(texture_, &rect, pixels.data() + size_t(rect.y) * size_t(width_) + size_t(rect.x),
+                              width_ * 4);
+        }
+        if (windowEvent || !painted.empty()) {
             SDL_RenderClear(renderer_);
             SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
             SDL_RenderPresent(renderer_);
-            shown_ = std::move(pixels);
         }
+        frameLog_.painted(painted);
         // After the frame's layout pass, so that the controls written are the ones just shown.
         if (treeWriter_) (void)treeWriter_->afterLayout(driver_);
     }
@@ -321,9 +331,11 @@ class Shell {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<uint32_t> shown_;  // the pixels of the frame the window shows
-    int width_ = 0;
-    int height_ = 0;
+    int width_ = int(ui::Screen::main().bounds().size.width);
+    int height_ = int(ui::Screen::main().bounds().size.height);
+    // The pixels of the frame the window shows.
+    ui::ScreenFrames frames_{width_, height_};
+    FrameLog frameLog_;
     // The mouse's left button went down where a window took it, and is still down.
     bool pressing_ = false;
     ui::testing::Driver driver_;

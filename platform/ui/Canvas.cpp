@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/DisplayRecording.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLayout.h"
 
@@ -35,15 +36,87 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, double scale, const Rect& s
     cairo_restore(cr);
 }
 
+// The kinds of ops a recording tells apart.
+enum RecordedOp : uint8_t {
+    kFill = 1,
+    kPolygon,
+    kStroke,
+    kEllipse,
+    kEllipseStroke,
+    kLine,
+    kRadialGradient,
+    kImage,
+    kLayout,
+    kAttributedText,
+};
+
 }  // namespace
 
 Canvas::Canvas(void* cairoContext) : cr_(cairoContext) {}
 
-void Canvas::save() { cairo_save(C(cr_)); }
-void Canvas::restore() { cairo_restore(C(cr_)); }
-void Canvas::translate(double dx, double dy) { cairo_translate(C(cr_), dx, dy); }
+Canvas::Canvas(DisplayRecording& recording) : recording_(&recording) {}
+
+Canvas Canvas::onSameTarget() const {
+    return recording_ ? Canvas(*recording_) : Canvas(cr_);
+}
+
+void Canvas::save() {
+    if (recording_) return recording_->save();
+    cairo_save(C(cr_));
+}
+
+void Canvas::restore() {
+    if (recording_) return recording_->restore();
+    cairo_restore(C(cr_));
+}
+
+void Canvas::translate(double dx, double dy) {
+    if (recording_) return recording_->transform(AffineTransform::translation(dx, dy));
+    cairo_translate(C(cr_), dx, dy);
+}
+
+Rect Canvas::clipBounds() const {
+    if (recording_) {
+        const Rect device = recording_->deviceClip();
+        const AffineTransform back = recording_->currentTransform().inverted();
+        const Point corners[] = {back.apply({device.minX(), device.minY()}), back.apply({device.maxX(), device.minY()}),
+                                 back.apply({device.minX(), device.maxY()}), back.apply({device.maxX(), device.maxY()})};
+        double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Point& p : corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        return Rect::make(x0, y0, x1 - x0, y1 - y0);
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(C(cr_), &x1, &y1, &x2, &y2);
+    return Rect::make(x1, y1, x2 - x1, y2 - y1);
+}
+
+double Canvas::deviceScale() const {
+    if (recording_) {
+        const AffineTransform& t = recording_->currentTransform();
+        return std::hypot(t.a, t.b);
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(C(cr_), &matrix);
+    return std::hypot(matrix.xx, matrix.yx);
+}
+
+void Canvas::beginTransparencyGroup(double alpha) {
+    groupAlphas_.push_back(alpha);
+    if (recording_) return recording_->beginGroup(alpha);
+    cairo_push_group(C(cr_));
+}
+
+void Canvas::endTransparencyGroup() {
+    if (groupAlphas_.empty()) return;
+    const double alpha = groupAlphas_.back();
+    groupAlphas_.pop_back();
+    if (recording_) return recording_->endGroup();
+    cairo_pop_group_to_source(C(cr_));
+    cairo_paint_with_alpha(C(cr_), alpha);
+}
 
 void Canvas::concat(const AffineTransform& t) {
+    if (recording_) return recording_->transform(t);
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(C(cr_), &m);
@@ -81,11 +154,13 @@ void Canvas::roundedRectPath(const Rect& r, double radius) {
 }
 
 void Canvas::clipToRect(const Rect& rect) {
+    if (recording_) return recording_->clip(rect, 0);
     cairo_rectangle(C(cr_), rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(C(cr_));
 }
 
 void Canvas::clipToRoundedRect(const Rect& rect, double radius) {
+    if (recording_) return recording_->clip(rect, radius);
     roundedRectPath(rect, radius);
     cairo_clip(C(cr_));
 }
@@ -93,6 +168,8 @@ void Canvas::clipToRoundedRect(const Rect& rect, double radius) {
 void Canvas::fillRect(const Rect& rect, const Color& color) { fillRoundedRect(rect, 0, color); }
 
 void Canvas::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
+    if (recording_)
+        return recording_->add(recording_->begin(kFill).rect(rect).number(radius).color(color), rect);
     roundedRectPath(rect, radius);
     setColor(color);
     cairo_fill(C(cr_));
@@ -100,6 +177,15 @@ void Canvas::fillRoundedRect(const Rect& rect, double radius, const Color& color
 
 void Canvas::fillPolygon(const std::vector<Point>& points, const Color& color) {
     if (points.size() < 3) return;
+    if (recording_) {
+        auto op = recording_->begin(kPolygon);
+        double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        for (const Point& p : points) {
+            op.point(p);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        return recording_->add(op.color(color), Rect::make(x0, y0, x1 - x0, y1 - y0));
+    }
     cairo_new_path(C(cr_));
     cairo_move_to(C(cr_), points.front().x, points.front().y);
     for (size_t i = 1; i < points.size(); ++i) cairo_line_to(C(cr_), points[i].x, points[i].y);
@@ -111,6 +197,8 @@ void Canvas::fillPolygon(const std::vector<Point>& points, const Color& color) {
 void Canvas::strokeRect(const Rect& rect, const Color& color, double width) { strokeRoundedRect(rect, 0, color, width); }
 
 void Canvas::strokeRoundedRect(const Rect& rect, double radius, const Color& color, double width) {
+    if (recording_)
+        return recording_->add(recording_->begin(kStroke).rect(rect).number(radius).color(color).number(width), rect);
     // The border lies inside the bounds, as a layer's border does.
     roundedRectPath(rect.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2));
     setColor(color);
@@ -129,12 +217,16 @@ void Canvas::ellipsePath(const Rect& r) {
 }
 
 void Canvas::fillEllipse(const Rect& r, const Color& color) {
+    if (recording_) return recording_->add(recording_->begin(kEllipse).rect(r).color(color), r);
     ellipsePath(r);
     setColor(color);
     cairo_fill(C(cr_));
 }
 
 void Canvas::strokeEllipse(const Rect& r, const Color& color, double width) {
+    if (recording_)
+        return recording_->add(recording_->begin(kEllipseStroke).rect(r).color(color).number(width),
+                               r.insetBy(-width / 2, -width / 2));
     cairo_t* cr = C(cr_);
     ellipsePath(r);
     setColor(color);
@@ -143,6 +235,12 @@ void Canvas::strokeEllipse(const Rect& r, const Color& color, double width) {
 }
 
 void Canvas::drawLine(Point from, Point to, const Color& color, double width) {
+    if (recording_) {
+        const Rect line = Rect::make(std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x),
+                                     std::abs(to.y - from.y));
+        return recording_->add(recording_->begin(kLine).point(from).point(to).color(color).number(width),
+                               line.insetBy(-width / 2, -width / 2));
+    }
     cairo_t* cr = C(cr_);
     cairo_move_to(cr, from.x, from.y);
     cairo_line_to(cr, to.x, to.y);
@@ -152,6 +250,10 @@ void Canvas::drawLine(Point from, Point to, const Color& color, double width) {
 }
 
 void Canvas::fillRadialGradient(Point center, double radius, const Color& inner, const Color& outer) {
+    if (recording_)
+        return recording_->add(
+            recording_->begin(kRadialGradient).point(center).number(radius).color(inner).color(outer),
+            Rect::make(center.x - radius, center.y - radius, 2 * radius, 2 * radius));
     cairo_pattern_t* p = cairo_pattern_create_radial(center.x, center.y, 0, center.x, center.y, radius);
     cairo_pattern_add_color_stop_rgba(p, 0, inner.red, inner.green, inner.blue, inner.alpha);
     cairo_pattern_add_color_stop_rgba(p, 1, outer.red, outer.green, outer.blue, outer.alpha);
@@ -163,6 +265,12 @@ void Canvas::fillRadialGradient(Point center, double radius, const Color& inner,
 
 void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, double alpha) {
     if (image.pixelWidth() <= 0 || rect.isEmpty()) return;
+    if (recording_) {
+        // Drawn within rect (a stretched picture's parts within a point around it).
+        const Rect reach = image.isResizable() ? rect.insetBy(-1, -1) : rect;
+        return recording_->add(
+            recording_->begin(kImage).image(image).rect(rect).number(double(mode)).number(alpha), reach);
+    }
     cairo_t* cr = C(cr_);
     cairo_surface_t* surface = surfaceOf(image);
     const Size s = image.size();
@@ -246,7 +354,22 @@ void Canvas::setShadow(Size offset, double blur, const Color& color) {
 
 void Canvas::clearShadow() { shadow_ = false; }
 
+void Canvas::drawLayout(const std::shared_ptr<const TextLayout>& layout, Point topLeft, const Color& defaultColor) {
+    if (!layout) return;
+    if (!recording_) return drawLayoutNow(*layout, topLeft, defaultColor);
+    auto op = recording_->begin(kLayout);
+    op.object(layout).point(topLeft).color(defaultColor).number(shadow_ ? 1 : 0);
+    if (shadow_) op.number(shadowOffset_.width).number(shadowOffset_.height).color(shadowColor_);
+    // The lines reach anywhere within the clip.
+    recording_->add(op, std::nullopt);
+}
+
 void Canvas::drawLayout(const TextLayout& layout, Point topLeft, const Color& defaultColor) {
+    if (recording_) return recording_->add(recording_->begin(kLayout).unknownObject(), std::nullopt);
+    drawLayoutNow(layout, topLeft, defaultColor);
+}
+
+void Canvas::drawLayoutNow(const TextLayout& layout, Point topLeft, const Color& defaultColor) {
     if (shadow_) {
         setColor(shadowColor_);
         layout.draw(cr_, {topLeft.x + shadowOffset_.width, topLeft.y + shadowOffset_.height});
@@ -259,15 +382,27 @@ void Canvas::drawAttributedText(const AttributedString& text, const Rect& rect, 
                                 const Color& defaultColor, TextAlignment alignment, LineBreakMode mode,
                                 int numberOfLines, bool centerVertically) {
     if (text.empty() || rect.width() <= 0) return;
+    const Rect clip = rect.insetBy(-1, -1);
+    if (recording_) {
+        // What a layout takes of the text is all that can show.
+        auto op = recording_->begin(kAttributedText);
+        op.attributed(text, laidOutPart(text.string()).size()).rect(rect).font(defaultFont).color(defaultColor);
+        op.number(double(alignment)).number(double(mode)).number(numberOfLines).number(centerVertically ? 1 : 0);
+        op.number(shadow_ ? 1 : 0);
+        if (shadow_) op.number(shadowOffset_.width).number(shadowOffset_.height).color(shadowColor_);
+        return recording_->add(op, clip);
+    }
+    // Clipped away (a frame that paints a small part of the screen): nothing to lay out.
+    if (!clipBounds().intersects(clip)) return;
     // As a label shows text taller than itself: the lines that fit, from the first.
     TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment,
                       rect.height());
     const Size s = layout.size();
     const double y = centerVertically ? rect.y() + (rect.height() - s.height) / 2 : rect.y();
     cairo_save(C(cr_));
-    cairo_rectangle(C(cr_), rect.x() - 1, rect.y() - 1, rect.width() + 2, rect.height() + 2);
+    cairo_rectangle(C(cr_), clip.x(), clip.y(), clip.width(), clip.height());
     cairo_clip(C(cr_));
-    drawLayout(layout, {rect.x(), y}, defaultColor);
+    drawLayoutNow(layout, {rect.x(), y}, defaultColor);
     cairo_restore(C(cr_));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,22 @@
 
 namespace ui {
 
+class DisplayRecording;
 class Image;
 class TextLayout;
 
-// The drawing context a view draws into (over Cairo), in the view's bounds coordinates.
+// The drawing context a view draws into, in the view's bounds coordinates: over Cairo, or over a
+// recording of what would be drawn (DisplayRecording), which draws nothing and tells a frame
+// that changed nothing from one that did. Both take the same calls.
 class Canvas {
 public:
     // context: a cairo_t*; the canvas does not own it.
     explicit Canvas(void* cairoContext);
+    // recording: must outlive the canvas.
+    explicit Canvas(DisplayRecording& recording);
+    // A canvas on the same target in the target's current state, with none of this one's own
+    // (its shadow): what each view draws into.
+    Canvas onSameTarget() const;
 
     void save();
     void restore();
@@ -25,6 +34,13 @@ public:
     void concat(const AffineTransform& transform);
     void clipToRect(const Rect& rect);
     void clipToRoundedRect(const Rect& rect, double radius);
+    // The clip's extents in the current coordinates.
+    Rect clipBounds() const;
+    // How many device pixels a point of the current coordinates spans.
+    double deviceScale() const;
+    // What is drawn until endTransparencyGroup is composited on its own, then drawn with alpha.
+    void beginTransparencyGroup(double alpha);
+    void endTransparencyGroup();
 
     void fillRect(const Rect& rect, const Color& color);
     void fillRoundedRect(const Rect& rect, double radius, const Color& color);
@@ -47,17 +63,24 @@ public:
     void drawAttributedText(const AttributedString& text, const Rect& rect, const Font& defaultFont,
                             const Color& defaultColor, TextAlignment alignment, LineBreakMode mode, int numberOfLines,
                             bool centerVertically = true);
+    // A layout kept by its view from draw to draw: a recording knows it again by its address.
+    void drawLayout(const std::shared_ptr<const TextLayout>& layout, Point topLeft, const Color& defaultColor);
+    // A layout made for this draw: a recording takes it as changed in every frame.
     void drawLayout(const TextLayout& layout, Point topLeft, const Color& defaultColor);
     void setShadow(Size offset, double blur, const Color& color);  // for the next text draws
     void clearShadow();
 
+    // The cairo context; nullptr while the canvas records.
     void* native() const { return cr_; }
 
 private:
     void setColor(const Color& color);
     void roundedRectPath(const Rect& rect, double radius);
     void ellipsePath(const Rect& rect);
-    void* cr_;
+    void drawLayoutNow(const TextLayout& layout, Point topLeft, const Color& defaultColor);
+    void* cr_ = nullptr;
+    DisplayRecording* recording_ = nullptr;
+    std::vector<double> groupAlphas_;
     bool shadow_ = false;
     Size shadowOffset_;
     Color shadowColor_;

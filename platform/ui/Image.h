@@ -75,6 +75,8 @@ class Image {
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return *pixels_; }
+    // The pixels as shared by the images made from this one; they never change.
+    const std::shared_ptr<const std::vector<uint32_t>>& sharedPixels() const { return pixels_; }
     // The colour at a pixel (not premultiplied).
     Color pixelColor(int x, int y) const;
 

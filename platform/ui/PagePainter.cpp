@@ -681,10 +681,10 @@ void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& picture
     cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.
     auto* cr = static_cast<cairo_t*>(canvas.native());
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    // A page is painted into pixels only (the renderer's tiles), never recorded.
+    if (!cr) return;
     const PageDisplayList& page = *page_;
-    const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1)).intersection(pagedraw::drawnArea(page));
+    const Rect shown = rect.intersection(canvas.clipBounds()).intersection(pagedraw::drawnArea(page));
     if (shown.isEmpty()) return;
     ++cache.draws;
     PageDrawWork& work = cache.work;

@@ -26,7 +26,7 @@ struct Overlay {
     bool caretShown = true;
 };
 
-Overlay overlayOf(const View& top, CaretBlink blink) {
+Overlay overlayOf(const View& top, CaretBlink blink, double uptime) {
     Overlay overlay;
     const auto* window = dynamic_cast<const Window*>(&top);
     if (!window) return overlay;
@@ -35,7 +35,7 @@ Overlay overlayOf(const View& top, CaretBlink blink) {
     overlay.editing = overlay.input ? dynamic_cast<const View*>(responder) : nullptr;
     if (!overlay.editing) overlay.input = nullptr;
     if (overlay.input && blink == CaretBlink::OnTheClock)
-        overlay.caretShown = overlay.input->caretShownAt(base::Clock::uptime());
+        overlay.caretShown = overlay.input->caretShownAt(uptime);
     return overlay;
 }
 
@@ -54,23 +54,17 @@ void drawCaret(Canvas& canvas, const View& view, const KeyInput& input, bool car
     canvas.restore();
 }
 
-void drawView(cairo_t* cr, const View& view, const Overlay& overlay) {
+void drawView(Canvas& canvas, const View& view, const Overlay& overlay) {
     if (view.isHidden() || view.alpha() <= 0.001) return;
     const Rect b = view.bounds();
-    cairo_save(cr);
+    canvas.save();
     // Into the view's own coordinates: its centre, its transform, then its bounds origin.
-    cairo_translate(cr, view.center().x, view.center().y);
-    if (!view.transform().isIdentity()) {
-        const auto& t = view.transform();
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-        cairo_transform(cr, &m);
-    }
-    cairo_translate(cr, -b.width() / 2, -b.height() / 2);
+    canvas.translate(view.center().x, view.center().y);
+    if (!view.transform().isIdentity()) canvas.concat(view.transform());
+    canvas.translate(-b.width() / 2, -b.height() / 2);
     const bool group = view.alpha() < 0.999;
-    if (group) cairo_push_group(cr);
+    if (group) canvas.beginTransparencyGroup(view.alpha());
 
-    Canvas canvas(cr);
     const Layer& layer = view.layer();
     const Rect local = Rect::make(0, 0, b.width(), b.height());
     if (layer.shadowOpacity > 0 && layer.shadowColor && view.backgroundColor() && !view.backgroundColor()->isClear()) {
@@ -80,29 +74,43 @@ void drawView(cairo_t* cr, const View& view, const Overlay& overlay) {
     if (view.backgroundColor() && !view.backgroundColor()->isClear())
         canvas.fillRoundedRect(local, layer.cornerRadius, *view.backgroundColor());
 
-    cairo_save(cr);
+    canvas.save();
     if (view.clipsToBounds()) canvas.clipToRoundedRect(local, layer.cornerRadius);
-    cairo_translate(cr, -b.x(), -b.y());
+    canvas.translate(-b.x(), -b.y());
     {
-        cairo_save(cr);
-        Canvas own(cr);
+        // Each view draws into a canvas of its own: what it sets (a shadow) stays with it.
+        Canvas own = canvas.onSameTarget();
+        own.save();
         view.draw(own, b);
         if (&view == overlay.editing) drawCaret(own, view, *overlay.input, overlay.caretShown);
-        cairo_restore(cr);
+        own.restore();
     }
-    for (const auto& sub : view.subviews()) drawView(cr, *sub, overlay);
-    cairo_restore(cr);
+    for (const auto& sub : view.subviews()) drawView(canvas, *sub, overlay);
+    canvas.restore();
 
     if (layer.borderWidth > 0) canvas.strokeRoundedRect(local, layer.cornerRadius, layer.borderColor, layer.borderWidth);
 
-    if (group) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, view.alpha());
-    }
-    cairo_restore(cr);
+    if (group) canvas.endTransparencyGroup();
+    canvas.restore();
 }
 
 }  // namespace
+
+void drawViews(Canvas& canvas, const std::vector<const View*>& views, CaretBlink caret, double caretUptime) {
+    for (const View* view : views) {
+        if (!view) continue;
+        canvas.save();
+        // Each top view is drawn at the origin, whatever its frame in a superview.
+        const Rect vb = view->bounds();
+        canvas.translate(-view->center().x + vb.width() / 2, -view->center().y + vb.height() / 2);
+        drawView(canvas, *view, overlayOf(*view, caret, caretUptime));
+        // The keyboard's window covers its window's views; a window above it (an alert) covers it.
+        if (const auto* window = dynamic_cast<const Window*>(view)) {
+            if (const auto* keyboard = window->keyboardWindow()) drawView(canvas, *keyboard, Overlay{});
+        }
+        canvas.restore();
+    }
+}
 
 std::shared_ptr<const Image> renderToImage(const View& view, double scale, CaretBlink caret) {
     return renderToImage(std::vector<const View*>{&view}, scale, caret);
@@ -121,19 +129,8 @@ std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views
                                                                    CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    for (const View* view : views) {
-        if (!view) continue;
-        cairo_save(cr);
-        // Each top view is drawn at the origin, whatever its frame in a superview.
-        const Rect vb = view->bounds();
-        cairo_translate(cr, -view->center().x + vb.width() / 2, -view->center().y + vb.height() / 2);
-        drawView(cr, *view, overlayOf(*view, caret));
-        // The keyboard's window covers its window's views; a window above it (an alert) covers it.
-        if (const auto* window = dynamic_cast<const Window*>(view)) {
-            if (const auto* keyboard = window->keyboardWindow()) drawView(cr, *keyboard, Overlay{});
-        }
-        cairo_restore(cr);
-    }
+    Canvas canvas(cr);
+    drawViews(canvas, views, caret, base::Clock::uptime());
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

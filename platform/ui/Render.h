@@ -6,6 +6,7 @@
 
 namespace ui {
 
+class Canvas;
 class Image;
 class View;
 
@@ -27,5 +28,10 @@ bool render(const View& view, const std::string& pngPath, double scale = 0);
 std::shared_ptr<const Image> renderToImage(const std::vector<const View*>& views, double scale = 0,
                                            CaretBlink caret = CaretBlink::Steady);
 bool render(const std::vector<const View*>& views, const std::string& pngPath, double scale = 0);
+// What renderToImage draws of the views, one over the other, into a canvas whose coordinates are
+// the first view's points: over Cairo, or into a recording (DisplayRecording). A caret blinking
+// on the clock shows as it does at caretUptime (base::Clock::uptime()), so that a recording and
+// the painting after it agree.
+void drawViews(Canvas& canvas, const std::vector<const View*>& views, CaretBlink caret, double caretUptime);
 
 }  // namespace ui

@@ -176,6 +176,16 @@ Size TextField::sizeThatFits(Size) const {
     return {bounds().width(), h};
 }
 
+const std::shared_ptr<const TextLayout>& TextField::layout() const {
+    std::string shown = displayedText();
+    if (!laid_ || shown != laidText_ || !(font == laidFont_)) {
+        laid_ = std::make_shared<const TextLayout>(AttributedString(shown), 0, font);
+        laidText_ = std::move(shown);
+        laidFont_ = font;
+    }
+    return laid_;
+}
+
 double TextField::lineHeight(const TextLayout& layout) const {
     const auto& lines = layout.lines();
     return lines.empty() ? font.lineHeight() : lines.front().ascent + lines.front().descent;
@@ -200,7 +210,7 @@ double TextField::textOriginX(const TextLayout& layout, const Rect& rect) const 
 
 std::vector<Rect> TextField::caretRectsForPositions(const std::vector<size_t>& positions) const {
     const Rect r = textRectForBounds(bounds());
-    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    const TextLayout& layout = *this->layout();
     const double height = lineHeight(layout), origin = textOriginX(layout, r);
     // The caret of an empty field stands where its first character will.
     const double nudge = !text_.empty()                           ? 0
@@ -216,14 +226,14 @@ std::vector<Rect> TextField::caretRectsForPositions(const std::vector<size_t>& p
 
 size_t TextField::positionAtPoint(Point point) const {
     const Rect r = textRectForBounds(bounds());
-    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    const TextLayout& layout = *this->layout();
     // One line: the point's height does not matter.
     return layout.positionAtPoint({point.x - textOriginX(layout, r), lineHeight(layout) / 2});
 }
 
 std::vector<Rect> TextField::selectionRectsForRange(TextRange range) const {
     const Rect r = textRectForBounds(bounds());
-    const TextLayout layout(AttributedString(displayedText()), 0, font);
+    const TextLayout& layout = *this->layout();
     std::vector<Rect> rects = layout.selectionRects(range);
     for (Rect& rect : rects) rect = rect.offsetBy(textOriginX(layout, r), r.midY() - lineHeight(layout) / 2);
     return rects;
@@ -240,10 +250,10 @@ void TextField::draw(Canvas& canvas, const Rect& rect) const {
     if (!text_.empty() && editing_) {
         // One line, slid to the caret, clipped to the text's room.
         const Rect r = textRectForBounds(b);
-        const TextLayout layout(AttributedString(displayedText()), 0, font);
+        const auto& laid = layout();
         canvas.save();
         canvas.clipToRect(r.insetBy(-1, -1));
-        canvas.drawLayout(layout, {textOriginX(layout, r), r.midY() - layout.size().height / 2}, textColor);
+        canvas.drawLayout(laid, {textOriginX(*laid, r), r.midY() - laid->size().height / 2}, textColor);
         canvas.restore();
     } else if (!text_.empty()) {
         // One line, as the phone's field: a text too long for it ends in "…", never wraps

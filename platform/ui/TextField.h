@@ -123,6 +123,10 @@ class TextField : public Control, public KeyInput, public ObservableText {
     // height; the editing caret's slide included.
     double textOriginX(const TextLayout& layout, const Rect& rect) const;
     double lineHeight(const TextLayout& layout) const;
+    // The text as drawn, laid out on one line; kept until what is drawn or the font changes, so
+    // that the caret's phases and the keys that only move it lay out nothing, and a recording of
+    // the window knows it again.
+    const std::shared_ptr<const TextLayout>& layout() const;
 
     std::string text_;
     TextRange selectedRange_;
@@ -131,6 +135,9 @@ class TextField : public Control, public KeyInput, public ObservableText {
     std::shared_ptr<View> rightView_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
+    mutable std::shared_ptr<const TextLayout> laid_;
+    mutable std::string laidText_;
+    mutable Font laidFont_ = font;
 };
 
 // Shared by the field and the text view: text with the UTF-16 range replaced.

@@ -281,7 +281,8 @@ void TextView::draw(Canvas& canvas, const Rect& rect) const {
     const Point textOrigin{textContainerInset.left + lineFragmentPadding, textContainerInset.top};
     canvas.save();
     canvas.clipToRect(bounds());
-    canvas.drawLayout(layout(), textOrigin, textColor);
+    layout();
+    canvas.drawLayout(laid_, textOrigin, textColor);
     canvas.restore();
 }
 

@@ -142,7 +142,8 @@ class TextView : public ScrollView, public KeyInput, public ObservableText {
     bool editing_ = false;
     // A tap is beginning the editing: the text stays where the person saw it.
     bool focusingByTap_ = false;
-    // The kept layout and what it was made for; a change of the text drops it.
+    // The kept layout and what it was made for; a change of the text drops it. Shared with the
+    // recordings of the window that drew it, which know a kept layout again by its address.
     mutable std::shared_ptr<const TextLayout> laid_;
     mutable double laidWidth_ = 0;
     mutable Font laidFont_ = font;

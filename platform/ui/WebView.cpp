@@ -932,15 +932,10 @@ void WebView::drawTiles(Canvas& canvas, const Rect& rect) const {
     lastTileDraw_ = {};
     if (!summary_) return;
     // The scale drawn at: tiles of another are shown meanwhile, and asked for anew.
-    auto* cr = static_cast<cairo_t*>(canvas.native());
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
-    const double scale = std::hypot(matrix.xx, matrix.yx);
+    const double scale = canvas.deviceScale();
     // Only what the canvas shows (a scroll view clips the page to its window) is copied.
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     const Rect page = Rect::make(0, 0, bounds().size.width, std::max(0.0, summary_->height));
-    const Rect shown = rect.intersection(Rect::make(x1, y1, x2 - x1, y2 - y1)).intersection(page);
+    const Rect shown = rect.intersection(canvas.clipBounds()).intersection(page);
     const PageColor& bg = summary_->background;
     canvas.fillRect(shown, Color::rgb255(bg.red, bg.green, bg.blue));
     for (const auto& [row, tile] : tiles_) {
