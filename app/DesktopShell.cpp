@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -23,12 +24,16 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenFrames.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ScreenTreeWriter.h"
 
 #ifdef KQX_HAVE_SDL2
 #include <SDL.h>
+#endif
+#ifdef KQX_HAVE_X11
+#include "app/X11Clipboard.h"
 #endif
 
 namespace kqx::app {
@@ -124,8 +129,33 @@ unsigned keyModifiers(const SDL_Keysym& key) {
     return (key.mod & KMOD_SHIFT ? ui::KeyShift : 0u) | (key.mod & KMOD_CTRL ? ui::KeyControl : 0u);
 }
 
-// In the window the app's pasteboard is the desktop's clipboard.
-void connectClipboard() {
+// How long a paste may wait for the program that holds the clipboard, a long text's increments
+// included: the window stands still meanwhile.
+constexpr double kClipboardSeconds = 1;
+
+// In the window the app's pasteboard is the desktop's clipboard. On an X display it is read by the
+// selection protocol (X11Clipboard): SDL's call gives nothing for a text handed over in
+// increments (more than a few kilobytes); elsewhere (Wayland, other drivers) SDL's call serves.
+void connectClipboard(SDL_Window* window) {
+#ifdef KQX_HAVE_X11
+    const char* driver = SDL_GetCurrentVideoDriver();
+    void* toolkit = X11Clipboard::toolkitDisplayOf(window);
+    if (driver && std::string_view(driver) == "x11" && toolkit) {
+        std::shared_ptr<X11Clipboard> x11 =
+            X11Clipboard::open({ui::KeyInput::kMaxTextBytes, kClipboardSeconds}, toolkit);
+        if (x11) {
+            ui::Pasteboard::generalPasteboard().connectSystemClipboard(
+                [x11]() { return x11->read(); },
+                [x11](const std::string& text) {
+                    SDL_SetClipboardText(text.c_str());
+                    x11->wroteThroughToolkit(text);
+                });
+            return;
+        }
+    }
+#else
+    (void)window;
+#endif
     ui::Pasteboard::generalPasteboard().connectSystemClipboard(
         []() -> std::optional<std::string> {
             if (!SDL_HasClipboardText()) return std::nullopt;
@@ -195,7 +225,7 @@ class Shell {
             return false;
         }
         SDL_StartTextInput();
-        connectClipboard();
+        connectClipboard(window_);
         gWakeEvent = SDL_RegisterEvents(1);
         if (gWakeEvent == Uint32(-1)) gWakeEvent = 0;
         base::RunLoop::main().setWakeHook(wakeTheWindow);
