@@ -20,6 +20,7 @@ keeps to the matches on that half of the window ("voiceBubble@right#-1", the las
     ui.py key KEY...           presses keys one after another (xdotool's names: Return,
                                BackSpace, Left, End, ctrl+a)
     ui.py texts                prints the texts on screen, top to bottom
+    ui.py text NAME            prints the text NAME holds, as it is (no newline added)
     ui.py reveal NAME          turns the wheel over the list under the window's middle towards its
                                start until NAME shows, then towards its end
 
@@ -352,6 +353,8 @@ def main(argv):
         xdotool("key", "--delay", "50", *args)
     elif command == "reveal":
         reveal(args[0])
+    elif command == "text":
+        sys.stdout.write(wait_for(args[:1])[0].text)
     elif command == "texts":
         rows = sorted((row for row in read_tree() if row.text), key=lambda r: (round(r.y), r.x))
         print("\n".join(row.text for row in rows))
