@@ -81,14 +81,47 @@ std::shared_ptr<TabBarController> findTabs(const std::shared_ptr<ViewController>
     return nullptr;
 }
 
-// As viewsInDrawingOrder(), with the index one past each view's last descendant beside it.
-void collectWithSubtreeEnds(View& view, std::vector<View*>& out, std::vector<size_t>& ends) {
-    const size_t index = out.size();
-    out.push_back(&view);
-    ends.push_back(0);
-    for (auto& sub : view.subviews()) collectWithSubtreeEnds(*sub, out, ends);
-    ends[index] = out.size();
-}
+// The views under a root in drawing order (viewsInDrawingOrder()), each with the index one past
+// its last descendant and its shownRectInWindow(), found in one walk down the tree: what a view
+// inherits (whether its ancestors show, the window rectangles of those that clip, nearest last)
+// is passed down instead of walked up for each view, which a window trial would pay for on every
+// frame. The rectangles are the ones shownRectInWindow() computes, intersected in its order.
+struct ShownViews {
+    std::vector<View*> all;
+    std::vector<size_t> ends;
+    std::vector<Rect> shown;
+
+    explicit ShownViews(View& root) {
+        const Window* window = root.window();
+        bool shows = window != nullptr;
+        std::vector<Rect> clips;
+        for (const View* v = root.superviewPtr(); v; v = v->superviewPtr()) {
+            if (v->isHidden() || v->alpha() < 0.01) shows = false;
+            if (v->clipsToBounds()) clips.insert(clips.begin(), v->convertRectToView(v->bounds(), nullptr));
+        }
+        collect(root, shows, window ? window->bounds() : Rect{}, clips);
+    }
+
+  private:
+    void collect(View& view, bool ancestorsShow, const Rect& windowBounds, std::vector<Rect>& clips) {
+        const size_t index = all.size();
+        all.push_back(&view);
+        ends.push_back(0);
+        const bool shows = ancestorsShow && !view.isHidden() && view.alpha() >= 0.01;
+        Rect rect;
+        if (shows) {
+            rect = view.convertRectToView(view.bounds(), nullptr);
+            for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip) rect = rect.intersection(*clip);
+            rect = rect.intersection(windowBounds);
+        }
+        shown.push_back(rect);
+        const bool clipsSubviews = view.clipsToBounds();
+        if (clipsSubviews) clips.push_back(view.convertRectToView(view.bounds(), nullptr));
+        for (auto& sub : view.subviews()) collect(*sub, shows, windowBounds, clips);
+        if (clipsSubviews) clips.pop_back();
+        ends[index] = all.size();
+    }
+};
 
 bool takesTouches(const View& view) {
     if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled()) return false;
@@ -761,18 +794,16 @@ std::string Driver::screenTree() const {
         if (auto* keyboard = w->keyboardWindow()) roots.push_back(keyboard->panel().get());
     }
     for (View* root : roots) {
-        std::vector<View*> all;
-        std::vector<size_t> ends;
-        collectWithSubtreeEnds(*root, all, ends);
+        const ShownViews views(*root);
+        const auto& all = views.all;
+        const auto& ends = views.ends;
+        const auto& shown = views.shown;
         // The same rule as isVisible(), in one pass over the window: every view is checked
         // against the opaque views drawn after its subtree, not each view against the whole
         // tree, which a window trial would pay for on every frame.
-        std::vector<Rect> shown(all.size());
         std::vector<size_t> covers;
-        for (size_t i = 0; i < all.size(); ++i) {
-            shown[i] = all[i]->shownRectInWindow();
+        for (size_t i = 0; i < all.size(); ++i)
             if (!shown[i].isEmpty() && isOpaqueCover(*all[i])) covers.push_back(i);
-        }
         for (size_t i = 0; i < all.size(); ++i) {
             if (shown[i].isEmpty()) continue;
             const bool covered = std::any_of(covers.begin(), covers.end(), [&](size_t c) {

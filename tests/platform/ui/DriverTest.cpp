@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -312,6 +313,52 @@ TEST_F(DriverFixture, TheScreenTreeListsWhatIsOnScreenWithWindowFramesAndWhether
     rows = parseScreenTree(driver.screenTree());
     EXPECT_FALSE(rowLabelled(rows, "status"));
     EXPECT_FALSE(rowLabelled(rows, "hint"));
+}
+
+// The tree's frames are the parts of the views a person could see, as shownRectInWindow() finds
+// them: clipped by every clipping view around them, at their scroll offsets and transforms.
+TEST_F(DriverFixture, TheScreenTreesFramesAreTheViewsShownParts) {
+    auto card = std::make_shared<View>(Rect::make(10, 200, 300, 150));
+    card->setClipsToBounds(true);
+    auto list = std::make_shared<ScrollView>(Rect::make(-20, 20, 280, 100));
+    list->setContentSize({280, 400});
+    list->setContentOffset({0, 35});
+    card->addSubview(list);
+    auto scaled = std::make_shared<View>(Rect::make(0, 0, 100, 30));
+    scaled->setTransform(AffineTransform::scale(1.5, 1.5));
+    card->addSubview(scaled);
+    auto hidden = std::make_shared<View>(Rect::make(0, 0, 50, 50));
+    hidden->setHidden(true);
+    card->addSubview(hidden);
+    std::vector<std::shared_ptr<View>> labelled;
+    for (int i = 0; i < 8; ++i) {
+        auto row = std::make_shared<View>(Rect::make(5, 30.0 * i, 290, 30));
+        row->setAccessibilityLabel("row" + std::to_string(i));
+        list->addSubview(row);
+        labelled.push_back(row);
+    }
+    for (const auto& [view, label] : {std::pair{scaled, "scaled"}, std::pair{hidden, "hidden"}}) {
+        auto inner = std::make_shared<View>(Rect::make(10, 5, 40, 20));
+        inner->setAccessibilityLabel(label);
+        view->addSubview(inner);
+        labelled.push_back(inner);
+    }
+    screen->view()->addSubview(card);
+    const auto rows = parseScreenTree(driver.screenTree());
+    for (const auto& view : labelled) {
+        SCOPED_TRACE(view->accessibilityLabel());
+        const Rect shown = view->shownRectInWindow();
+        const auto row = rowLabelled(rows, view->accessibilityLabel());
+        ASSERT_EQ(row.has_value(), !shown.isEmpty());
+        if (!row) continue;
+        EXPECT_NEAR(row->x, shown.x(), 1e-3);
+        EXPECT_NEAR(row->y, shown.y(), 1e-3);
+        EXPECT_NEAR(row->width, shown.width(), 1e-3);
+        EXPECT_NEAR(row->height, shown.height(), 1e-3);
+    }
+    EXPECT_FALSE(rowLabelled(rows, "hidden"));
+    EXPECT_FALSE(rowLabelled(rows, "row0"));  // scrolled out of the card
+    EXPECT_TRUE(rowLabelled(rows, "row2"));
 }
 
 TEST_F(DriverFixture, TheScreenTreeIsWrittenWholeOnlyWhenAskedAndWhenItChanged) {
