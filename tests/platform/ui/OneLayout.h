@@ -1,0 +1,135 @@
+#pragma once
+
+// For the text tests: a text laid out whole in one Pango layout, what a TextLayout's lines, carets,
+// hit tests and pixels are compared with.
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/PangoSupport.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Utf16.h"
+
+namespace ui::testing {
+
+inline std::string manyTimes(const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Bytes as base64 writes them, of a fixed sequence: letters, digits, "+" and "/".
+inline std::string base64Like(size_t bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text(bytes, 'A');
+    uint32_t state = 1;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = kAlphabet[(state >> 16) % 64];
+    }
+    return text;
+}
+
+// The lines of the text laid out whole in one Pango layout: what the text looked like before it
+// was laid out in blocks.
+struct OneLayout {
+    OneLayout(const AttributedString& text, double width, const Font& font, TextAlignment alignment)
+        : pieces(text, text.string().size()), layout(pango_layout_new(pango::context())) {
+        pieces.apply(layout, 0, pieces.text().size(), font);
+        pango::setWrap(layout, width, LineBreakMode::WordWrap);
+        pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                               : PANGO_ALIGN_LEFT);
+        pango_layout_set_justify(layout, alignment == TextAlignment::Justified);
+        pango::fitRunsKeptTogether(layout, width);
+        offsets = utf16ByteOffsets(pieces.text());
+    }
+    ~OneLayout() { g_object_unref(layout); }
+    size_t unit(int byte) const {
+        return size_t(std::lower_bound(offsets.begin(), offsets.end(), size_t(byte)) - offsets.begin());
+    }
+    // Each line in Pango units: its left, baseline, width, top and bottom, then its UTF-16 start
+    // and end.
+    using Placed = std::array<long, 7>;
+    std::vector<Placed> placedLines() const {
+        std::vector<Placed> placed;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoRectangle logical;
+            int top, bottom;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            placed.push_back({logical.x, pango_layout_iter_get_baseline(iter), logical.width, top, bottom,
+                              long(unit(line->start_index)), long(unit(line->start_index + line->length))});
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        return placed;
+    }
+    static Placed placed(const TextLayout::Line& line) {
+        const auto units = [](double points) { return std::lround(points * PANGO_SCALE); };
+        return {units(line.origin.x),
+                units(line.origin.y),
+                units(line.width),
+                units(line.origin.y - line.ascent),
+                units(line.origin.y + line.descent),
+                long(line.range.location),
+                long(line.range.end())};
+    }
+    Rect caret(size_t index) const {
+        PangoRectangle strong;
+        pango_layout_get_cursor_pos(layout, int(offsets[std::min(index, offsets.size() - 1)]), &strong,
+                                    nullptr);
+        return Rect::make(pango::toPoints(strong.x), pango::toPoints(strong.y), 0,
+                          pango::toPoints(strong.height));
+    }
+    size_t position(Point point) const {
+        int index = 0, trailing = 0;
+        pango_layout_xy_to_index(layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index,
+                                 &trailing);
+        const char* text = pango_layout_get_text(layout);
+        const char* at = text + index;
+        for (; trailing > 0 && *at; --trailing) at = g_utf8_next_char(at);
+        return unit(int(at - text));
+    }
+
+    pango::PieceText pieces;
+    PangoLayout* layout;
+    std::vector<size_t> offsets;
+};
+
+// The pixels of a drawing in black, of an image of size points at one pixel a point.
+template <class Draw>
+std::vector<unsigned char> pixelsOf(Size size, Draw&& draw) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(size.width)) + 2, int(std::ceil(size.height)) + 2);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) *
+                                                       cairo_image_surface_get_height(surface));
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+inline std::vector<unsigned char> pixelsOf(const TextLayout& layout, Size size) {
+    return pixelsOf(size, [&](cairo_t* cr) { layout.draw(cr, {0, 0}); });
+}
+
+inline std::vector<unsigned char> pixelsOf(const OneLayout& layout, Size size) {
+    return pixelsOf(size, [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout.layout); });
+}
+
+}  // namespace ui::testing
