@@ -1,8 +1,9 @@
 // A label with more text than it shows: the last line shown ends in an ellipsis where a truncating
-// mode leaves text out, as the phone's label does.
+// mode leaves text out, as the phone's label does; and what its draws cost while it stays.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextLayoutTesting.h"
 
 using namespace ui;
 
@@ -62,4 +64,34 @@ TEST(TruncatedText, WhereATruncatingModeLeavesTextOutTheLastLineShownEndsInAnEll
         SCOPED_TRACE(c.what);
         EXPECT_EQ(renderToImage(*c.label, 1)->pngData(), renderToImage(*c.looksLike, 1)->pngData());
     }
+}
+
+TEST(TruncatedText, ALabelKeepsItsLayoutBetweenDrawsWhileItsTextAndWidthStayAndHandsPangoAPieceAtATime) {
+    // A word of 64 KB from someone else, in a label of many lines.
+    const auto label = labelOf(std::string(TextLayout::kMaxBytes, 'w'), 0, 300, 2000);
+    const auto laidOut = [&](const auto& work) {
+        const auto before = TextLayout::queriesMade().bytesLaidOut;
+        work();
+        return TextLayout::queriesMade().bytesLaidOut - before;
+    };
+    const auto draw = [&] { renderToImage(*label, 1); };
+    ui::testing::resetLargestPangoText();
+    EXPECT_GT(laidOut(draw), 0u);
+    EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
+    // The next draws, the text's place and the size that fits a width once asked lay out nothing.
+    EXPECT_EQ(laidOut(draw), 0u);
+    EXPECT_EQ(laidOut([&] { label->textRectForBounds(label->bounds(), 0); }), 0u);
+    label->sizeThatFits({300, 0});
+    EXPECT_EQ(laidOut([&] { label->sizeThatFits({300, 0}); }), 0u);
+    EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
+    // Another text, another width, another font: laid out again, once.
+    for (const auto& change : std::initializer_list<std::function<void()>>{
+             [&] { label->setText(std::string(TextLayout::kMaxBytes, 'v')); },
+             [&] { label->setFrame(Rect::make(0, 0, 250, 2000)); },
+             [&] { label->setFont(Font::systemFont(13)); }}) {
+        change();
+        EXPECT_GT(laidOut(draw), 0u);
+        EXPECT_EQ(laidOut(draw), 0u);
+    }
+    EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
 }
