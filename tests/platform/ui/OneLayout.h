@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,27 +16,9 @@
 #include "platform/ui/PangoSupport.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Utf16.h"
+#include "tests/support/TextShapes.h"
 
 namespace ui::testing {
-
-inline std::string manyTimes(const std::string& piece, size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-// Bytes as base64 writes them, of a fixed sequence: letters, digits, "+" and "/".
-inline std::string base64Like(size_t bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text(bytes, 'A');
-    uint32_t state = 1;
-    for (char& c : text) {
-        state = state * 1103515245u + 12345u;
-        c = kAlphabet[(state >> 16) % 64];
-    }
-    return text;
-}
 
 // The lines of the text laid out whole in one Pango layout: what the text looked like before it
 // was laid out in blocks.
