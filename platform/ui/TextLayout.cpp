@@ -108,6 +108,35 @@ size_t cutBefore(std::string_view text, size_t from, size_t to) {
     return from + (lineBreak ? lineBreak : cluster ? cluster : part.size());
 }
 
+// Whether a line may break inside text other than between its paragraphs. Letters, digits and the
+// marks on them hold no place to break between them; a blank or an ideograph holds one after it:
+// those are told from their characters alone, anything else by Pango's rules.
+bool breaksInside(std::string_view text) {
+    bool oneWord = true;
+    for (const char* at = text.data(); oneWord && at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+        switch (g_unichar_break_type(g_utf8_get_char(at))) {
+            case G_UNICODE_BREAK_ALPHABETIC:
+            case G_UNICODE_BREAK_NUMERIC:
+            case G_UNICODE_BREAK_COMBINING_MARK:
+            case G_UNICODE_BREAK_ZERO_WIDTH_JOINER:
+                break;
+            case G_UNICODE_BREAK_SPACE:
+            case G_UNICODE_BREAK_IDEOGRAPHIC:
+                return true;
+            default:
+                oneWord = false;
+        }
+    }
+    if (oneWord) return false;
+    const auto characters = size_t(g_utf8_strlen(text.data(), gssize(text.size())));
+    std::vector<PangoLogAttr> attrs(characters + 1);
+    pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        int(attrs.size()));
+    for (size_t i = 1; i < characters; ++i)
+        if (attrs[i].is_line_break && !attrs[i].is_mandatory_break) return true;
+    return false;
+}
+
 // A part of the text laid out in one Pango layout: a block of whole paragraphs, or a part of a
 // paragraph longer than a layout is handed.
 struct Piece {
@@ -166,7 +195,12 @@ void layOutPieces(const pango::PieceText& pieces, const Font& font, const Wrappi
     const auto prepare = [&](PangoLayout* layout, const Piece& piece) {
         fill(layout, pieces, piece.from, piece.to, font);
         pango_layout_set_auto_dir(layout, !piece.part);
-        pango::setWrap(layout, wrapping.width, wrapping.mode);
+        // Each paragraph of a piece begins a line: where none holds a place to break, wrapping by
+        // word breaks each where wrapping by character does, wrapping by character costs time in
+        // proportion to the text where by word it grows with the square of a word's length.
+        const bool oneWord = wrapped && piece.to - piece.from > most / 4 &&
+                             !breaksInside(text.substr(piece.from, piece.to - piece.from));
+        pango::setWrap(layout, wrapping.width, oneWord ? LineBreakMode::CharWrap : wrapping.mode);
         if (wrapping.ellipsize != PANGO_ELLIPSIZE_NONE) {
             pango_layout_set_ellipsize(layout, wrapping.ellipsize);
             pango_layout_set_height(layout, -int(sink.linesLeft()));
