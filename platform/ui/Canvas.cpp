@@ -260,8 +260,8 @@ void Canvas::drawAttributedText(const AttributedString& text, const Rect& rect, 
                                 int numberOfLines, bool centerVertically) {
     if (text.empty() || rect.width() <= 0) return;
     // As a label shows text taller than itself: the lines that fit, from the first.
-    const TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment,
-                            rect.height());
+    const TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode,
+                            alignment, rect.height());
     drawLayoutInRect(layout, rect, defaultColor, centerVertically);
 }
 

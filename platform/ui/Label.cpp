@@ -64,10 +64,11 @@ Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
     const double width = size.width > 0 ? size.width : 1e7;
     const LineBreakMode mode = numberOfLines_ == 1 ? LineBreakMode::Clip : lineBreakMode_;
-    if (fitted_ && fitted_->width == width && fitted_->numberOfLines == numberOfLines_ && fitted_->mode == mode &&
-        fitted_->font == font_)
+    if (fitted_ && fitted_->width == width && fitted_->numberOfLines == numberOfLines_ &&
+        fitted_->mode == mode && fitted_->font == font_)
         return fitted_->size;
-    const TextLayout layout(displayText(), numberOfLines_ == 1 ? 0 : width, font_, size_t(numberOfLines_), mode);
+    const TextLayout layout(displayText(), numberOfLines_ == 1 ? 0 : width, font_, size_t(numberOfLines_),
+                            mode);
     const Size s = layout.size();
     fitted_ = Fitted{width, numberOfLines_, mode, font_, {std::ceil(s.width), std::ceil(s.height)}};
     return fitted_->size;
@@ -79,16 +80,18 @@ Size Label::intrinsicContentSize() const {
 
 const TextLayout& Label::layoutIn(Size size, int numberOfLines) const {
     const auto kept = [&](const Laid& laid) {
-        return laid.size == size && laid.ownWidth == bounds().width() && laid.numberOfLines == numberOfLines && laid.font == font_ &&
+        return laid.size == size && laid.ownWidth == bounds().width() &&
+               laid.numberOfLines == numberOfLines && laid.font == font_ &&
                laid.adjustsFontSizeToFitWidth == adjustsFontSizeToFitWidth_ &&
                laid.minimumScaleFactor == minimumScaleFactor_ && laid.alignment == alignment_ &&
                laid.mode == lineBreakMode_;
     };
     if (!laid_ || !kept(*laid_)) {
-        laid_.reset(new Laid{size, bounds().width(), numberOfLines, font_, adjustsFontSizeToFitWidth_, minimumScaleFactor_,
-                                            alignment_, lineBreakMode_,
-                                            TextLayout(displayText(), size.width, effectiveFont(), size_t(std::max(0, numberOfLines)),
-                                                       lineBreakMode_, alignment_, size.height)});
+        laid_.reset(new Laid{
+            size, bounds().width(), numberOfLines, font_, adjustsFontSizeToFitWidth_, minimumScaleFactor_,
+            alignment_, lineBreakMode_,
+            TextLayout(displayText(), size.width, effectiveFont(), size_t(std::max(0, numberOfLines)),
+                       lineBreakMode_, alignment_, size.height)});
     }
     return laid_->layout;
 }

@@ -310,7 +310,8 @@ PangoLayout* scratchLayout(PangoContext* context = pango::context()) {
 // of them when unbounded).
 class Measure {
   public:
-    explicit Measure(double maxHeight) : bounded_(maxHeight > 0 && std::isfinite(maxHeight) && maxHeight < 1e7), maxHeight_(maxHeight) {}
+    explicit Measure(double maxHeight)
+        : bounded_(maxHeight > 0 && std::isfinite(maxHeight) && maxHeight < 1e7), maxHeight_(maxHeight) {}
 
     bool full() const { return full_; }
     size_t paragraphsPerBlock() const { return kParagraphsPerBlock; }
@@ -380,7 +381,8 @@ class Measure {
         if (!piece.endsLine) return true;
         const int height = lineAscent_ + lineDescent_;
         if (bounded_) {
-            const double lineBottom = top_ + pango::toPoints(height + (piece.last ? 0 : spacing - spacing / 2));
+            const double lineBottom =
+                top_ + pango::toPoints(height + (piece.last ? 0 : spacing - spacing / 2));
             if (lineBottom > maxHeight_ + 1e-9) {
                 full_ = true;
                 return false;
@@ -428,7 +430,9 @@ Size measureText(const pango::PieceText& pieces, const Font& font, Size maxSize,
     for (size_t from = 0; from < text.size();) {
         size_t to = text.size();
         if (to - from > TextLayout::kMaxPieceBytes)
-            to = cutBefore(text, from, from + base::text::utf8Prefix(text.substr(from), TextLayout::kMaxPieceBytes).size());
+            to = cutBefore(
+                text, from,
+                from + base::text::utf8Prefix(text.substr(from), TextLayout::kMaxPieceBytes).size());
         fill(layout, pieces, from, to, font);
         pango::setWrap(layout, 0, mode);
         countWork(to == text.size() ? 1 : 0, to - from);
@@ -514,10 +518,10 @@ struct TextLayout::Impl {
     // A Pango layout of a piece of the text, stacked in the order of the text.
     struct Block {
         PangoLayout* layout = nullptr;
-        size_t start = 0;      // the byte of text its layout's text starts at
-        size_t end = 0;        // the byte its kept lines end at
-        size_t firstLine = 0;  // its first line in lines
-        size_t lineCount = 0;  // of its lines kept
+        size_t start = 0;          // the byte of text its layout's text starts at
+        size_t end = 0;            // the byte its kept lines end at
+        size_t firstLine = 0;      // its first line in lines
+        size_t lineCount = 0;      // of its lines kept
         double top = 0, left = 0;  // its layout's top-left
         bool whole = true;         // every line of it kept
         bool part = false;         // a part of an unwrapped line of parts
@@ -597,7 +601,8 @@ struct TextLayout::Impl {
         return it == lines.end() ? lines.size() - 1 : size_t(it - lines.begin());
     }
 
-    void layOut(const AttributedString& text, const Font& defaultFont, LineBreakMode mode, TextAlignment alignment);
+    void layOut(const AttributedString& text, const Font& defaultFont, LineBreakMode mode,
+                TextAlignment alignment);
 
     // As the sink of layOutPieces.
     bool full() const { return stopped || (maxLines > 0 && lines.size() >= maxLines); }
@@ -764,7 +769,8 @@ bool TextLayout::Impl::takePart(const Piece& piece, int spacing) {
     return true;
 }
 
-void TextLayout::Impl::endInEllipsis(const pango::PieceText& pieces, const Font& font, TextAlignment alignment) {
+void TextLayout::Impl::endInEllipsis(const pango::PieceText& pieces, const Font& font,
+                                     TextAlignment alignment) {
     if (lines.empty()) return;
     Segment& segment = segments[lineSegments.back()];
     Block& block = blocks[segment.block];
@@ -782,7 +788,8 @@ void TextLayout::Impl::endInEllipsis(const pango::PieceText& pieces, const Font&
     // The line and an ellipsis, in one line: where they are too wide, Pango puts its ellipsis in
     // place of what does not fit.
     const bool rightToLeft = segment.line->resolved_dir == PANGO_DIRECTION_RTL;
-    PangoLayout* layout = pango_layout_new(rightToLeft ? pango::rightToLeftContext() : pango::leftToRightContext());
+    PangoLayout* layout =
+        pango_layout_new(rightToLeft ? pango::rightToLeftContext() : pango::leftToRightContext());
     static constexpr std::string_view kEllipsis = "\u2026";
     fill(layout, pieces, lineStart, end, font, kEllipsis);
     pango_layout_set_auto_dir(layout, FALSE);
@@ -833,7 +840,8 @@ void TextLayout::Impl::alignBlocksAlike(TextAlignment alignment) {
     if (lines.size() < 2) return;
     // Left-aligned lines of the paragraphs' own direction start at 0 whatever the width.
     bool alike = alignment != TextAlignment::Center && alignment != TextAlignment::Right;
-    for (size_t i = 0; alike && i < segments.size(); ++i) alike = segments[i].line->resolved_dir != PANGO_DIRECTION_RTL;
+    for (size_t i = 0; alike && i < segments.size(); ++i)
+        alike = segments[i].line->resolved_dir != PANGO_DIRECTION_RTL;
     if (alike) return;
     int widest = 0;
     for (const Line& line : lines) widest = std::max(widest, int(std::lround(line.width * PANGO_SCALE)));
@@ -901,7 +909,8 @@ size_t TextLayout::positionAtPoint(Point point) const {
     const Impl::Segment& segment = d.segmentAt(line, point.x);
     const Impl::Block& block = d.blocks[segment.block];
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(segment.line, units(point.x) - int(segment.x * PANGO_SCALE), &index, &trailing);
+    pango_layout_line_x_to_index(segment.line, units(point.x) - int(segment.x * PANGO_SCALE), &index,
+                                 &trailing);
     // Past the middle of a character (trailing: its characters' count) the caret goes after it.
     const char* text = d.text.c_str();
     const char* end = text + block.end;
@@ -945,8 +954,8 @@ std::vector<Rect> TextLayout::selectionRects(TextRange range) const {
             if (a >= b && end - first > 1) continue;
             int* ranges = nullptr;
             int count = 0;
-            pango_layout_line_get_x_ranges(segment.line, int(a - block.start), int(std::max(a, b) - block.start),
-                                           &ranges, &count);
+            pango_layout_line_get_x_ranges(segment.line, int(a - block.start),
+                                           int(std::max(a, b) - block.start), &ranges, &count);
             for (int r = 0; r < count; ++r) {
                 const double x0 = block.left + pango::toPoints(ranges[2 * r]);
                 const double x1 = block.left + pango::toPoints(ranges[2 * r + 1]);
@@ -968,7 +977,9 @@ std::vector<TextRange> TextLayout::glyphClusters() const {
     for (const Impl::Segment& segment : d.segments) {
         const Impl::Block& block = d.blocks[segment.block];
         const char* text = pango_layout_get_text(block.layout);
-        const auto unit = [&](int index) { return d.utf16IndexOfByte(std::min(block.start + size_t(index), block.end)); };
+        const auto unit = [&](int index) {
+            return d.utf16IndexOfByte(std::min(block.start + size_t(index), block.end));
+        };
         for (GSList* item = segment.line->runs; item; item = item->next) {
             auto* run = static_cast<PangoGlyphItem*>(item->data);
             PangoGlyphItemIter cluster;

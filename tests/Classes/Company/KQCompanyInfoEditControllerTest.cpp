@@ -135,9 +135,11 @@ TEST_F(KQCompanyInfoEditControllerTest, ShowsTheRecordAndEachCertificateStateByI
 TEST_F(KQCompanyInfoEditControllerTest, TheWholeIntroductionShowsItsRowGrowingAndTheRowsBelowMovingDown) {
     std::string introduction;
     for (int i = 0; i < 12; ++i)
-        introduction += "金辉珠宝创立于深圳水贝，拥有设计师、工艺师和销售顾问团队，专注黄金与钻石首饰的设计和制作。";
+        introduction +=
+            "金辉珠宝创立于深圳水贝，拥有设计师、工艺师和销售顾问团队，专注黄金与钻石首饰的设计和制作。";
     backend->handle(kMemberController, kCompanyInfoLoad, [introduction](const sandbox::BackendRequest&) {
-        nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"}, {"CompanyInformation", introduction}};
+        nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"},
+                                 {"CompanyInformation", introduction}};
         return sandbox::envelope("1", "", nlohmann::json::array({record}));
     });
     open();

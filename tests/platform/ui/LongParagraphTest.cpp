@@ -3,16 +3,14 @@
 // than TextLayout::kMaxPieceBytes bytes in one layout.
 #include <gtest/gtest.h>
 
-#include <pango/pangocairo.h>
-
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/ui/PangoSupport.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextLayoutTesting.h"
 #include "platform/ui/Utf16.h"
-#include "platform/ui/testing/ChineseProse.h"
 #include "tests/platform/ui/OneLayout.h"
 
 using namespace ui;
@@ -36,7 +34,8 @@ AttributedString withRuns(const std::string& text) {
 
 // Whether two pictures show the same within a pixel: a glyph drawn at another fraction of a pixel
 // has other grey levels at its edges, but as much ink within a pixel of where it was.
-bool sameWithinAPixel(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t stride) {
+bool sameWithinAPixel(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                      size_t stride) {
     if (a.size() != b.size()) return false;
     constexpr int kReach = 2;  // pixels on either side
     const size_t width = stride / 4;
@@ -63,33 +62,35 @@ bool sameWithinAPixel(const std::vector<unsigned char>& a, const std::vector<uns
 TEST(LongParagraph, PartsGiveTheLinesCaretsHitsAndPixelsOfOneLayout) {
     const Font font = Font::systemFont(15);
     // Some 4 KB each: several parts, and one layout of it still cheap.
-    const struct {
-        const char* what;
-        AttributedString text;
-        double width;
-        TextAlignment alignment;
-    } cases[] = {
+    const ui::testing::LaidOutText cases[] = {
         {"one letter", AttributedString(std::string(4096, 'a')), 250, TextAlignment::Natural},
         {"a wide letter", AttributedString(std::string(4096, 'W')), 250, TextAlignment::Natural},
         {"digits", AttributedString(manyTimes("0123456789", 410)), 250, TextAlignment::Natural},
         {"base64", AttributedString(base64Like(4096)), 250, TextAlignment::Natural},
-        {"Chinese prose without a break", AttributedString(manyTimes("珠宝设计师招聘，要求三年以上首饰设计经验，熟悉黄金与钻石镶嵌工艺。", 40)),
+        {"Chinese prose without a break",
+         AttributedString(
+             manyTimes("珠宝设计师招聘，要求三年以上首饰设计经验，熟悉黄金与钻石镶嵌工艺。", 40)),
          300, TextAlignment::Natural},
         {"spaced words", AttributedString(manyTimes("jewellery designer wanted, three years ", 105)), 250,
          TextAlignment::Natural},
         {"words, centred", AttributedString(manyTimes("jewellery designer wanted, three years ", 105)), 250,
          TextAlignment::Center},
-        {"words, to the right", AttributedString(manyTimes("jewellery designer wanted, three years ", 105)), 250,
-         TextAlignment::Right},
+        {"words, to the right", AttributedString(manyTimes("jewellery designer wanted, three years ", 105)),
+         250, TextAlignment::Right},
         {"words, justified", AttributedString(manyTimes("jewellery designer wanted, three years ", 105)), 250,
          TextAlignment::Justified},
-        {"right-to-left words", AttributedString(manyTimes("مرحبا بالعالم الجميل ", 110)), 250, TextAlignment::Natural},
-        {"right-to-left words after a number", AttributedString("2024 " + manyTimes("مرحبا بالعالم ", 160)), 250,
+        {"right-to-left words", AttributedString(manyTimes("مرحبا بالعالم الجميل ", 110)), 250,
          TextAlignment::Natural},
-        {"both directions", AttributedString(manyTimes("order 12 مرحبا بالعالم ok ", 130)), 250, TextAlignment::Natural},
-        {"emoji sequences", AttributedString(manyTimes("👨‍👩‍👧🇨🇳👍🏽", 160)), 250, TextAlignment::Natural},
-        {"combining marks", AttributedString(manyTimes("e\xCC\x81\xCC\xA3", 820)), 250, TextAlignment::Natural},
-        {"runs across the seams", withRuns(manyTimes("jewellery 设计师 wanted ", 170)), 250, TextAlignment::Natural},
+        {"right-to-left words after a number", AttributedString("2024 " + manyTimes("مرحبا بالعالم ", 160)),
+         250, TextAlignment::Natural},
+        {"both directions", AttributedString(manyTimes("order 12 مرحبا بالعالم ok ", 130)), 250,
+         TextAlignment::Natural},
+        {"emoji sequences", AttributedString(manyTimes("👨‍👩‍👧🇨🇳👍🏽", 160)), 250,
+         TextAlignment::Natural},
+        {"combining marks", AttributedString(manyTimes("e\xCC\x81\xCC\xA3", 820)), 250,
+         TextAlignment::Natural},
+        {"runs across the seams", withRuns(manyTimes("jewellery 设计师 wanted ", 170)), 250,
+         TextAlignment::Natural},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,29 +98,7 @@ TEST(LongParagraph, PartsGiveTheLinesCaretsHitsAndPixelsOfOneLayout) {
         ui::testing::resetLargestPangoText();
         const TextLayout parts(c.text, c.width, font, 0, LineBreakMode::WordWrap, c.alignment);
         EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
-        const OneLayout whole(c.text, c.width, font, c.alignment);
-        const auto expected = whole.placedLines();
-        ASSERT_EQ(parts.lines().size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE("line " + std::to_string(i));
-            const auto& line = parts.lines()[i];
-            EXPECT_EQ(OneLayout::placed(line), expected[i]);
-            // Carets through the line, and taps a little into it and past its end.
-            for (size_t at = line.range.location; at <= line.range.end(); at += 7) {
-                const Rect caret = parts.caretRect(at), wholeCaret = whole.caret(at);
-                EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x()) << at;
-                EXPECT_DOUBLE_EQ(caret.y(), wholeCaret.y()) << at;
-            }
-            for (const double x : {line.origin.x + 3, line.origin.x + line.width / 2, line.origin.x + line.width + 5}) {
-                const Point tap{x, line.origin.y - line.ascent / 2};
-                EXPECT_EQ(parts.positionAtPoint(tap), whole.position(tap)) << x;
-            }
-        }
-        EXPECT_DOUBLE_EQ(parts.size().height, pango::toPoints(int(expected.back()[4])));
-        EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
-                         parts.size().height);
-        const Size picture{c.width, parts.size().height};
-        EXPECT_TRUE(pixelsOf(parts, picture) == pixelsOf(whole, picture));
+        ui::testing::expectAsOneLayout(c, parts, font);
     }
 }
 
@@ -156,7 +135,8 @@ TEST(LongParagraph, ALineLongerThanAPieceIsMadeOfPartsSideBySideUnwrappedAndEnds
         EXPECT_NEAR(boundingSize(c.text, font, {0, 0}, 0).width, parts.size().width, 0.5);
         const Size picture = parts.size();
         const auto drawn = pixelsOf(parts, picture);
-        EXPECT_TRUE(sameWithinAPixel(drawn, pixelsOf(whole, picture), drawn.size() / size_t(std::ceil(picture.height) + 2)));
+        EXPECT_TRUE(sameWithinAPixel(drawn, pixelsOf(whole, picture),
+                                     drawn.size() / size_t(std::ceil(picture.height) + 2)));
     }
 
     // Wrapped at a width wider than a piece's text: each line ends where a line may break, and

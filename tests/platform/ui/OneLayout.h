@@ -3,6 +3,7 @@
 // For the text tests: a text laid out whole in one Pango layout, what a TextLayout's lines, carets,
 // hit tests and pixels are compared with.
 
+#include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -91,16 +92,16 @@ struct OneLayout {
 // The pixels of a drawing in black, of an image of size points at one pixel a point.
 template <class Draw>
 std::vector<unsigned char> pixelsOf(Size size, Draw&& draw) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(size.width)) + 2, int(std::ceil(size.height)) + 2);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(size.width)) + 2,
+                                                          int(std::ceil(size.height)) + 2);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) *
-                                                       cairo_image_surface_get_height(surface));
+    std::vector<unsigned char> pixels(
+        data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface));
     cairo_surface_destroy(surface);
     return pixels;
 }
@@ -111,6 +112,44 @@ inline std::vector<unsigned char> pixelsOf(const TextLayout& layout, Size size) 
 
 inline std::vector<unsigned char> pixelsOf(const OneLayout& layout, Size size) {
     return pixelsOf(size, [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout.layout); });
+}
+
+// A text laid out at a width and an alignment, word-wrapped.
+struct LaidOutText {
+    const char* what;
+    AttributedString text;
+    double width;
+    TextAlignment alignment;
+};
+
+// Expects of the text laid out as a TextLayout what one layout of it gives: each line where it
+// is, the carets through it and the taps a little into it and past its end, the height (also as
+// measured) and the pixels.
+inline void expectAsOneLayout(const LaidOutText& c, const TextLayout& laid, const Font& font) {
+    const OneLayout whole(c.text, c.width, font, c.alignment);
+    const auto expected = whole.placedLines();
+    ASSERT_EQ(laid.lines().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        const auto& line = laid.lines()[i];
+        EXPECT_EQ(OneLayout::placed(line), expected[i]);
+        for (size_t at = line.range.location; at <= line.range.end(); at += 7) {
+            const Rect caret = laid.caretRect(at), wholeCaret = whole.caret(at);
+            EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x()) << at;
+            EXPECT_DOUBLE_EQ(caret.y(), wholeCaret.y()) << at;
+            EXPECT_DOUBLE_EQ(caret.height(), wholeCaret.height()) << at;
+        }
+        for (const double x :
+             {line.origin.x + 3, line.origin.x + line.width / 2, line.origin.x + line.width + 5}) {
+            const Point tap{x, line.origin.y - line.ascent / 2};
+            EXPECT_EQ(laid.positionAtPoint(tap), whole.position(tap)) << x;
+        }
+    }
+    EXPECT_DOUBLE_EQ(laid.size().height, pango::toPoints(int(expected.back()[4])));
+    EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
+                     laid.size().height);
+    const Size picture{std::max(c.width, laid.size().width), laid.size().height};
+    EXPECT_TRUE(pixelsOf(laid, picture) == pixelsOf(whole, picture));
 }
 
 }  // namespace ui::testing

@@ -3,17 +3,13 @@
 // draws, measures and hit-tests of a text from someone else costs a bounded amount of work.
 #include <gtest/gtest.h>
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PangoSupport.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextLayoutTesting.h"
@@ -26,7 +22,6 @@
 using namespace ui;
 using ui::testing::base64Like;
 using ui::testing::manyTimes;
-using ui::testing::OneLayout;
 
 namespace {
 
@@ -69,12 +64,7 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
     coloured.setForegroundColor(Color::rgb(1, 0, 0), {40, 300});
     coloured.setFont(Font::boldSystemFont(18), {120, 40});
     coloured.setKeepsTogether({200, 12});
-    const struct {
-        const char* what;
-        AttributedString text;
-        double width;
-        TextAlignment alignment;
-    } cases[] = {
+    const ui::testing::LaidOutText cases[] = {
         {"wrapped", AttributedString(fortyLines("短")), 150, TextAlignment::Left},
         {"unwrapped and centred", AttributedString(fortyLines("短")), 0, TextAlignment::Center},
         {"right-to-left lines, unwrapped", AttributedString(fortyLines("مرحبا بالعالم")), 0,
@@ -82,36 +72,17 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
         {"right-to-left lines, wrapped right", AttributedString(fortyLines("مرحبا بالعالم")), 150,
          TextAlignment::Right},
         {"attributed runs over the seams", coloured, 150, TextAlignment::Left},
-        {"neutral lines at the seams of right-to-left lines, wrapped", AttributedString(neutralLinesAtTheSeams()), 150,
-         TextAlignment::Natural},
-        {"neutral lines at the seams of right-to-left lines, unwrapped", AttributedString(neutralLinesAtTheSeams()), 0,
-         TextAlignment::Natural},
-        {"neutral lines at the seams of right-to-left lines, to the right", AttributedString(neutralLinesAtTheSeams()),
-         150, TextAlignment::Right},
+        {"neutral lines at the seams of right-to-left lines, wrapped",
+         AttributedString(neutralLinesAtTheSeams()), 150, TextAlignment::Natural},
+        {"neutral lines at the seams of right-to-left lines, unwrapped",
+         AttributedString(neutralLinesAtTheSeams()), 0, TextAlignment::Natural},
+        {"neutral lines at the seams of right-to-left lines, to the right",
+         AttributedString(neutralLinesAtTheSeams()), 150, TextAlignment::Right},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TextLayout blocks(c.text, c.width, font, 0, LineBreakMode::WordWrap, c.alignment);
-        const OneLayout whole(c.text, c.width, font, c.alignment);
-        const auto expected = whole.placedLines();
-        ASSERT_EQ(blocks.lines().size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE("line " + std::to_string(i));
-            EXPECT_EQ(OneLayout::placed(blocks.lines()[i]), expected[i]);
-            // A caret at the line's start and a tap a little into it find what one layout finds.
-            const auto& line = blocks.lines()[i];
-            const Rect caret = blocks.caretRect(line.range.location),
-                       wholeCaret = whole.caret(line.range.location);
-            EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x());
-            EXPECT_DOUBLE_EQ(caret.y(), wholeCaret.y());
-            EXPECT_DOUBLE_EQ(caret.height(), wholeCaret.height());
-            const Point tap{line.origin.x + line.width / 3, line.origin.y - line.ascent / 2};
-            EXPECT_EQ(blocks.positionAtPoint(tap), whole.position(tap));
-        }
-        EXPECT_DOUBLE_EQ(blocks.size().height, pango::toPoints(int(expected.back()[4])));
-        // Measuring lays the text out as the layout does.
-        EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
-                         blocks.size().height);
+        ui::testing::expectAsOneLayout(c, blocks, font);
     }
 }
 
