@@ -19,7 +19,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDisplayList.h"
-#include "platform/ui/PagePlaces.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 
 // What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
 // the next ones from, which libFuzzer's check after each input takes for leaks.

@@ -18,10 +18,10 @@
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PagePlaces.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 

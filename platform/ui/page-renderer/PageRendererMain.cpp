@@ -19,9 +19,9 @@
 
 #include "platform/base/LeakSuppressions.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "platform/ui/page-renderer/RendererRights.h"
 
 // A sanitized renderer has no address-space limit (the sanitizers' shadow is mapped at start):

@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "platform/base/ProcessPrivacy.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/PublicServicePages.h"
-#include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 

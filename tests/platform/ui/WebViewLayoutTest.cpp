@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PagePainter.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PagePainter.h"
 #include "platform/ui/testing/Driver.h"
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "tests/platform/net/LoopbackServer.h"
-#include "tests/platform/ui/PageInProcess.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/TestEnvironment.h"
 

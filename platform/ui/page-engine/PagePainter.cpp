@@ -1,4 +1,4 @@
-#include "platform/ui/PagePainter.h"
+#include "platform/ui/page-engine/PagePainter.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -13,10 +13,10 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageFonts.h"
-#include "platform/ui/PageOutline.h"
-#include "platform/ui/PagePlaces.h"
 #include "platform/ui/PangoSupport.h"
+#include "platform/ui/page-engine/PageFonts.h"
+#include "platform/ui/page-engine/PageOutline.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 
 namespace ui {
 namespace {
