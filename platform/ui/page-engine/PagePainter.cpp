@@ -4,7 +4,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -665,18 +664,7 @@ size_t PagePainter::keptLayoutBytes() const {
     return cache_->layouts.keptBytes();
 }
 
-namespace {
-
-std::atomic<uint64_t> drawsMade{0};
-
-}  // namespace
-
-uint64_t PagePainter::drawsInProcess() {
-    return drawsMade;
-}
-
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {
-    ++drawsMade;
     Cache& cache = *cache_;
     cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.
