@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
                      unconfined->c_str());
     const long cpuSeconds = argument(argc, argv, "--cpu-seconds", 60);
     limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
+    // A library that writes a file all the same (fontconfig its cache for fonts the user added,
+    // where no Landlock refuses the open) meets the limit as an error, not as a signal that ends
+    // the renderer before its first page.
+    signal(SIGXFSZ, SIG_IGN);
     limit(RLIMIT_FSIZE, 0, 0);
     limit(RLIMIT_CORE, 0, 0);
     // The fonts are opened, and a page painted, before the first job, at their cost and not a

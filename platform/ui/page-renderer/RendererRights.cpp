@@ -455,6 +455,13 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescript
     // without it (the app is no dumpable process, and the renderer keeps no capability).
     readFrom("read a file of the app's data", kept);
     readFrom("read a file in the user's home", keptAtHome);
+    // What the user keeps in a fonts folder fontconfig names is its to read, in a folder linked
+    // from there too (fontconfig names it as a font folder); a font linked from there into a
+    // folder fontconfig does not name is not.
+    const std::string fonts = std::string(home ? home : "") + "/.fonts";
+    readFrom("read a font the user keeps", fonts + "/kept.ttf");
+    readFrom("read a font in a folder linked from the user's fonts", fonts + "/linked/kept.ttf");
+    readFrom("read a font linked from the user's fonts into another folder", fonts + "/kept-link.ttf");
     readFrom("read the app's environment", app + "/environ");
     readFrom("read the app's memory", app + "/mem");
     readFrom("read a file the app holds open", app + "/fd/" + std::to_string(parentDescriptor));

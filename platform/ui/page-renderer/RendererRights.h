@@ -67,7 +67,9 @@ namespace ui {
 
 // For the tests alone (the renderer's --try-refused-calls): tries each call the filter or
 // Landlock refuses (and a few they allow) once, on files in folder (the app's data stands in
-// there: it holds a file named "kept"), a file named "kept" in the user's home (HOME), and the
+// there: it holds a file named "kept"), a file named "kept" in the user's home (HOME), fonts the
+// user keeps (HOME/.fonts: kept.ttf, linked/kept.ttf and kept-link.ttf, the last two through
+// links), and the
 // process parent (its environment, its memory and its descriptor parentDescriptor through
 // /proc), another renderer's environment and memory (the process otherRenderer), and writes a
 // line "<call>: <errno name or ok>" for each to out. A program it starts (where a call is not

@@ -206,12 +206,18 @@ class KeptPrivate {
 // AddressSanitizer, its leak report still comes out whole, its frames by module and offset,
 // which the app names.
 TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
-    const std::vector<std::string> allowed = {"read a font",       "read its own process's files",
-                                              "read random bytes", "start a thread",
-                                              "signal itself",     "end with the app"};
+    const std::vector<std::string> allowed = {"read a font",
+                                              "read a font the user keeps",
+                                              "read a font in a folder linked from the user's fonts",
+                                              "read its own process's files",
+                                              "read random bytes",
+                                              "start a thread",
+                                              "signal itself",
+                                              "end with the app"};
     // Landlock's: the fallback reads them.
-    const std::vector<std::string> theUsersFiles = {"read a file of the app's data",
-                                                    "read a file in the user's home", "list the processes"};
+    const std::vector<std::string> theUsersFiles = {
+        "read a file of the app's data", "read a file in the user's home",
+        "read a font linked from the user's fonts into another folder", "list the processes"};
     const std::vector<std::string> refused = {"read the app's environment",
                                               "read the app's memory",
                                               "read a file the app holds open",
@@ -276,6 +282,16 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
                 std::filesystem::create_directories(where);
                 std::ofstream(where + "/kept") << "kept bytes";
             }
+            // The user's fonts: one kept there, a folder of them linked from there, and one
+            // linked from there into a folder fontconfig does not name.
+            const std::string linkedFonts = kqx::testing::sandboxHome() + "/linked-fonts-" + name;
+            const std::string elsewhere = kqx::testing::sandboxHome() + "/elsewhere-" + name;
+            for (const auto& where : {home + "/.fonts", linkedFonts, elsewhere}) {
+                std::filesystem::create_directories(where);
+                std::ofstream(where + "/kept.ttf") << "kept bytes";
+            }
+            std::filesystem::create_directory_symlink(linkedFonts, home + "/.fonts/linked");
+            std::filesystem::create_symlink(elsewhere + "/kept.ttf", home + "/.fonts/kept-link.ttf");
             kqx::testing::ScopedVariable homeVariable("HOME", home);
             // The app's open message store.
             const int store = open((folder + "/kept").c_str(), O_RDONLY | O_CLOEXEC);
