@@ -9,9 +9,6 @@
 
 namespace {
 
-using ui::sanitizerframes::isUnnamedFrame;
-using ui::sanitizerframes::named;
-
 TEST(SanitizerFrames, FramesByModuleAndOffsetAreToldFromEveryOtherLine) {
     struct Case {
         const char* line;
@@ -28,18 +25,18 @@ TEST(SanitizerFrames, FramesByModuleAndOffsetAreToldFromEveryOtherLine) {
         {"SUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s).\n", false},
         {"\n", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isUnnamedFrame(c.line), c.unnamed) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(ui::sanitizerframes::isUnnamedFrame(c.line), c.unnamed) << c.line;
 }
 
 // A frame of this program is named with its function, file and line; every other line, and a
 // frame the symbolizer cannot name, stays as it was.
 TEST(SanitizerFrames, AFrameOfAProgramIsNamedWithItsFunctionAndLine) {
     const std::string frame = kqx::testing::unnamedFrameOfTheTests();
-    ASSERT_TRUE(isUnnamedFrame(frame)) << frame;
+    ASSERT_TRUE(ui::sanitizerframes::isUnnamedFrame(frame)) << frame;
     const std::string unknown = "    #1 0x10  (/nowhere/no-such-module+0x10)\n";
     const std::string report = "==7==ERROR: LeakSanitizer: detected memory leaks\n" + frame + unknown +
                                "\nSUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s).";
-    const std::string shown = named(report);
+    const std::string shown = ui::sanitizerframes::named(report);
     EXPECT_EQ(shown.find(frame), std::string::npos) << shown;
     EXPECT_NE(shown.find("    #0 0x"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" in kqx::testing::aFunctionOfTheTests() "), std::string::npos) << shown;
@@ -48,7 +45,7 @@ TEST(SanitizerFrames, AFrameOfAProgramIsNamedWithItsFunctionAndLine) {
     EXPECT_NE(shown.find(unknown + "\nSUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s)."),
               std::string::npos)
         << shown;
-    EXPECT_EQ(named("no frame at all\n"), "no frame at all\n");
+    EXPECT_EQ(ui::sanitizerframes::named("no frame at all\n"), "no frame at all\n");
 }
 
 }  // namespace
