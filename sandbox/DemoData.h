@@ -586,6 +586,8 @@ std::string webAddress(const BackendRequest& request, const std::string& path);
 std::string webAddressAt(const std::string& origin, const std::string& path);
 // Whether the data folder has the web file "<Controller>/<name>".
 bool hasWebFile(const DemoData& data, const std::string& path);
+// The content type a web file of the data is served with, by its name's extension.
+const char* webContentType(const std::string& fileName);
 // The portrait of a person or company of the demo world as the app loads it, the one source
 // of every answer that shows one: an account's HeadPortraitPath (an upload's address, or a web
 // file of the data such as "Portraits/238514.png"); for anyone else, and an account that names
