@@ -496,6 +496,18 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature, the portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(const Context& context, const std::string& userId);
+// How complete a seeker's resume is, as the personal centre's note tells it: the share of its
+// parts that are filled (portrait, personal information, job intention, education, work,
+// self-introduction) and the names of those that are not (ResumeBackend.cpp).
+struct ResumeCompleteness {
+    int percent = 0;
+    std::vector<std::string> missing;
+};
+// nullopt for a user without a resume (a company, a visitor who never wrote one).
+std::optional<ResumeCompleteness> resumeCompleteness(const Context& context, const std::string& userId);
+// "简历完整度80%：补充工作经历和自我介绍，完整度可达100%，更容易被企业看到", or what a complete one
+// gets.
+std::string completenessNote(const ResumeCompleteness& completeness);
 // The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
 // The signed-in account's record and the counts of the personal centres
