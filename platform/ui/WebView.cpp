@@ -20,10 +20,8 @@
 #include "platform/net/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PagePlaces.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
@@ -227,7 +225,8 @@ void WebView::pageArrived(unsigned long generation, WebPage page) {
         const bool picture = Image::hasPictureSignature(*shared);
         std::string title = picture ? std::string() : titleOfPage(*shared);
         std::optional<std::string> text;
-        if (!picture && shared->size() > HtmlDocument::kMaxBytes) text = shownText(textOfPage(*shared));
+        if (!picture && shared->size() > PageAnswerLimits::kMaxPageBytes)
+            text = shownText(textOfPage(*shared));
         const bool pictureTooLarge = picture && shared->size() > PageAnswerLimits::kMaxPictureBytes;
         base::mainQueue().async([this, alive, generation, shared, pictureTooLarge, publicPage,
                                  title = std::move(title), text = std::move(text)]() mutable {
@@ -1094,7 +1093,7 @@ Rect WebView::visibleRect() const {
 Rect WebView::rowRect(long row) const {
     const double top = double(row) * kTileHeight;
     const double height = std::min(kTileHeight, std::max(0.0, summary_->height) - top);
-    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    const double width = std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth);
     return Rect::make(0, top, width, std::max(0.0, height));
 }
 
@@ -1102,7 +1101,7 @@ double WebView::clampedTileScale() const {
     // A row's pixels within what a tile may hold, and the rows a screen meets within the tiles'
     // bound (at a scale of 5 a row of the phone's width is 9.6 MB: three would fit, where a
     // screen meets four). A screen drawn finer than that shows its tiles a little magnified.
-    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    const double width = std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth);
     const double rowsShown = std::floor(std::max(0.0, bounds().size.height) / kTileHeight) + 2;
     const double most = std::min(
         {double(PageAnswerLimits::kMaxTileSide) / width, double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
@@ -1132,8 +1131,9 @@ std::vector<long> WebView::wantedRows() const {
     // What shows, always (the scale keeps it within kMaxTileBytes); then the screen below, then
     // the one above, within kMaxTileBytes.
     const double scale = clampedTileScale();
-    const double rowBytes = std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * scale) *
-                            std::ceil(kTileHeight * scale) * 4;
+    const double rowBytes =
+        std::ceil(std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth) * scale) *
+        std::ceil(kTileHeight * scale) * 4;
     for (long row = top; row <= bottom; ++row) rows.push_back(row);
     const auto add = [&](long row) {
         if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes)) rows.push_back(row);

@@ -19,7 +19,7 @@
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/WebView.h"
 #include "sandbox/BackendServer.h"
-#include "tests/platform/ui/PageInProcess.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/platform/ui/WebViewInWindow.h"
 #include "tests/support/TestEnvironment.h"
