@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (double y = 0; y < 600; y += 53)
             for (const auto& link : answer->page->links) static_cast<void>(link.box.contains({40, y}));
     for (const auto& place : answer->places)
-        for (double y = 0; y < 2048; y += 256) static_cast<void>(place.intersects(ui::Rect::make(0, y, 375, 256)));
-    static const std::string kPage = "<base href='/b/'><link rel='stylesheet' href='a.css'><img src='x.png?a=1&amp;b=2'>";
+        for (double y = 0; y < 2048; y += 256)
+            static_cast<void>(place.intersects(ui::Rect::make(0, y, 375, 256)));
+    static const std::string kPage =
+        "<base href='/b/'><link rel='stylesheet' href='a.css'><img src='x.png?a=1&amp;b=2'>";
     const auto read = [&](const ui::PageReference& reference) {
         if (!ui::isWrittenAt(kPage, reference.at, reference.written)) return;
         static_cast<void>(net::resolvedWebAddress("http://e.com/page.html", reference.written));

@@ -205,9 +205,9 @@ void ImageFetcher::pump() {
     // Reads, while no bytes wait for a decoder: more bytes would only wait beside them, and the
     // room a decode waits for goes to it. A download waits while the downloads hold their share,
     // however slowly their servers send: a read of the disk behind it goes first.
-    for (auto it = state.toRead.begin(); it != state.toRead.end() && state.toDecode.empty() &&
-                                         (state.held == 0 ||
-                                          state.held + kMaxImageBodyBytes <= kImageDecodeBudgetBytes);) {
+    for (auto it = state.toRead.begin();
+         it != state.toRead.end() && state.toDecode.empty() &&
+         (state.held == 0 || state.held + kMaxImageBodyBytes <= kImageDecodeBudgetBytes);) {
         if (!(*it)->fromDisk && state.downloadsHeld + kMaxImageBodyBytes > kImageDownloadShareBytes) {
             ++it;
             continue;

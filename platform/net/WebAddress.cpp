@@ -71,8 +71,9 @@ bool isLocalIPv6(const in6_addr& address) {
         return isLocalIPv4(uint32_t(b[12]) << 24 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 8 | b[15]);
     static constexpr uint8_t kZeros[15] = {};
     if (std::memcmp(b, kZeros, sizeof kZeros) == 0) return b[15] <= 1;  // :: and ::1
-    return (b[0] & 0xfe) == 0xfc ||                  // fc00::/7
-           (b[0] == 0xfe && (b[1] & 0xc0) == 0x80);  // fe80::/10
+    const bool uniqueLocal = (b[0] & 0xfe) == 0xfc;                     // fc00::/7
+    const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;       // fe80::/10
+    return uniqueLocal || linkLocal;
 }
 
 }  // namespace
@@ -104,7 +105,8 @@ std::optional<std::string> literalHostOf(const std::string& url) {
     if (!parsedUrl) return std::nullopt;
     auto host = part(parsedUrl.get(), CURLUPART_HOST);
     if (!host) return std::nullopt;
-    if (host->size() >= 2 && host->front() == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
+    if (host->size() >= 2 && host->front() == '[' && host->back() == ']')
+        *host = host->substr(1, host->size() - 2);
     // A zone ("fe80::1%eth0") is no part of the address.
     const std::string address = host->substr(0, host->find('%'));
     in_addr v4{};

@@ -84,7 +84,8 @@ std::string collapsedBlanks(const std::string& text) {
 WebView::Loader WebView::httpLoader() {
     return [](const std::string& url, const LoadOptions& options, std::function<void(WebPage)> done) {
         auto request = net::RequestManager::manager();
-        if (options.cutAt) request->setMaximumBodySize(*options.cutAt, net::RequestManager::LongerBody::kIsCut);
+        if (options.cutAt)
+            request->setMaximumBodySize(*options.cutAt, net::RequestManager::LongerBody::kIsCut);
         request->setPublicAddressesOnly(options.publicAddressesOnly);
         request->GET(
             url,
@@ -217,8 +218,8 @@ void WebView::pageArrived(unsigned long generation, WebPage page) {
     // here, off the main thread too.
     // A host is public by the address it is written as, else by the one the page came from.
     const auto literal = net::literalHostOf(url_);
-    const bool publicPage = literal ? !net::isLocalNetworkAddress(*literal)
-                                    : !net::isLocalNetworkAddress(page.serverAddress);
+    const bool publicPage =
+        literal ? !net::isLocalNetworkAddress(*literal) : !net::isLocalNetworkAddress(page.serverAddress);
     auto shared = std::make_shared<std::string>(std::move(page.body));
     std::weak_ptr<bool> alive = alive_;
     base::globalQueue().async([this, alive, generation, shared, publicPage] {
@@ -501,7 +502,8 @@ constexpr int kMaxStyleSheetRounds = 3;
 
 }  // namespace
 
-WebView::Referenced WebView::referencedAddress(const PageReference& reference, const PageReference& base) const {
+WebView::Referenced WebView::referencedAddress(const PageReference& reference,
+                                               const PageReference& base) const {
     if (reference.written.empty()) return {};
     // Written in the page, against its address or the <base> it names; or in a sheet fetched for
     // it, against that sheet's address.
@@ -572,7 +574,8 @@ void WebView::fetchStyleSheets(const std::vector<PageSheetLink>& links, const Pa
     ++rendering_.round;
     // A failed sheet adds nothing, and one the page may not fetch is one that failed.
     for (const auto& link : missing) rendering_.styleSheets[link];
-    std::erase_if(missing, [&](const std::string& link) { return !mayFetch(rendering_.sheetAddresses[link]); });
+    std::erase_if(missing,
+                  [&](const std::string& link) { return !mayFetch(rendering_.sheetAddresses[link]); });
     if (missing.empty()) {
         sendJob(rendering_.round < kMaxStyleSheetRounds);
         return;
@@ -590,7 +593,8 @@ void WebView::fetchStyleSheets(const std::vector<PageSheetLink>& links, const Pa
 
 void WebView::styleSheetArrived(const std::string& link, WebPage page) {
     const std::string& url = rendering_.sheetAddresses[link];
-    if (!page.error && (net::webOriginOf(url) == net::webOriginOf(pageURL_) || isStyleSheetType(page.contentType))) {
+    if (!page.error &&
+        (net::webOriginOf(url) == net::webOriginOf(pageURL_) || isStyleSheetType(page.contentType))) {
         // The renderer gets what the page's allowance leaves of it (the download ended at
         // kMaxStyleSheetBytes, a loader may not have). The kept part is a string of its own: one
         // cut short keeps its whole buffer.
@@ -661,9 +665,9 @@ void WebView::startDownloads() {
             // It counts until it ends or is cancelled (a stopped load cancels its sheets).
             download(sheetDownloads_, rendering_.sheetAddresses[link], {kMaxStyleSheetBytes, publicPage_},
                      [this, alive, link](WebPage page) {
-                if (loading_) styleSheetArrived(link, std::move(page));
-                if (lives(alive)) startDownloads();
-            });
+                         if (loading_) styleSheetArrived(link, std::move(page));
+                         if (lives(alive)) startDownloads();
+                     });
         } else {
             // A picture's transfer ends at what the page's share leaves, and at a picture's bound.
             const size_t room = kMaxPictureBytesInAll - std::min(pictureBytesHeld_, kMaxPictureBytesInAll);
@@ -1114,7 +1118,8 @@ long WebView::lastRow() const {
     if (!summary_ || summary_->height <= 0 || bounds().size.width <= 0) return -1;
     // A last sliver of the page too thin for a pixel at the scale is no row to paint.
     long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
-    if (last >= 0 && PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, clampedTileScale()) < 1)
+    if (last >= 0 &&
+        PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, clampedTileScale()) < 1)
         --last;
     return last;
 }

@@ -365,7 +365,8 @@ class WebView : public View {
         bool written = true;
         std::optional<std::string> url;
     };
-    [[nodiscard]] Referenced referencedAddress(const PageReference& reference, const PageReference& base) const;
+    [[nodiscard]] Referenced referencedAddress(const PageReference& reference,
+                                               const PageReference& base) const;
     // Whether every reference of an answer is written where it says.
     [[nodiscard]] bool referencesWritten(const PageAnswer& answer) const;
     // Whether the page may fetch url: a page of a public host reaches nothing of the machine or

@@ -927,7 +927,8 @@ class HtmlDocument::Container final : public litehtml::document_container {
 
     // How the page first wrote an address it asks for: in the sheet of base, or in its body.
     void noteWritten(const std::string& resolved, const std::string& text, const std::string& base) {
-        if (text.size() > PageAnswerLimits::kMaxAddressBytes || base.size() > PageAnswerLimits::kMaxAddressBytes)
+        if (text.size() > PageAnswerLimits::kMaxAddressBytes ||
+            base.size() > PageAnswerLimits::kMaxAddressBytes)
             return;
         written_.try_emplace(resolved, PageReference{text, base, 0});
     }

@@ -175,7 +175,8 @@ PageAnswer PageBuilder::laidOut() {
     // The places of the references the app may fetch: its first pictures of web addresses.
     size_t fetched = 0;
     for (auto& picture : summary->pictures) {
-        const bool fetchable = fetched < PageAnswerLimits::kMaxFetchedPictures && hasWebScheme(picture.address);
+        const bool fetchable =
+            fetched < PageAnswerLimits::kMaxFetchedPictures && hasWebScheme(picture.address);
         fetched += fetchable ? 1 : 0;
         picture.reference = fetchable ? located(picture.address, picture.reference) : PageReference{};
     }

@@ -96,7 +96,8 @@ TEST(PageDisplayList, AnswersOfEveryKindReadBackAsTheyWereSent) {
     }
     PageAnswer sheets;
     sheets.kind = PageAnswer::Kind::kStyleSheets;
-    sheets.styleSheets = {{"http://e.com/a.css", {"a.css", "", 12}}, {"http://e.com/b.css", {"b.css", "http://e.com/a.css", 3}}};
+    sheets.styleSheets = {{"http://e.com/a.css", {"a.css", "", 12}},
+                          {"http://e.com/b.css", {"b.css", "http://e.com/a.css", 3}}};
     sheets.base = {"http://e.com/", "", 40};
     const auto read = ui::readPageAnswer(ui::encodePageAnswer(sheets));
     ASSERT_TRUE(read);

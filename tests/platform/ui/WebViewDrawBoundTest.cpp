@@ -108,7 +108,8 @@ class WebViewDrawBoundTest : public kqx::testing::WebViewInWindow {
                 // by nothing else (a renderer that died, an answer refused).
                 const auto cause = web->textCause();
                 EXPECT_TRUE(cause == WebView::TextCause::kPastDeadline ||
-                            cause == WebView::TextCause::kPastMemoryCap || cause == WebView::TextCause::kRefused)
+                            cause == WebView::TextCause::kPastMemoryCap ||
+                            cause == WebView::TextCause::kRefused)
                     << "cause " << int(cause);
                 EXPECT_FALSE(web->shownPage());
                 continue;

@@ -19,9 +19,9 @@
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/WebView.h"
 #include "sandbox/BackendServer.h"
-#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/platform/ui/WebViewInWindow.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -126,8 +126,10 @@ TEST_F(WebViewFetchTest, ARendererAskingForWhatThePageNeverWroteGetsNothingAndIs
         std::string answer;
     } cases[] = {
         {"a sheet the page never named", ui::encodePageAnswer(sheets)},
-        {"a picture the page never named", laidOutWith({{address("/secret.png"), true, {"/secret.png", "", 0}}})},
-        {"a picture's text at another place", laidOutWith({{address("/secret.png"), true, {"a.png", "", 0}}})},
+        {"a picture the page never named",
+         laidOutWith({{address("/secret.png"), true, {"/secret.png", "", 0}}})},
+        {"a picture's text at another place",
+         laidOutWith({{address("/secret.png"), true, {"a.png", "", 0}}})},
         {"a picture written in a sheet never fetched",
          laidOutWith({{address("/secret.png"), true, {"a.png", address("/secret.css"), at}}})},
         {"a base the page never wrote",
@@ -156,9 +158,9 @@ TEST_F(WebViewFetchTest, APictureIsFetchedFromWhereThePageWroteItWhateverTheRend
     files["/fetch/page.html"] = {body, "text/html"};
     files["/pictures/a.png"] = {pngOf(ui::Color::rgb(0, 0, 1)), "image/png"};
     files["/secret.png"] = {pngOf(ui::Color::rgb(1, 0, 0)), "image/png"};
-    const auto program = answering(
-        laidOutWith({{address("/secret.png"), true, {"a.png", "", uint32_t(body.find("a.png"))}}},
-                    {"/pictures/", "", uint32_t(body.find("/pictures/"))}));
+    const auto program =
+        answering(laidOutWith({{address("/secret.png"), true, {"a.png", "", uint32_t(body.find("a.png"))}}},
+                              {"/pictures/", "", uint32_t(body.find("/pictures/"))}));
     freshNotingView();
     web->loadRequest(address("/fetch/page.html"));
     ASSERT_TRUE(waitFor([&] { return hitsOf("/pictures/a.png") == 1 && web->pictureBytesHeld() > 0; }));
@@ -183,16 +185,16 @@ TEST_F(WebViewFetchTest, APublicPageReachesNothingOfThisMachine) {
         files[name] = {pngOf(ui::Color::rgb(0, 1, 0)), "image/png"};
     // The public host's page, from the loader as a network would bring it.
     const std::string publicPage = "http://93.184.216.34/page.html";
-    const auto loader = noting([&, http = WebView::httpLoader()](const std::string& url,
-                                                                 const WebView::LoadOptions& options,
-                                                                 std::function<void(ui::WebPage)> done) {
-        if (url != publicPage) return http(url, options, std::move(done));
-        ui::WebPage page{body, std::nullopt};
-        page.contentType = "text/html";
-        page.serverAddress = "93.184.216.34";
-        done(std::move(page));
-        return WebView::Cancel();
-    });
+    const auto loader =
+        noting([&, http = WebView::httpLoader()](const std::string& url, const WebView::LoadOptions& options,
+                                                 std::function<void(ui::WebPage)> done) {
+            if (url != publicPage) return http(url, options, std::move(done));
+            ui::WebPage page{body, std::nullopt};
+            page.contentType = "text/html";
+            page.serverAddress = "93.184.216.34";
+            done(std::move(page));
+            return WebView::Cancel();
+        });
     freshView();
     web->setLoader(loader);
     open(publicPage);
@@ -218,7 +220,8 @@ TEST_F(WebViewFetchTest, APublicPageReachesNothingOfThisMachine) {
     EXPECT_EQ(hitsOf("/local/style.css"), 1);
     EXPECT_EQ(hitsOf("/local/a.png"), 1);
     EXPECT_EQ(hitsOf("/local/c.png"), 1);
-    EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const Asked& a) { return a.publicAddressesOnly; }));
+    EXPECT_TRUE(
+        std::none_of(asked.begin(), asked.end(), [](const Asked& a) { return a.publicAddressesOnly; }));
 }
 
 // What comes back for a picture reaches the renderer only when it is a picture: a service's
@@ -254,8 +257,8 @@ TEST_F(WebViewFetchTest, ASheetOfAnotherOriginIsUsedOnlyWhenServedAsASheet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         files["/sheets/tall.css"] = {"body{margin:0}p{height:900px;margin:0}", c.type};
-        files["/sheets/page.html"] = {"<link rel='stylesheet' href='" + c.origin + "/sheets/tall.css'><p>高</p>",
-                                      "text/html"};
+        files["/sheets/page.html"] = {
+            "<link rel='stylesheet' href='" + c.origin + "/sheets/tall.css'><p>高</p>", "text/html"};
         freshNotingView();
         open(address("/sheets/page.html"));
         ASSERT_TRUE(web->shownPage());

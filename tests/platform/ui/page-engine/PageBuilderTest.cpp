@@ -119,7 +119,8 @@ TEST(PageBuilder, EachAddressAskedForSaysWhereThePageWroteIt) {
     const std::string body =
         "<head><base href='/pictures/'><base href='/other/'>"
         "<link rel='stylesheet' href='../css/main.css'></head>"
-        "<body><img src='a.png?w=1&amp;h=2' width=10 height=10><p style='background:url(\"b.png\")'>字</p><div>块</div>"
+        "<body><img src='a.png?w=1&amp;h=2' width=10 height=10><p "
+        "style='background:url(\"b.png\")'>字</p><div>块</div>"
         "<img src='data:image/png;base64,AAAA' width=10 height=10></body>";
     const std::string sheet = "@import url('more.css');\ndiv { background: url(bg.png) }";
     const std::string sheetAddress = "http://e.com/css/main.css";
