@@ -45,13 +45,13 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageBuilder.h"
-#include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PageBuilder.h"
+#include "platform/ui/page-engine/PagePainter.h"
 #include "platform/ui/testing/ChineseProse.h"
 
 // What the font libraries keep for the process's life is no leak of the layout (a sanitized build).
@@ -297,7 +297,7 @@ class ShownPage {
           web_(std::make_shared<ui::WebView>(ui::Rect::make(0, 0, kScreenWidth, kHeight))) {
         web_->setDelegate(finish_);
         web_->setLoader(
-            [](const std::string& address, std::optional<size_t>, std::function<void(ui::WebPage)> done) {
+            [](const std::string& address, const ui::WebView::LoadOptions&, std::function<void(ui::WebPage)> done) {
                 base::mainQueue().async([address, done = std::move(done)] { done(pageAt(address)); });
                 return ui::WebView::Cancel();
             });

@@ -47,6 +47,7 @@ enum RecordedOp : uint8_t {
     kRadialGradient,
     kImage,
     kLayout,
+    kLayoutInRect,
     kAttributedText,
 };
 
@@ -395,8 +396,27 @@ void Canvas::drawAttributedText(const AttributedString& text, const Rect& rect, 
     // Clipped away (a frame that paints a small part of the screen): nothing to lay out.
     if (!clipBounds().intersects(clip)) return;
     // As a label shows text taller than itself: the lines that fit, from the first.
-    TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment,
-                      rect.height());
+    const TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode,
+                            alignment, rect.height());
+    drawLayoutInRect(layout, rect, defaultColor, centerVertically);
+}
+
+void Canvas::drawLayoutInRect(const std::shared_ptr<const TextLayout>& layout, const Rect& rect,
+                              const Color& defaultColor, bool centerVertically) {
+    if (!layout) return;
+    if (!recording_) return drawLayoutInRect(*layout, rect, defaultColor, centerVertically);
+    auto op = recording_->begin(kLayoutInRect);
+    op.object(layout).rect(rect).color(defaultColor).number(centerVertically ? 1 : 0).number(shadow_ ? 1 : 0);
+    if (shadow_) op.number(shadowOffset_.width).number(shadowOffset_.height).color(shadowColor_);
+    recording_->add(op, rect.insetBy(-1, -1));
+}
+
+void Canvas::drawLayoutInRect(const TextLayout& layout, const Rect& rect, const Color& defaultColor,
+                              bool centerVertically) {
+    const Rect clip = rect.insetBy(-1, -1);
+    if (recording_) return recording_->add(recording_->begin(kLayoutInRect).unknownObject(), clip);
+    // Clipped away (a frame that paints a small part of the screen): nothing to draw.
+    if (!clipBounds().intersects(clip)) return;
     const Size s = layout.size();
     const double y = centerVertically ? rect.y() + (rect.height() - s.height) / 2 : rect.y();
     cairo_save(C(cr_));

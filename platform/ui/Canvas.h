@@ -67,6 +67,13 @@ public:
     void drawLayout(const std::shared_ptr<const TextLayout>& layout, Point topLeft, const Color& defaultColor);
     // A layout made for this draw: a recording takes it as changed in every frame.
     void drawLayout(const TextLayout& layout, Point topLeft, const Color& defaultColor);
+    // A layout in a rectangle as drawAttributedText places it: at its top or centred vertically,
+    // clipped to the rectangle and a point around it. As with drawLayout, a layout kept from draw
+    // to draw is known again by a recording, one made for the draw is not.
+    void drawLayoutInRect(const std::shared_ptr<const TextLayout>& layout, const Rect& rect,
+                          const Color& defaultColor, bool centerVertically = true);
+    void drawLayoutInRect(const TextLayout& layout, const Rect& rect, const Color& defaultColor,
+                          bool centerVertically = true);
     void setShadow(Size offset, double blur, const Color& color);  // for the next text draws
     void clearShadow();
 

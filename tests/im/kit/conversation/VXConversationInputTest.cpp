@@ -30,6 +30,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextLayoutTesting.h"
 #include "platform/ui/TextField.h"
 #include "tests/im/kit/conversation/ConversationScreenFixture.h"
 #include "tests/support/SettingsOverride.h"
@@ -340,6 +341,7 @@ TEST_F(ConversationInputTest, ReturnAtTheInputsLimitSendsTheWholeTextOnce) {
         for (const bool selected : {false, true}) {
             SCOPED_TRACE(std::string(what) + (selected ? ", a selection" : ", the caret at the end"));
             ui::Pasteboard::generalPasteboard().setString(pasted);
+            ui::testing::resetLargestPangoText();
             ASSERT_TRUE(driver_.pressKey(ui::Key::Paste));
             const std::string held = text->text();
             ASSERT_TRUE(held == ui::laidOutPart(pasted));
@@ -354,6 +356,8 @@ TEST_F(ConversationInputTest, ReturnAtTheInputsLimitSendsTheWholeTextOnce) {
             EXPECT_TRUE(texts.back()->content.value_or("") == held);
             EXPECT_EQ(text->text(), "");
             EXPECT_EQ(bar()->frame().height(), 50);
+            // The input bar measured and laid out 64 KB, never handing Pango more than a piece.
+            EXPECT_LE(ui::testing::largestPangoText(), ui::TextLayout::kMaxPieceBytes);
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/ui/Image.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {
@@ -88,7 +88,7 @@ class PageInProcess {
         for (int round = 0; round < 4; ++round) {
             const auto answer = builder_.answer(job);
             if (answer.kind != ui::PageAnswer::Kind::kStyleSheets) break;
-            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet] = fetchedPage(sheet);
+            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet.address] = fetchedPage(sheet.address);
         }
         if (!withPictures || !builder_.displayList()) return;
         // A copy: a picture that makes room lays the page out anew.
