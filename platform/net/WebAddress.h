@@ -25,6 +25,17 @@ namespace net {
 // brackets); nullopt for a name, or for what does not read as an address.
 [[nodiscard]] std::optional<std::string> literalHostOf(const std::string& url);
 
+// The parts of a web address (http or https) as curl's parser reads them: the scheme in lower
+// case, the host as written (an IPv6 one in brackets), the path (at least "/") and the query
+// ("" when none). nullopt for what does not read as a web address.
+struct WebAddressParts {
+    std::string scheme;
+    std::string host;
+    std::string path;
+    std::string query;
+};
+[[nodiscard]] std::optional<WebAddressParts> webAddressParts(const std::string& url);
+
 // Whether an IP address is of this machine or of the networks around it, which a page from
 // elsewhere must not reach through the app: loopback (127/8, ::1), private (10/8, 172.16/12,
 // 192.168/16, fc00::/7), shared by a carrier's NAT (100.64/10), link-local (169.254/16,
