@@ -55,10 +55,15 @@ bool touches(const Rect& a, const Rect& b) {
 double area(const Rect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
 
 // A few rectangles covering rects: those that touch become one, and past kMostRects the two whose
-// union adds least are joined.
+// union adds least are joined. Many (a list scrolled: each of its ops) are covered by one.
 std::vector<Rect> merged(std::vector<Rect> rects) {
-    constexpr size_t kMostRects = 8;
+    constexpr size_t kMostRects = 8, kMostToPair = 64;
     std::erase_if(rects, [](const Rect& r) { return r.isEmpty(); });
+    if (rects.size() > kMostToPair) {
+        Rect all = rects.front();
+        for (const Rect& r : rects) all = all.united(r);
+        return {all};
+    }
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < rects.size() && !joined; ++i)

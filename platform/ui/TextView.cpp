@@ -75,6 +75,8 @@ Size TextView::contentSize() const {
 }
 
 void TextView::keepOffsetWithinContent() {
+    // At the start (most views, most of the time) it is within any content, laid out or not.
+    if (contentOffset() == minContentOffset()) return;
     const Point lo = minContentOffset(), hi = maxContentOffset();
     const Point at = contentOffset();
     const Point within{std::clamp(at.x, lo.x, hi.x), std::clamp(at.y, lo.y, hi.y)};

@@ -10,6 +10,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextLayoutTesting.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Utf16.h"
 #include "platform/ui/Window.h"
@@ -208,10 +209,13 @@ TEST_F(PastedTextTest, ATextViewThatOnlyShowsKeepsItsWholeTextAndCopiesAllOfIt) 
         note->selectAll();
         ASSERT_TRUE(note->copy());
         EXPECT_EQ(Pasteboard::generalPasteboard().string(), whole);
-        // What it lays out is what a layout takes.
+        // What it lays out is what a layout takes (the parts of a long paragraph each lay out
+        // again the line the part before ended with), a piece at a time.
+        ui::testing::resetLargestPangoText();
         const auto before = TextLayout::queriesMade();
         EXPECT_LE(note->contentSize().height, 1e7);
-        EXPECT_LE(TextLayout::queriesMade().bytesLaidOut - before.bytesLaidOut, TextLayout::kMaxBytes);
+        EXPECT_LE(TextLayout::queriesMade().bytesLaidOut - before.bytesLaidOut, 2 * TextLayout::kMaxBytes);
+        EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
     }
     // Made an input, it holds what an input holds.
     note->setEditable(true);

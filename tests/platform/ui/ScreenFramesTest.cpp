@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -90,7 +91,10 @@ TEST(ScreenFrames, AStillScreenPaintsNothingAndACaretsBlinkPaintsTheCaret) {
     ASSERT_TRUE(driver.tap(form.note));
     ScreenFrames frames(375, 667);
     EXPECT_EQ(frames.draw(form.windows()), std::vector<Rect>{Rect::make(0, 0, 375, 667)});
+    // The labels, the field and the note keep their layouts: a still frame lays no text out.
+    const uint64_t laidOut = TextLayout::queriesMade().bytesLaidOut;
     EXPECT_TRUE(frames.draw(form.windows()).empty());
+    EXPECT_EQ(TextLayout::queriesMade().bytesLaidOut, laidOut);
 
     // The caret's next phase: only where it stands is painted, as a whole frame would paint it.
     const Rect caret = form.note->convertRectToView(
