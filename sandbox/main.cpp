@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/Clock.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/SandboxOptions.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before anything reads the clock: the demo world counts back from its start.
+    sandbox::setWallClockShift(options->clockShift);
     sandbox::DemoBackend demo(options->dataFolder);
     if (!demo.load(&error)) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kqx-sandbox: %zu demo accounts, listening on 127.0.0.1:%d\n", demo.accountCount(), port);
+    if (options->clockShift != 0)
+        std::printf("  %-10s %s (the demo's hour)\n", "clock", sandbox::localTimeText(sandbox::nowMillis()).c_str());
     for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
                          sandbox::Service::Contacts}) {
         std::printf("  %-10s %s\n", sandbox::serviceName(service), server.root(service).c_str());

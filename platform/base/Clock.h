@@ -8,7 +8,7 @@ namespace base {
 // way, in time order, so that a 120-second poll runs in microseconds.
 class Clock {
 public:
-    // Seconds since 1970 (the wall clock).
+    // Seconds since 1970 (the wall clock: the machine's, moved by shiftRealWall, unless manual).
     static double now();
     // Monotonic seconds since an arbitrary start; separate from the wall clock.
     static double uptime();
@@ -27,6 +27,13 @@ public:
     static void useManualTimersOnRealWall();
     static void useReal();
     static bool isManual();
+
+    // The real wall clock reads `seconds` ahead of the machine's from now on (negative: behind),
+    // in real mode and under manual timers on the real wall; the messaging engine's clock follows
+    // it too. For the demo's hour (DemoHour.h): the app and the services beside it start their
+    // days at one chosen time without touching the machine's clock. Set before other threads run.
+    static void shiftRealWall(double seconds);
+    [[nodiscard]] static double realWallShift();
 
     // Moves the manual clock forward by seconds, stopping at every timer and delayed
     // call that falls due on the way. When called on the main thread, the main run loop
