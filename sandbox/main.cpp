@@ -63,9 +63,14 @@ int main(int argc, char** argv) {
     // The messaging service beside the backend: navigation on the next port, the protocol
     // server on the one after, files on the next (any free ports with --port 0).
     // Voice calls on UDP: the control port on the backend's fifth port and the relay on the sixth.
-    sandbox::DemoMessagingWorld messaging({options->dataFolder, options->port == 0 ? 0 : options->port + 1,
-                                           "http://127.0.0.1:" + std::to_string(port),
-                                           options->port == 0 ? 0 : options->port + 4});
+    sandbox::DemoMessagingWorld::Options world{options->dataFolder, options->port == 0 ? 0 : options->port + 1,
+                                               "http://127.0.0.1:" + std::to_string(port),
+                                               options->port == 0 ? 0 : options->port + 4};
+    // Its texts name the interviews as the backend holds them.
+    world.interviewAt = [&demo](const std::string& userId, const std::string& positionId) {
+        return demo.interviewAt(userId, positionId);
+    };
+    sandbox::DemoMessagingWorld messaging(world);
     // The demo company answers the demo seeker's texts a second later.
     messaging.setReplyDelay(1);
     if (!messaging.start(&error)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ namespace {
 std::string textOf(const std::shared_ptr<VXMessageContent>& content) {
     auto text = std::dynamic_pointer_cast<VXTextMessage>(content);
     return text && text->content ? *text->content : std::string();
+}
+
+// The demo talk's texts that name the interview, its day as of when each was written.
+bool isConfirmation(const std::string& text) {
+    return std::regex_match(text, std::regex("收到，(今天|明天)下午两点半准时到，谢谢您！"));
+}
+bool isInvitation(const std::string& text) {
+    return std::regex_match(text, std::regex("作品集收到了，设计总监很满意。面试邀请已经发给您了：(今天|明天)下午两点半，"
+                                             "地址是罗湖区水贝珠宝产业园B座8楼，到前台找王经理。"));
 }
 
 class StoreTest : public SignedInClientTest {
@@ -47,9 +57,9 @@ TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
     EXPECT_FALSE(chat->isTop);
     EXPECT_EQ(chat->senderUserId, kUser);
     EXPECT_EQ(chat->objectName, "VX:TxtMsg");
-    EXPECT_EQ(textOf(chat->lastestMessage), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_TRUE(isConfirmation(textOf(chat->lastestMessage))) << textOf(chat->lastestMessage);
     ASSERT_NE(chat->jsonDict, nullptr);
-    EXPECT_EQ(chat->jsonDict->value("content", ""), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_EQ(chat->jsonDict->value("content", ""), textOf(chat->lastestMessage));
     EXPECT_TRUE(chat->lastestMessageUId.has_value());
     EXPECT_GT(chat->lastestMessageId, 0);
 
@@ -229,13 +239,11 @@ TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
     ASSERT_TRUE(latest.has_value());
     ASSERT_EQ(latest->size(), 3u);
     const auto& newest = latest->front();
-    EXPECT_EQ(textOf(newest->content), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_TRUE(isConfirmation(textOf(newest->content))) << textOf(newest->content);
     EXPECT_EQ(newest->messageDirection, VXMessageDirectionSend);
     EXPECT_EQ(newest->senderUserId, kUser);
     EXPECT_EQ(newest->targetId, kPeer);
-    EXPECT_EQ(textOf((*latest)[1]->content),
-              "作品集收到了，设计总监很满意。面试邀请已经发给您了：今天下午两点半，地址是罗湖区水贝珠宝产业园"
-              "B座8楼，到前台找王经理。");
+    EXPECT_TRUE(isInvitation(textOf((*latest)[1]->content))) << textOf((*latest)[1]->content);
     EXPECT_EQ((*latest)[1]->messageDirection, VXMessageDirectionReceive);
     EXPECT_EQ((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
 
