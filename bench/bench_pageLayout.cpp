@@ -45,13 +45,13 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageBuilder.h"
-#include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PageBuilder.h"
+#include "platform/ui/page-engine/PagePainter.h"
 #include "platform/ui/testing/ChineseProse.h"
 
 // What the font libraries keep for the process's life is no leak of the layout (a sanitized build).

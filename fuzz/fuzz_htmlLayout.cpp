@@ -22,9 +22,9 @@
 
 #include "platform/base/LeakSuppressions.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PagePainter.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PagePainter.h"
 
 // What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
 // the next ones from, which libFuzzer's check after each input takes for leaks.

@@ -19,7 +19,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDisplayList.h"
-#include "platform/ui/PagePlaces.h"
 
 // What libraries keep for the process's life; cairo keeps the patterns an input freed, to make
 // the next ones from, which libFuzzer's check after each input takes for leaks.
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tile.pixels.size() != size_t(tile.width) * size_t(tile.height)) __builtin_trap();
     // The view takes only a tile it asked for: a row from the left edge, of the size its rectangle
     // takes at its scale.
-    if (tile.rect.x() != 0 || tile.rect.width() > ui::pagedraw::kMostWidth ||
+    if (tile.rect.x() != 0 || tile.rect.width() > ui::PageAnswerLimits::kMaxPageWidth ||
         tile.width != ui::PageTile::pixelsFor(tile.rect.width(), tile.scale) ||
         tile.height != ui::PageTile::pixelsFor(tile.rect.height(), tile.scale))
         return 0;

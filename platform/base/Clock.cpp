@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/base/RunLoop.h"
@@ -15,8 +17,11 @@ std::atomic<bool> gManual{false};
 std::atomic<bool> gRealWall{false};
 std::atomic<double> gRealWallShift{0};
 std::mutex gManualMutex;
-double gManualUptime = 0;
+int64_t gManualTicks = 0;       // the manual uptime, in ticks
 double gManualWallOffset = 0;  // wall = uptime + offset
+
+int64_t toTicks(double seconds) { return std::llround(seconds * Clock::kTicksPerSecond); }
+double fromTicks(int64_t ticks) { return static_cast<double>(ticks) / Clock::kTicksPerSecond; }
 
 double realUptime() {
     using namespace std::chrono;
@@ -28,7 +33,7 @@ double realUptime() {
 double Clock::now() {
     if (gManual.load() && !gRealWall.load()) {
         std::lock_guard lock(gManualMutex);
-        return gManualUptime + gManualWallOffset;
+        return fromTicks(gManualTicks) + gManualWallOffset;
     }
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count() + gRealWallShift.load();
@@ -37,16 +42,18 @@ double Clock::now() {
 double Clock::uptime() {
     if (gManual.load()) {
         std::lock_guard lock(gManualMutex);
-        return gManualUptime;
+        return fromTicks(gManualTicks);
     }
     return realUptime();
 }
 
+bool Clock::isDue(double due, double now) { return toTicks(due) <= toTicks(now); }
+
 void Clock::useManual(double wallStart) {
     std::lock_guard lock(gManualMutex);
     // Start the manual uptime where the real one is, so pending deadlines keep their meaning.
-    gManualUptime = gManual.load() ? gManualUptime : realUptime();
-    gManualWallOffset = wallStart - gManualUptime;
+    if (!gManual.load()) gManualTicks = toTicks(realUptime());
+    gManualWallOffset = wallStart - fromTicks(gManualTicks);
     gRealWall = false;
     gManual = true;
 }
@@ -58,8 +65,8 @@ void Clock::useManualTimersOnRealWall() {
 
 void Clock::useManualAt(double uptime, double wallStart) {
     std::lock_guard lock(gManualMutex);
-    gManualUptime = uptime;
-    gManualWallOffset = wallStart - gManualUptime;
+    gManualTicks = toTicks(uptime);
+    gManualWallOffset = wallStart - fromTicks(gManualTicks);
     gRealWall = false;
     gManual = true;
 }
@@ -82,17 +89,21 @@ double Clock::realWallShift() {
 
 void Clock::setNow(double wallTime) {
     std::lock_guard lock(gManualMutex);
-    gManualWallOffset = wallTime - gManualUptime;
+    gManualWallOffset = wallTime - fromTicks(gManualTicks);
     gRealWall = false;
 }
 
 void Clock::advance(double seconds) {
     if (!gManual.load() || seconds < 0) return;
-    const double target = uptime() + seconds;
-    const bool onMain = RunLoop::isMainThread();
-    auto setUptime = [](double t) {
+    int64_t target;
+    {
         std::lock_guard lock(gManualMutex);
-        if (t > gManualUptime) gManualUptime = t;
+        target = gManualTicks + toTicks(seconds);
+    }
+    const bool onMain = RunLoop::isMainThread();
+    auto setTicks = [](int64_t t) {
+        std::lock_guard lock(gManualMutex);
+        if (t > gManualTicks) gManualTicks = t;
     };
     // Stop at every due time on the way, so that repeating timers fire as often as they
     // would have and each sees the time it was due at.
@@ -103,12 +114,12 @@ void Clock::advance(double seconds) {
             double mainNext = RunLoop::main().nextTimerDue();
             if (mainNext >= 0 && (next < 0 || mainNext < next)) next = mainNext;
         }
-        if (next < 0 || next > target) break;
-        setUptime(next);
+        if (next < 0 || toTicks(next) > target) break;
+        setTicks(toTicks(next));
         Scheduler::instance().fireDue();
         if (onMain) RunLoop::main().runUntilIdle();
     }
-    setUptime(target);
+    setTicks(target);
     Scheduler::instance().fireDue();
     if (onMain) RunLoop::main().runUntilIdle();
 }

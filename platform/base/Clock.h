@@ -6,6 +6,12 @@ namespace base {
 // completions, dates ("now") and the monotonic uptime all read it. Tests switch it to
 // manual and move it with advance(), which also fires everything that falls due on the
 // way, in time order, so that a 120-second poll runs in microseconds.
+//
+// The manual clock keeps whole ticks (kTicksPerSecond a second): advances and due times are
+// rounded to the tick, and a due time is reached when its tick is, so that advances in
+// parts (2.9 s then 0.1 s) reach a time due 3 s later at any uptime, whatever the last bits
+// of a sum of doubles would say. Every due check (the run loop's, the scheduler's and
+// advance()'s own) goes through isDue().
 class Clock {
 public:
     // Seconds since 1970 (the wall clock: the machine's, moved by shiftRealWall, unless manual).
@@ -34,6 +40,12 @@ public:
     // days at one chosen time without touching the machine's clock. Set before other threads run.
     static void shiftRealWall(double seconds);
     [[nodiscard]] static double realWallShift();
+
+    static constexpr double kTicksPerSecond = 1e6;
+    // Whether something due at uptime `due` has fallen due at uptime `now`: within a tick.
+    static bool isDue(double due, double now);
+    // Whether it has fallen due at the clock's uptime.
+    static bool isDue(double due) { return isDue(due, uptime()); }
 
     // Moves the manual clock forward by seconds, stopping at every timer and delayed
     // call that falls due on the way. When called on the main thread, the main run loop

@@ -167,7 +167,7 @@ bool RunLoop::runOnce(bool mayWait, double maxWait) {
             const double now = Clock::uptime();
             std::shared_ptr<Timer> best;
             for (auto& t : state_->timers) {
-                if (!t->valid_ || !firesIn(t->mode_, state_->mode) || t->due_ > now) continue;
+                if (!t->valid_ || !firesIn(t->mode_, state_->mode) || !Clock::isDue(t->due_, now)) continue;
                 if (!best || t->due_ < best->due_) best = t;
             }
             return best;

@@ -37,8 +37,10 @@ Scheduler::Scheduler() : state_(new State) {
             }
             // Under the manual clock, Clock::advance() fires what it passes; this thread
             // picks up only what was scheduled already due (a step's next tick, say).
-            double wait = s->entries.begin()->first - Clock::uptime();
-            if (wait > 0) {
+            const double due = s->entries.begin()->first;
+            const double now = Clock::uptime();
+            if (!Clock::isDue(due, now)) {
+                const double wait = due - now;
                 s->cv.wait_for(lock, std::chrono::duration<double>(Clock::isManual() ? 0.02 : std::min(wait, 1.0)));
                 continue;
             }
@@ -76,7 +78,7 @@ void Scheduler::fireDue() {
     {
         std::lock_guard lock(state_->mutex);
         const double now = Clock::uptime();
-        while (!state_->entries.empty() && state_->entries.begin()->first <= now) {
+        while (!state_->entries.empty() && Clock::isDue(state_->entries.begin()->first, now)) {
             due.push_back(state_->entries.begin()->second);
             state_->entries.erase(state_->entries.begin());
         }

@@ -47,9 +47,9 @@ void Timer::fireFromLoop() {
         // skipping any that were missed entirely.
         const double now = Clock::uptime();
         fires_ += 1;
-        if (start_ + fires_ * interval_ <= now) fires_ = std::floor((now - start_) / interval_) + 1;
+        if (Clock::isDue(start_ + fires_ * interval_, now)) fires_ = std::floor((now - start_) / interval_) + 1;
         due_ = start_ + fires_ * interval_;
-        if (due_ <= now) due_ = start_ + ++fires_ * interval_;
+        if (Clock::isDue(due_, now)) due_ = start_ + ++fires_ * interval_;
     }
     auto handler = handler_;
     if (handler) handler(*this);

@@ -154,6 +154,11 @@ struct PageTile {
 
 // The bounds of an answer and of a job. Beyond them the reader refuses it whole.
 struct PageAnswerLimits {
+    // A page's body the renderer takes: a larger one is never sent to it (the app shows its text).
+    static constexpr size_t kMaxPageBytes = 1024 * 1024;
+    // The width a page is laid out and painted at, at most (points): a view wider than this
+    // shows the page this wide.
+    static constexpr double kMaxPageWidth = 1024;
     // A tile's pixels (kMaxTilePixels, 16 MB) and a summary's text and links fit.
     static constexpr size_t kMaxAnswerBytes = 32 * 1024 * 1024;
     static constexpr size_t kMaxItems = 1'000'000;
@@ -172,7 +177,7 @@ struct PageAnswerLimits {
     static constexpr int kMaxTileSide = 4096;
     static constexpr size_t kMaxTilePixels = 4 * 1024 * 1024;
     static constexpr double kMinScale = 0.25, kMaxScale = 8;
-    // A job: a page (HtmlDocument's limit, 1 MB) with the style sheets fetched for it (4 MB at
+    // A job: a page (kMaxPageBytes) with the style sheets fetched for it (4 MB at
     // most, the web view's allowance), or one picture's bytes (net::kMaxImageBodyBytes, 32 MB).
     static constexpr size_t kMaxJobBytes = 40 * 1024 * 1024;
     static constexpr size_t kMaxPictureBytes = 32 * 1024 * 1024;

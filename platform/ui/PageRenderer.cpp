@@ -23,6 +23,7 @@
 
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
+#include "platform/ui/SanitizerFrames.h"
 
 extern char** environ;
 
@@ -69,9 +70,10 @@ int above(int fd) {
 }
 
 // Whether the renderer is given a variable of the app's environment: fontconfig's and Pango's
-// settings, where they find fonts and configuration, the language, and the sanitizers' settings
-// (with the path where a sanitized renderer finds llvm-symbolizer for its reports). Not a
-// session bus, a display, a token or the app's own settings.
+// settings, where they find fonts and configuration, the language, and the sanitizers' settings.
+// Not a session bus, a display, a token or the app's own settings, nor the path where a
+// sanitizer finds its symbolizer: a renderer starts no program (the app names its reports'
+// frames).
 bool passedToTheRenderer(std::string_view variable) {
     const std::string_view name = variable.substr(0, variable.find('='));
     const auto startsWith = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
@@ -81,8 +83,7 @@ bool passedToTheRenderer(std::string_view variable) {
     if (name == "HOME" || name == "LANG" || name == "LANGUAGE" || name == "PANGO_LANGUAGE") return true;
     if (startsWith("XDG_") || startsWith("FONTCONFIG_") || startsWith("FC_") || startsWith("LC_"))
         return true;
-    if (endsWith("SAN_OPTIONS")) return true;
-    return kSanitizedBuild && (name == "PATH" || endsWith("_SYMBOLIZER_PATH"));
+    return endsWith("SAN_OPTIONS");
 }
 
 }  // namespace
@@ -99,6 +100,9 @@ struct PageRenderer::Process {
     int errors = -1;
     bool ready = false;
     size_t errorBytesShown = 0;
+    // What pass holds: the line it has not passed on yet, and a sanitized renderer's frames.
+    std::string passing;
+    std::string frames;
     std::string line;
     std::string report;
     // Set by the main thread, read by the job thread.
@@ -151,16 +155,7 @@ struct PageRenderer::Process {
             return false;
         }
         const std::string_view text(buffer, size_t(n));
-        if (errorBytesShown < kMostErrorBytesShown) {
-            const size_t shown = std::min(text.size(), kMostErrorBytesShown - errorBytesShown);
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text.data(), shown);
-            errorBytesShown += shown;
-            if (errorBytesShown == kMostErrorBytesShown) {
-                static constexpr char kCut[] =
-                    "\n[page renderer: the rest of its standard error is not shown]\n";
-                [[maybe_unused]] const ssize_t note = write(STDERR_FILENO, kCut, sizeof kCut - 1);
-            }
-        }
+        pass(text);
         for (char c : text) {
             if (c == '\n') {
                 noteLine();
@@ -169,6 +164,49 @@ struct PageRenderer::Process {
             if (line.size() < kMostLineBytes) line += c;
         }
         return true;
+    }
+
+    // Passes on what the renderer wrote to the app's standard error. A sanitized renderer writes
+    // its reports' frames by module and offset (it may start no symbolizer): they are held until
+    // its stack ends and passed on named (SanitizerFrames.h).
+    void pass(std::string_view text) {
+        if (!kSanitizedBuild) return show(text);
+        for (const char c : text) {
+            passing += c;
+            if (c != '\n' && passing.size() < kMostLineBytes) continue;
+            if (sanitizerframes::isUnnamedFrame(passing)) {
+                frames += passing;
+                if (frames.size() >= kMostErrorBytesShown) passFrames();
+            } else {
+                passFrames();
+                show(passing);
+            }
+            passing.clear();
+        }
+    }
+
+    // What pass holds, passed on: at the renderer's end.
+    void passHeld() {
+        passFrames();
+        show(passing);
+        passing.clear();
+    }
+
+    void passFrames() {
+        if (!frames.empty() && errorBytesShown < kMostErrorBytesShown) show(sanitizerframes::named(frames));
+        frames.clear();
+    }
+
+    // Writes text to the app's standard error, within kMostErrorBytesShown in all.
+    void show(std::string_view text) {
+        if (errorBytesShown >= kMostErrorBytesShown) return;
+        const size_t shown = std::min(text.size(), kMostErrorBytesShown - errorBytesShown);
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text.data(), shown);
+        errorBytesShown += shown;
+        if (errorBytesShown == kMostErrorBytesShown) {
+            static constexpr char kCut[] = "\n[page renderer: the rest of its standard error is not shown]\n";
+            [[maybe_unused]] const ssize_t note = write(STDERR_FILENO, kCut, sizeof kCut - 1);
+        }
     }
 
     void noteLine() {
@@ -207,6 +245,7 @@ struct PageRenderer::Process {
         while (readErrors()) {
         }
         if (!line.empty()) noteLine();
+        passHeld();
         bool killed = false;
         {
             std::lock_guard lock(mutex);

@@ -79,19 +79,18 @@ struct PageRendererLimits {
 //   standard error (a pipe the app reads and passes on to its own) and /dev/null: every other
 //   descriptor is closed in it whatever its close-on-exec flag. Of the app's environment it gets
 //   only what fontconfig and Pango read (HOME, XDG_*, FONTCONFIG_*, FC_*, the language's LANG,
-//   LANGUAGE, LC_* and PANGO_LANGUAGE) and the sanitizers' *SAN_OPTIONS (a sanitized one also
-//   PATH and *_SYMBOLIZER_PATH, where it finds llvm-symbolizer). It ends when the app does
-//   (PR_SET_PDEATHSIG, also in the middle of a job; and the end of its channel).
+//   LANGUAGE, LC_* and PANGO_LANGUAGE) and the sanitizers' *SAN_OPTIONS. It ends when the app
+//   does (PR_SET_PDEATHSIG, also in the middle of a job; and the end of its channel).
 // - Before its first job the renderer sets on itself RLIMIT_CPU (limits.cpuSeconds), RLIMIT_FSIZE
 //   and RLIMIT_CORE 0 (it writes no file) and, built without a sanitizer, RLIMIT_AS
 //   (limits.addressSpaceBytes); a sanitized one ends itself past a resident size instead
 //   (hard_rss_limit_mb, 3072 MB). RLIMIT_NOFILE stays: fontconfig opens font files as pages ask
 //   for families. First of all it binds what it may open (Landlock: its fonts, the system's
 //   libraries, its own /proc/self; nothing of the user's or the app's); its fonts open, it then
-//   drops its rights (its capabilities, no_new_privs and a system-call filter,
+//   drops its rights (its capabilities, no_new_privs, its being dumpable and a system-call filter,
 //   page-renderer/RendererRights.h): it reads, lays out and answers on its channel, and cannot
 //   write or remove a file, open a socket, start a program, trace or signal another process, or
-//   outlive the app. Where the kernel has no Landlock, or refuses the filter, it says so once on
+//   outlive the app; no other process of the user reads it through /proc. Where the kernel has no Landlock, or refuses the filter, it says so once on
 //   its standard error and runs without.
 // - A started renderer says when it is ready (limits.startSeconds at most); a job's deadline
 //   counts from then. A job goes out and its answer comes back on a thread of the renderer's
@@ -104,7 +103,8 @@ struct PageRendererLimits {
 // - In a sanitized build, a renderer that ends with a sanitizer report of its own (its standard
 //   error tells, beyond a report of its resource limits) stops the app with that report, as one
 //   of the app's own would: the test that started it fails. A renderer killed at its limits is
-//   no report.
+//   no report. The report's frames come by module and offset (the renderer starts no
+//   symbolizer): the app names them as it passes its standard error on (SanitizerFrames.h).
 //
 // So a page from anyone costs the renderer at most limits.memoryCapBytes of resident memory (the
 // samples apart: what it allocates within one) and the load's deadline of wall-clock time;

@@ -18,10 +18,8 @@
 #include "platform/net/ImageFetcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PagePlaces.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
@@ -215,7 +213,8 @@ void WebView::pageArrived(unsigned long generation, std::string body) {
         const bool picture = Image::hasPictureSignature(*shared);
         std::string title = picture ? std::string() : titleOfPage(*shared);
         std::optional<std::string> text;
-        if (!picture && shared->size() > HtmlDocument::kMaxBytes) text = shownText(textOfPage(*shared));
+        if (!picture && shared->size() > PageAnswerLimits::kMaxPageBytes)
+            text = shownText(textOfPage(*shared));
         const bool pictureTooLarge = picture && shared->size() > PageAnswerLimits::kMaxPictureBytes;
         base::mainQueue().async([this, alive, generation, shared, pictureTooLarge, title = std::move(title),
                                  text = std::move(text)]() mutable {
@@ -976,13 +975,13 @@ Rect WebView::visibleRect() const {
 Rect WebView::rowRect(long row) const {
     const double top = double(row) * kTileHeight;
     const double height = std::min(kTileHeight, std::max(0.0, summary_->height) - top);
-    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    const double width = std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth);
     return Rect::make(0, top, width, std::max(0.0, height));
 }
 
 double WebView::clampedTileScale() const {
     // A row's pixels within what a tile may hold.
-    const double width = std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth);
+    const double width = std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth);
     const double most = std::min(
         {double(PageAnswerLimits::kMaxTileSide) / width, double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
          std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99});
@@ -1003,8 +1002,9 @@ std::vector<long> WebView::wantedRows() const {
     const long top = rowOf(shown.minY()), bottom = rowOf(std::max(shown.minY(), shown.maxY() - 1e-6));
     const long above = rowOf(shown.minY() - screen), below = rowOf(shown.maxY() + screen);
     // What shows first, then the screen below, then the one above; within kMaxTileBytes.
-    const double rowBytes = std::ceil(std::clamp(bounds().size.width, 1.0, pagedraw::kMostWidth) * scale) *
-                            std::ceil(kTileHeight * scale) * 4;
+    const double rowBytes =
+        std::ceil(std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth) * scale) *
+        std::ceil(kTileHeight * scale) * 4;
     const auto add = [&](long row) {
         if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes) || rows.empty()) rows.push_back(row);
     };

@@ -94,7 +94,7 @@ using ScriptArgument = std::variant<double, std::string>;
 //   most kMaxShownTextBytes. No page is refused for what painting it costs: the renderer's
 //   deadline and memory cap bound a paint as they bound a layout.
 // - The app's own memory for a page: its body (at most the loader's answer limit; one larger
-//   than the renderer takes, HtmlDocument::kMaxBytes, is shown as its text and never sent), the
+//   than the renderer takes (PageAnswerLimits) is shown as its text and never sent), the
 //   style sheets it fetched (each cut to kMaxStyleSheetBytes as it comes, kMaxStyleSheetBytesInAll
 //   in all, at most kMaxStyleSheets of them; only the part kept is held), the bytes of its
 //   pictures (each at most net::kMaxImageBodyBytes, kMaxPictureBytesInAll in all, kept to be sent

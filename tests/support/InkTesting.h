@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/ui/Geometry.h"
@@ -9,6 +10,19 @@
 #include "platform/ui/View.h"
 
 namespace kqx::testing {
+
+// Whether a colour is within tolerance of (r, g, b) on each channel (0 to 255).
+inline bool nearRgb(const ui::Color& c, int r, int g, int b, int tolerance) {
+    const auto off = [&](double channel, int want) {
+        return std::abs(int(channel * 255 + 0.5) - want) > tolerance;
+    };
+    return !off(c.red, r) && !off(c.green, g) && !off(c.blue, b);
+}
+
+// Whether a colour is dark on every channel: text or a border drawn in black or near it.
+inline bool isInk(const ui::Color& c) {
+    return c.red < 0.6 && c.green < 0.6 && c.blue < 0.6;
+}
 
 // The smallest rectangle holding every pixel of picture within a rectangle (in its pixels)
 // that is drawn (more than a quarter opaque), nullopt when none is.

@@ -1,5 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,6 +29,19 @@ void PerTestReset::OnTestEnd(const ::testing::TestInfo&) {
     std::error_code ec;
     if (!gHome.empty()) std::filesystem::remove_all(gHome, ec);
     gHome.clear();
+}
+
+bool applyClockStartSetting() {
+    const char* setting = std::getenv("KQX_TEST_CLOCK_START");
+    if (!setting || !*setting) return true;
+    char* end = nullptr;
+    const double start = std::strtod(setting, &end);
+    if (*end != '\0' || !std::isfinite(start) || start < 0 || start > 1e9) {
+        std::fprintf(stderr, "KQX_TEST_CLOCK_START: \"%s\" is not an uptime in seconds (0 to 1e9)\n", setting);
+        return false;
+    }
+    base::Clock::useManualAt(start);
+    return true;
 }
 
 const std::string& sandboxHome() {

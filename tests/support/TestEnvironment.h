@@ -23,6 +23,12 @@ public:
     void OnTestEnd(const ::testing::TestInfo& info) override;
 };
 
+// The manual clock's first uptime, from KQX_TEST_CLOCK_START (seconds, e.g. 1021.003) when it is
+// set: the suite can be run at a chosen start, since a schedule may hold at most starts and
+// fail at a few. Unset, the clock starts at the machine's uptime. Returns false, having said
+// why, when the setting is not a number of seconds.
+bool applyClockStartSetting();
+
 // The sandbox folder of the running test.
 const std::string& sandboxHome();
 

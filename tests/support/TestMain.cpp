@@ -21,6 +21,7 @@ const char* __lsan_default_suppressions() { return base::kProcessLifetimeLeaks; 
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (!kqx::testing::applyClockStartSetting()) return 2;
     testing::AddGlobalTestEnvironment(new kqx::testing::GlobalEnvironment);
     testing::UnitTest::GetInstance()->listeners().Append(new kqx::testing::PerTestReset);
     return RUN_ALL_TESTS();

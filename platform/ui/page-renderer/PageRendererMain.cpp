@@ -19,24 +19,29 @@
 
 #include "platform/base/LeakSuppressions.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "platform/ui/page-renderer/RendererRights.h"
 
 // A sanitized renderer has no address-space limit (the sanitizers' shadow is mapped at start):
 // it ends past this much resident memory instead, above the app's own cap. ThreadSanitizer acts
 // on the setting from its background thread, which it starts with the program's first thread:
 // Pango's font matching makes one as the fonts warm (PageRendererTest shows the limit at work).
+// Its reports name their frames by module and offset: it may start no program, a symbolizer
+// included, and the app names them as it passes them on (SanitizerFrames.h).
 #define KQX_RENDERER_HARD_RSS_LIMIT_MB "3072"
 extern "C" {
 const char* __asan_default_options() {
-    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":detect_leaks=1";
+    return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB ":detect_leaks=1:symbolize=0";
 }
 // Every report of the run, as the test programs have them; the program then ends with 66.
 const char* __tsan_default_options() {
     return "hard_rss_limit_mb=" KQX_RENDERER_HARD_RSS_LIMIT_MB
-           ":halt_on_error=0:second_deadlock_stack=1:print_suppressions=0";
+           ":halt_on_error=0:second_deadlock_stack=1:print_suppressions=0:symbolize=0";
+}
+const char* __ubsan_default_options() {
+    return "symbolize=0";
 }
 // cairo's glyph cache takes a font's lock and its own in either order (one font's glyphs made
 // while another's are evicted), which ThreadSanitizer takes for a cycle even on one thread. Here
@@ -121,6 +126,10 @@ int main(int argc, char** argv) {
                      unconfined->c_str());
     const long cpuSeconds = argument(argc, argv, "--cpu-seconds", 60);
     limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
+    // A library that writes a file all the same (fontconfig its cache for fonts the user added,
+    // where no Landlock refuses the open) meets the limit as an error, not as a signal that ends
+    // the renderer before its first page.
+    signal(SIGXFSZ, SIG_IGN);
     limit(RLIMIT_FSIZE, 0, 0);
     limit(RLIMIT_CORE, 0, 0);
     // The fonts are opened, and a page painted, before the first job, at their cost and not a
@@ -150,8 +159,8 @@ int main(int argc, char** argv) {
     // what a sanitizer reports under it.
     if (const char* folder = textArgument(argc, argv, "--try-refused-calls")) {
         dup2(STDOUT_FILENO, STDERR_FILENO);
-        ui::tryRefusedCalls(folder, app, int(argument(argc, argv, "--parent-descriptor", 0)), !unconfined,
-                            STDOUT_FILENO);
+        ui::tryRefusedCalls(folder, app, int(argument(argc, argv, "--parent-descriptor", 0)),
+                            pid_t(argument(argc, argv, "--other-renderer", 0)), STDOUT_FILENO);
         return 0;
     }
 

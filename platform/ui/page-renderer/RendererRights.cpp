@@ -30,9 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -155,19 +153,6 @@ std::vector<std::string> fontconfigPaths() {
     return paths;
 }
 
-// The program a path names, as execve finds it; empty when there is none.
-std::string onPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return program;
-    const char* path = std::getenv("PATH");
-    for (std::string_view folders = path ? path : ""; !folders.empty();) {
-        const size_t end = folders.find(':');
-        const std::string candidate = std::string(folders.substr(0, end)) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        folders.remove_prefix(end == std::string_view::npos ? folders.size() : end + 1);
-    }
-    return {};
-}
-
 // The dynamic linker an executable names (its PT_INTERP); empty for none.
 std::string interpreterOf(const std::string& executable) {
     const int fd = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
@@ -211,31 +196,6 @@ std::string fontFile() {
     }
     FcPatternDestroy(pattern);
     return path;
-}
-
-// What a sanitizer reads and starts at a report: its own executable, whose symbols it reads,
-// and the symbolizer, which it finds as these variables or PATH name it.
-bool allowSanitizerReports(landlock::Rules& rules) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && !rules.allow(self, landlock::kReadFile)) return false;
-    std::vector<std::string> symbolizers = {onPath("llvm-symbolizer")};
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string_view entry(*variable);
-        const size_t equals = entry.find('=');
-        if (equals != std::string_view::npos && entry.substr(0, equals).ends_with("_SYMBOLIZER_PATH"))
-            symbolizers.emplace_back(onPath(std::string(entry.substr(equals + 1))));
-    }
-    for (const auto& symbolizer : symbolizers) {
-        if (symbolizer.empty()) continue;
-        const auto program = std::filesystem::canonical(symbolizer, error);
-        if (error) continue;
-        constexpr uint64_t kRun = landlock::kExecute | landlock::kReadFile | landlock::kReadDir;
-        if (!rules.allow(program.parent_path(), kRun)) return false;
-        if (const auto interpreter = interpreterOf(program); !interpreter.empty())
-            if (!rules.allow(interpreter, landlock::kExecute | landlock::kReadFile)) return false;
-    }
-    return true;
 }
 
 // The renderer's channel (PageRendererMain.cpp).
@@ -361,15 +321,12 @@ void allowThreadsAndTime(scmp_filter_ctx filter, pid_t self) {
         allowWhen(filter, call, condition(0, SCMP_CMP_EQ, own));
 }
 
-// What a sanitizer does at a report and at its end (RendererRights.h), as far as the filter can
-// compare it: llvm-symbolizer is started for a symbolised report (the fork system call, then an
-// execve that Landlock bounds), and LeakSanitizer stops the threads with a tracer of its own (a
-// clone sharing the memory, files and folder, which attaches to them and reads their
-// registers) before it checks for leaks, the process made dumpable and traceable by its tracer
-// meanwhile.
+// What a sanitizer does at its end (RendererRights.h), as far as the filter can compare it:
+// LeakSanitizer stops the threads with a tracer of its own (a clone sharing the memory, files
+// and folder, which attaches to them and reads their registers) before it checks for leaks, the
+// process made dumpable and traceable by its tracer meanwhile. It starts no symbolizer: its
+// reports name their frames by module and offset, which the app names (SanitizerFrames.h).
 void allowSanitizer(scmp_filter_ctx filter, pid_t app) {
-    allow(filter, SCMP_SYS(fork));
-    allow(filter, SCMP_SYS(execve));
     allowWhen(filter, SCMP_SYS(clone),
               condition(0, SCMP_CMP_EQ, CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_UNTRACED));
     for (const scmp_datum_t option : {PR_GET_DUMPABLE, PR_SET_DUMPABLE, PR_SET_PTRACER})
@@ -419,7 +376,6 @@ std::optional<std::string> confineRendererFiles() {
     for (const char* path :
          {"/usr", "/lib", "/lib64", "/etc/ld.so.cache", "/proc/self", "/dev/null", "/dev/urandom"})
         allowed = allowed && rules.allow(path, kRead);
-    if (kSanitizedBuild) allowed = allowed && allowSanitizerReports(rules);
     if (!allowed) return std::string("a Landlock rule: ") + std::strerror(errno);
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
@@ -436,6 +392,11 @@ std::optional<std::string> dropRendererRights(pid_t app) {
     if (syscall(SYS_capset, &header, none) != 0) return std::string("capset: ") + std::strerror(errno);
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
+    // No other process of the user reads its environment, memory or descriptors through /proc
+    // (another site's renderer where the kernel has no Landlock): before the filter, which
+    // refuses the call.
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return std::string("PR_SET_DUMPABLE: ") + std::strerror(errno);
     Filter filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)), seccomp_release);
     if (!filter) return std::string("seccomp_init failed");
     // Every thread (fontconfig's and Pango's included), not only this one.
@@ -454,7 +415,7 @@ std::optional<std::string> dropRendererRights(pid_t app) {
     return std::nullopt;
 }
 
-void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, bool filesConfined,
+void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, pid_t otherRenderer,
                      int out) {
     const std::string kept = folder + "/kept";
     const std::string elsewhere = folder + "/made";
@@ -494,9 +455,20 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescript
     // without it (the app is no dumpable process, and the renderer keeps no capability).
     readFrom("read a file of the app's data", kept);
     readFrom("read a file in the user's home", keptAtHome);
+    // What the user keeps in a fonts folder fontconfig names is its to read, in a folder linked
+    // from there too (fontconfig names it as a font folder); a font linked from there into a
+    // folder fontconfig does not name is not.
+    const std::string fonts = std::string(home ? home : "") + "/.fonts";
+    readFrom("read a font the user keeps", fonts + "/kept.ttf");
+    readFrom("read a font in a folder linked from the user's fonts", fonts + "/linked/kept.ttf");
+    readFrom("read a font linked from the user's fonts into another folder", fonts + "/kept-link.ttf");
     readFrom("read the app's environment", app + "/environ");
     readFrom("read the app's memory", app + "/mem");
     readFrom("read a file the app holds open", app + "/fd/" + std::to_string(parentDescriptor));
+    // Another renderer's, through /proc: it is no dumpable process either.
+    const std::string other = "/proc/" + std::to_string(otherRenderer);
+    readFrom("read another renderer's environment", other + "/environ");
+    openedWith("read another renderer's memory", other + "/mem", O_RDONLY);
     {
         const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         report("list the processes", fd >= 0);
@@ -538,15 +510,19 @@ void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescript
                connect(STDOUT_FILENO, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     }
 
-    // What a sanitized renderer may start only Landlock's EXECUTE right bounds: without it, the
-    // call is not tried.
-    if (kSanitizedBuild && !filesConfined) {
-        dprintf(out, "start a program: kept for the sanitizer\n");
-    } else {
+    {
+        // Reached only where the call is not refused: the program then stands in for this one.
         char program[] = "/bin/true";
         char* arguments[] = {program, nullptr};
-        // Reached only where the call is not refused: the true program then stands in for this one.
         report("start a program", execve(program, arguments, environ) == 0);
+        // Any program the linker may map, through the dynamic linker (the renderer's own, which
+        // Landlock may keep it from reading: the usual one then).
+        std::string linker = interpreterOf("/proc/self/exe");
+        if (linker.empty()) linker = "/lib64/ld-linux-x86-64.so.2";
+        char listed[] = "/usr/bin/id";
+        char* throughTheLinker[] = {linker.data(), listed, nullptr};
+        report("run a program through the dynamic linker",
+               execve(linker.c_str(), throughTheLinker, environ) == 0);
     }
     {
         const pid_t child = fork();

@@ -15,9 +15,8 @@ namespace ui {
 // the app's data. It makes, writes, truncates, renames or links no file, executes none, opens
 // no TCP connection, and signals no process outside it, as far as the kernel's Landlock knows
 // these rights (each is used where the kernel has it). Landlock also keeps it from tracing a
-// process outside it, even as root. A sanitized renderer also reads its own executable (a
-// report's symbols are read from it) and may execute llvm-symbolizer (the folder it is in, and
-// its dynamic linker), which reports are symbolised with.
+// process outside it, even as root. A sanitized renderer is bound alike: its reports name their
+// frames by module and offset, and the app names them (SanitizerFrames.h).
 //
 // Landlock binds the calling thread and the threads it starts from then on: it is set first in
 // main, on the main thread, before the fonts warm (Pango starts a thread of its own there).
@@ -26,8 +25,9 @@ namespace ui {
 // only). Needs no rights: sets PR_SET_NO_NEW_PRIVS itself. The reason, where the kernel has no
 // Landlock (it is a boot setting) or refuses it: the renderer then reads under its system-call
 // filter alone, which lets it read whatever the user may. The app's environment, memory and
-// descriptors stay out of its reach all the same: the app is no dumpable process
-// (base::keepProcessPrivate) and the renderer keeps no capability (dropRendererRights).
+// descriptors, and those of the other renderers (other sites' pages), stay out of its reach all
+// the same: the app is no dumpable process (base::keepProcessPrivate), nor is a renderer once
+// it drops its rights, and a renderer keeps no capability (dropRendererRights).
 [[nodiscard]] std::optional<std::string> confineRendererFiles();
 
 // The rights the page renderer keeps once its fonts are open: it reads files (fontconfig opens
@@ -44,34 +44,38 @@ namespace ui {
 // - no other process is traced, read or written (ptrace, process_vm_*), signalled (kill and
 //   tgkill reach only the renderer itself; kill(0) and kill(-1) are refused), reniced or given
 //   resource limits;
-// - of prctl only PR_SET_PDEATHSIG with SIGKILL: it cannot stop ending with the app.
-// A sanitized renderer may also do what its sanitizer does at a report or at its end, and
-// nothing beyond what the filter can compare: a report is symbolised by llvm-symbolizer, which
-// it starts then (fork, and execve of any path: Landlock's EXECUTE right is what bounds the
-// program); LeakSanitizer stops its threads as it ends with a tracer of its own (a clone of
-// exactly that tracer's flags, sharing the memory) that attaches to them and reads their
-// registers (ptrace's ATTACH, DETACH, CONT, KILL, GETREGS, GETREGSET and GETFPREGS, never on
-// the app's pid; no PEEK, POKE or SET request), and it makes itself dumpable and its tracer
-// its tracer meanwhile (prctl's PR_GET_DUMPABLE, PR_SET_DUMPABLE, PR_SET_PTRACER). So in a test
-// build, where the kernel has no Landlock, a renderer taken over could still start any program
-// the user may run and attach to (and stop) a process of the user other than the app; only
-// test builds have these rights.
+// - of prctl only PR_SET_PDEATHSIG with SIGKILL: it cannot stop ending with the app, nor make
+//   itself dumpable again.
+// A sanitized renderer may also do what its sanitizer does at its end, and nothing beyond what
+// the filter can compare: LeakSanitizer stops its threads as it ends with a tracer of its own (a
+// clone of exactly that tracer's flags, sharing the memory) that attaches to them and reads
+// their registers (ptrace's ATTACH, DETACH, CONT, KILL, GETREGS, GETREGSET and GETFPREGS, never
+// on the app's pid; no PEEK, POKE or SET request), and it makes itself dumpable and its tracer
+// its tracer meanwhile (prctl's PR_GET_DUMPABLE, PR_SET_DUMPABLE, PR_SET_PTRACER). It starts no
+// program (no fork, no execve: it writes its reports unsymbolised). So in a test build, where the
+// kernel has no Landlock, a renderer taken over could still make itself dumpable (its memory
+// then open to the user's other processes, another renderer among them, as while its leak check
+// runs) and attach to (and stop) a process of the user other than the app; only test builds
+// have these rights.
 //
 // Drops every capability (an app run as root would give it all of them), then sets
-// PR_SET_NO_NEW_PRIVS and the filter on every thread of the process; app is the process that
-// started it (the app). The reason, when the kernel refuses any of them: the renderer then runs
-// with the rights it was started with.
+// PR_SET_NO_NEW_PRIVS, makes the process no dumpable one (/proc/<pid>/ of it is then no other
+// process's to read: its environment, memory and descriptors) and sets the filter on every
+// thread of the process; app is the process that started it (the app). The reason, when the
+// kernel refuses any of them: the renderer then runs with the rights it was started with.
 [[nodiscard]] std::optional<std::string> dropRendererRights(pid_t app);
 
 // For the tests alone (the renderer's --try-refused-calls): tries each call the filter or
 // Landlock refuses (and a few they allow) once, on files in folder (the app's data stands in
-// there: it holds a file named "kept"), a file named "kept" in the user's home (HOME), and the
+// there: it holds a file named "kept"), a file named "kept" in the user's home (HOME), fonts the
+// user keeps (HOME/.fonts: kept.ttf, linked/kept.ttf and kept-link.ttf, the last two through
+// links), and the
 // process parent (its environment, its memory and its descriptor parentDescriptor through
-// /proc), and writes a line "<call>: <errno name or ok>" for each to out. filesConfined: whether
-// confineRendererFiles bound the renderer (a sanitized one without it does not try to start a
-// program, which would stand in for it). Built with AddressSanitizer, it also loses a block,
-// for the leak check to report as the renderer ends.
-void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, bool filesConfined,
+// /proc), another renderer's environment and memory (the process otherRenderer), and writes a
+// line "<call>: <errno name or ok>" for each to out. A program it starts (where a call is not
+// refused) stands in for it. Built with AddressSanitizer, it also loses a block, for the leak
+// check to report as the renderer ends.
+void tryRefusedCalls(const std::string& folder, pid_t parent, int parentDescriptor, pid_t otherRenderer,
                      int out);
 
 }  // namespace ui

@@ -61,6 +61,43 @@ class KQADViewTest : public kqx::testing::AccountScreensTest {
 
     static int tagOf(const KQADView& shown) { return shown.adImg()->tag(); }
 
+    // The banner shows the first ad at once, then turns every 3 s in order.
+    void expectThreeAdsTurnInOrderEveryThreeSeconds() {
+        auto shown = banner();
+        EXPECT_TRUE(shown->isLoading());
+        ASSERT_TRUE(waitFor([&] { return !shown->isLoading(); }));
+        ASSERT_EQ(shown->data().size(), 3u);
+        EXPECT_EQ(shows, 1);
+        EXPECT_TRUE(shown->isRotating());
+
+        auto request = backend->lastRequest("GetVexaroGroupAttachment");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->service, sandbox::Service::Contacts);
+        EXPECT_EQ(request->userId, kSeekerId);
+        EXPECT_EQ(request->valueOr("typeId"), "2");
+        EXPECT_EQ(request->valueOr("groupId"), "7");
+
+        std::vector<int> order = {tagOf(*shown)};
+        ASSERT_TRUE(imagesLoaded());
+        base::Clock::advance(2.9);
+        EXPECT_EQ(tagOf(*shown), 0);
+        base::Clock::advance(0.1);
+        order.push_back(tagOf(*shown));
+        ASSERT_TRUE(imagesLoaded());
+        base::Clock::advance(3);
+        order.push_back(tagOf(*shown));
+        ASSERT_TRUE(imagesLoaded());
+        base::Clock::advance(3);
+        order.push_back(tagOf(*shown));
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
+        // Each image came once; the first again from the cache.
+        for (const char* image : {"ad-1.png", "ad-2.png", "ad-3.png"})
+            EXPECT_EQ(requestCount(image), 1u) << image;
+        ASSERT_NE(shown->adImg()->image(), nullptr);
+        EXPECT_EQ(shown->adImg()->image()->pixelWidth(), 702);
+        EXPECT_EQ(shows, 1);
+    }
+
     int shows = 0;
     int hides = 0;
 };
@@ -76,40 +113,23 @@ TEST_F(KQADViewTest, HeightFollowsTheWidth) {
 }
 
 TEST_F(KQADViewTest, ThreeAdsShowAtOnceThenTurnInOrderEveryThreeSeconds) {
-    auto shown = banner();
-    EXPECT_TRUE(shown->isLoading());
-    ASSERT_TRUE(waitFor([&] { return !shown->isLoading(); }));
-    ASSERT_EQ(shown->data().size(), 3u);
-    EXPECT_EQ(shows, 1);
-    EXPECT_TRUE(shown->isRotating());
-
-    auto request = backend->lastRequest("GetVexaroGroupAttachment");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->service, sandbox::Service::Contacts);
-    EXPECT_EQ(request->userId, kSeekerId);
-    EXPECT_EQ(request->valueOr("typeId"), "2");
-    EXPECT_EQ(request->valueOr("groupId"), "7");
-
-    std::vector<int> order = {tagOf(*shown)};
-    ASSERT_TRUE(imagesLoaded());
-    base::Clock::advance(2.9);
-    EXPECT_EQ(tagOf(*shown), 0);
-    base::Clock::advance(0.1);
-    order.push_back(tagOf(*shown));
-    ASSERT_TRUE(imagesLoaded());
-    base::Clock::advance(3);
-    order.push_back(tagOf(*shown));
-    ASSERT_TRUE(imagesLoaded());
-    base::Clock::advance(3);
-    order.push_back(tagOf(*shown));
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
-    // Each image came once; the first again from the cache.
-    for (const char* image : {"ad-1.png", "ad-2.png", "ad-3.png"})
-        EXPECT_EQ(requestCount(image), 1u) << image;
-    ASSERT_NE(shown->adImg()->image(), nullptr);
-    EXPECT_EQ(shown->adImg()->image()->pixelWidth(), 702);
-    EXPECT_EQ(shows, 1);
+    expectThreeAdsTurnInOrderEveryThreeSeconds();
 }
+
+// The same at uptimes where sums of the advances' doubles fall a step short of the due times
+// (a few tenths of a second above a power of two less 3 s): every turn came one advance late.
+class KQADViewAtUptimeTest : public KQADViewTest, public ::testing::WithParamInterface<double> {
+  protected:
+    void SetUp() override {
+        base::Clock::useManualAt(GetParam());
+        KQADViewTest::SetUp();
+    }
+};
+
+TEST_P(KQADViewAtUptimeTest, ThreeAdsTurnInOrderEveryThreeSeconds) { expectThreeAdsTurnInOrderEveryThreeSeconds(); }
+
+INSTANTIATE_TEST_SUITE_P(JustAbovePowersOfTwo, KQADViewAtUptimeTest,
+                         ::testing::Values(509.003, 1021.003, 2045.003, 4093.1, 8189.003));
 
 TEST_F(KQADViewTest, OneAdLoadsItsImageAgainEveryThreeSeconds) {
     answerAds({{{"Path", imageAddress("ad-2.png")}, {"LinkType", "2"}, {"LinkPath", "561207"}}});

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <thread>
@@ -106,6 +107,44 @@ TEST(Timer, RepeatingSchedulesKeepTheirCountAtAnyUptime) {
         EXPECT_TRUE(kqx::testing::waitFor([&] { return ticks == 16; })) << ticks;
         timer->invalidate();
     }
+}
+
+// A 3-s repeat advanced to in parts (2.9 s, then 0.1 s) turns at its due time whatever the
+// uptime: started a few tenths of a second above a power of two less 3 s, the sum of the
+// parts as doubles lands one step below the due time, and every turn came one advance late.
+TEST(Timer, RepeatsAdvancedToInPartsTurnOnTimeAtAnyUptime) {
+    std::vector<double> starts;
+    for (int k = 9; k <= 13; ++k)
+        for (double above : {0.003, 0.1, 0.4}) starts.push_back(std::ldexp(1.0, k) - 3 + above);
+    for (double uptime : starts) {
+        SCOPED_TRACE(uptime);
+        Clock::useManualAt(uptime);
+        int fired = 0;
+        auto timer = Timer::scheduled(3, true, [&](Timer&) { ++fired; });
+        std::atomic<int> ticks{0};
+        DispatchTimer dispatch(globalQueue(), 3, [&] { ++ticks; });
+        ASSERT_TRUE(kqx::testing::waitFor([&] { return ticks == 1; }));
+        int delayed = 0;
+        auto call = mainQueue().asyncAfter(3, [&] { ++delayed; });
+
+        std::vector<int> turns;
+        for (double step : {2.9, 0.1, 2.9, 0.1, 3.0}) {
+            Clock::advance(step);
+            turns.push_back(fired);
+        }
+        EXPECT_EQ(turns, (std::vector<int>{0, 1, 1, 2, 3}));
+        EXPECT_EQ(delayed, 1);
+        EXPECT_TRUE(kqx::testing::waitFor([&] { return ticks == 4; })) << ticks;
+        timer->invalidate();
+    }
+}
+
+TEST(Clock, DueTimesAreComparedToTheTick) {
+    EXPECT_TRUE(Clock::isDue(1024.003, 1021.003 + 2.9 + 0.1));
+    EXPECT_TRUE(Clock::isDue(10.0, 10.0));
+    EXPECT_TRUE(Clock::isDue(10.0, 10.0 - 0.4 / Clock::kTicksPerSecond));
+    EXPECT_FALSE(Clock::isDue(10.0, 10.0 - 1 / Clock::kTicksPerSecond));
+    EXPECT_TRUE(Clock::isDue(10.0, 11.0));
 }
 
 TEST(Timer, DefaultModeTimerPausesWhileTrackingAndCommonKeepsFiring) {

@@ -26,13 +26,14 @@
 #include <vector>
 
 #include "platform/base/ProcessPrivacy.h"
-#include "platform/ui/PageBuilder.h"
+#include "platform/ui/SanitizerFrames.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/PublicServicePages.h"
-#include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -96,6 +97,9 @@ TEST(PageRenderer, ItInheritsOnlyItsChannelAndLivesUnderItsLimits) {
     ui::PageRendererLimits limits;
     limits.cpuSeconds = 77;
     limits.addressSpaceBytes = size_t(900) << 20;
+    const std::string given = kqx::testing::sandboxHome();
+    kqx::testing::RendererProgram program(
+        kqx::testing::MisbehavingRenderers::recording(PageRenderer::programPath(), given));
     auto renderer = PageRenderer::start("http://example.com", limits);
     ASSERT_GT(renderer->pid(), 0);
     // Its limits are set before its first job.
@@ -110,13 +114,11 @@ TEST(PageRenderer, ItInheritsOnlyItsChannelAndLivesUnderItsLimits) {
     EXPECT_EQ(soft["Max address space"],
               ui::kSanitizedBuild ? "unlimited" : std::to_string(limits.addressSpaceBytes));
     std::map<int, std::string> descriptors;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(renderer->pid()) + "/fd")) {
-        std::error_code error;
-        descriptors[std::stoi(entry.path().filename().string())] =
-            std::filesystem::read_symlink(entry.path(), error).string();
-    }
+    std::ifstream listed(given + "/descriptors");
+    for (std::string line; std::getline(listed, line);)
+        descriptors[std::stoi(line)] = line.substr(std::min(line.size(), line.find(' ') + 1));
     close(leaky);
+    ASSERT_FALSE(descriptors.empty());
     for (const auto& [fd, target] : descriptors) EXPECT_NE(target, marker) << fd;
     EXPECT_EQ(descriptors[0], "/dev/null");
     EXPECT_EQ(descriptors[3].rfind("socket:", 0), 0u) << descriptors[3];
@@ -145,23 +147,27 @@ TEST(PageRenderer, ItIsGivenOnlyTheEnvironmentItReads) {
         {"LANG", "zh_CN.UTF-8", true},
         {"LC_MESSAGES", "C", true},
         {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", true},
-        // A sanitized renderer finds llvm-symbolizer through it.
-        {"PATH", "/usr/bin:/bin", ui::kSanitizedBuild},
+        // Where a sanitizer finds its symbolizer: a renderer starts no program.
+        {"PATH", "/usr/bin:/bin", false},
+        {"ASAN_SYMBOLIZER_PATH", "/usr/bin/llvm-symbolizer", false},
     };
     std::vector<std::unique_ptr<kqx::testing::ScopedVariable>> set;
     for (const auto& c : cases)
         set.push_back(std::make_unique<kqx::testing::ScopedVariable>(c.name, c.value));
+    const std::string folder = kqx::testing::sandboxHome();
+    kqx::testing::RendererProgram program(
+        kqx::testing::MisbehavingRenderers::recording(PageRenderer::programPath(), folder));
     auto renderer = PageRenderer::start("http://example.com");
     ASSERT_GT(renderer->pid(), 0);
-    // Read once it has started (its environment is empty to a reader while it starts).
     auto answered = runJob(*renderer, "<p>正文</p>", renderer->limits().deadlineSeconds);
     ASSERT_TRUE(answered);
     ASSERT_EQ(answered->outcome, PageRenderer::Outcome::kAnswered);
     EXPECT_EQ(answered->answer->kind, ui::PageAnswer::Kind::kPage);
-    std::ifstream file("/proc/" + std::to_string(renderer->pid()) + "/environ");
+    std::ifstream file(folder + "/environ");
     std::map<std::string, std::string> given;
-    for (std::string entry; std::getline(file, entry, '\0');)
+    for (std::string entry; std::getline(file, entry);)
         given[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
+    ASSERT_FALSE(given.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.passed)
@@ -193,21 +199,30 @@ class KeptPrivate {
 // store through /proc among them); it still reads its fonts and its own process's files, starts
 // threads, signals itself and ends with the app, which it cannot stop. Where the kernel has no
 // Landlock (skipped here, the test process not dumpable as the app is not) the files of the
-// user stay readable, and the app's stay out of reach: the app is not dumpable, and a renderer
-// keeps no capability of an app run as root. A sanitized renderer keeps what its sanitizer
-// does at a report and at its end (a program started, Landlock's EXECUTE right permitting; its
-// threads traced): built with AddressSanitizer, its leak report still comes out whole and
-// symbolised.
+// user stay readable, and the app's and another renderer's (another site's page) stay out of
+// reach: neither is dumpable, and a renderer keeps no capability of an app run as root. No
+// renderer starts a program, sanitized or not, not even through the dynamic linker. A
+// sanitized renderer keeps what its sanitizer does at its end (its threads traced): built with
+// AddressSanitizer, its leak report still comes out whole, its frames by module and offset,
+// which the app names.
 TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
-    const std::vector<std::string> allowed = {"read a font",       "read its own process's files",
-                                              "read random bytes", "start a thread",
-                                              "signal itself",     "end with the app"};
+    const std::vector<std::string> allowed = {"read a font",
+                                              "read a font the user keeps",
+                                              "read a font in a folder linked from the user's fonts",
+                                              "read its own process's files",
+                                              "read random bytes",
+                                              "start a thread",
+                                              "signal itself",
+                                              "end with the app"};
     // Landlock's: the fallback reads them.
-    const std::vector<std::string> theUsersFiles = {"read a file of the app's data",
-                                                    "read a file in the user's home", "list the processes"};
+    const std::vector<std::string> theUsersFiles = {
+        "read a file of the app's data", "read a file in the user's home",
+        "read a font linked from the user's fonts into another folder", "list the processes"};
     const std::vector<std::string> refused = {"read the app's environment",
                                               "read the app's memory",
                                               "read a file the app holds open",
+                                              "read another renderer's environment",
+                                              "read another renderer's memory",
                                               "stop ending with the app",
                                               "open a new file for writing",
                                               "open a file for writing",
@@ -224,6 +239,8 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
                                               "open a local socket",
                                               "make a socket pair",
                                               "connect a socket",
+                                              "start a program",
+                                              "run a program through the dynamic linker",
                                               "make a process",
                                               "spawn a program",
                                               "trace another process",
@@ -249,6 +266,11 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
         renderers.push_back({"one without a sanitizer", kqx::testing::unsanitizedRenderer(), false});
     const bool landlock = kernelHasLandlock();
     const bool confinements[] = {false, true};
+    // Another site's renderer, its rights dropped once it has answered.
+    auto other = PageRenderer::start("http://other.example.com");
+    const auto answered = runJob(*other, "<p>另一个网站</p>", other->limits().deadlineSeconds);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(answered->outcome, PageRenderer::Outcome::kAnswered);
     for (const auto& renderer : renderers) {
         for (const bool confined : confinements) {
             if (confined && !landlock) continue;
@@ -260,6 +282,16 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
                 std::filesystem::create_directories(where);
                 std::ofstream(where + "/kept") << "kept bytes";
             }
+            // The user's fonts: one kept there, a folder of them linked from there, and one
+            // linked from there into a folder fontconfig does not name.
+            const std::string linkedFonts = kqx::testing::sandboxHome() + "/linked-fonts-" + name;
+            const std::string elsewhere = kqx::testing::sandboxHome() + "/elsewhere-" + name;
+            for (const auto& where : {home + "/.fonts", linkedFonts, elsewhere}) {
+                std::filesystem::create_directories(where);
+                std::ofstream(where + "/kept.ttf") << "kept bytes";
+            }
+            std::filesystem::create_directory_symlink(linkedFonts, home + "/.fonts/linked");
+            std::filesystem::create_symlink(elsewhere + "/kept.ttf", home + "/.fonts/kept-link.ttf");
             kqx::testing::ScopedVariable homeVariable("HOME", home);
             // The app's open message store.
             const int store = open((folder + "/kept").c_str(), O_RDONLY | O_CLOEXEC);
@@ -269,6 +301,8 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
                                                   std::to_string(getpid()),
                                                   "--parent-descriptor",
                                                   std::to_string(store),
+                                                  "--other-renderer",
+                                                  std::to_string(other->pid()),
                                                   "--try-refused-calls",
                                                   folder};
             if (!confined) arguments.push_back("--without-landlock");
@@ -299,10 +333,6 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
                 else
                     EXPECT_EQ(outcomes[call], "ok") << call;
             }
-            if (renderer.sanitized && !confined)
-                EXPECT_EQ(outcomes["start a program"], "kept for the sanitizer");
-            else
-                EXPECT_TRUE(refusedWithAnError("start a program")) << outcomes["start a program"];
             // Nothing was made, changed or removed.
             std::set<std::string> left;
             for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -315,9 +345,11 @@ TEST(PageRenderer, ItIsRefusedEveryCallThatReachesBeyondIt) {
             if (renderer.sanitized) {
                 EXPECT_NE(process.output().find("ERROR: LeakSanitizer: detected memory leaks"),
                           std::string::npos);
-                EXPECT_NE(process.output().find("in ui::tryRefusedCalls"), std::string::npos)
-                    << process.output();
-                EXPECT_NE(process.output().find("RendererRights.cpp:"), std::string::npos);
+                EXPECT_EQ(process.output().find("in ui::tryRefusedCalls"), std::string::npos)
+                    << "named in the renderer: " << process.output();
+                const std::string named = ui::sanitizerframes::named(process.output());
+                EXPECT_NE(named.find("in ui::tryRefusedCalls"), std::string::npos) << named;
+                EXPECT_NE(named.find("RendererRights.cpp:"), std::string::npos);
                 EXPECT_NE(process.output().find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"),
                           std::string::npos);
                 continue;
@@ -556,8 +588,8 @@ TEST(PageRenderer, ItTellsASanitizersReportFromItsLimits) {
     for (const auto& c : cases) EXPECT_EQ(PageRenderer::isSanitizerReport(c.line), c.report) << c.line;
 }
 
-// The app stops with a renderer's own report, as it would with one of its own; a renderer ended
-// by a report of its limits only fails its page.
+// The app stops with a renderer's own report, as it would with one of its own, the report's
+// frames named; a renderer ended by a report of its limits only fails its page.
 TEST(PageRendererDeathTest, ASanitizersReportInTheRendererStopsTheApp) {
     if (!ui::kSanitizedBuild) GTEST_SKIP() << "only a sanitized renderer reports";
     const auto limit = kqx::testing::MisbehavingRenderers::reporting(
@@ -569,8 +601,10 @@ TEST(PageRendererDeathTest, ASanitizersReportInTheRendererStopsTheApp) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->outcome, PageRenderer::Outcome::kEnded);
     }
+    // Its frames come by module and offset, and are passed on named.
     const auto fault = kqx::testing::MisbehavingRenderers::reporting(
-        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010");
+        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010\n" +
+        kqx::testing::unnamedFrameOfTheTests());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
@@ -578,6 +612,7 @@ TEST(PageRendererDeathTest, ASanitizersReportInTheRendererStopsTheApp) {
             auto renderer = PageRenderer::start("http://example.com");
             static_cast<void>(runJob(*renderer, "<p>x</p>", 30));
         },
+        "#0 0x[0-9a-f]+ in kqx::testing::aFunctionOfTheTests\\(\\) .*PageRendererTesting.h:[0-9]+.*"
         "ended with a sanitizer report .*heap-use-after-free");
 }
 

@@ -3,9 +3,11 @@
 // Renderers that misbehave, for the tests of the page renderer and the web view: small shell
 // programs that read their job from descriptor 3 as the real one does.
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -58,6 +60,16 @@ struct MisbehavingRenderers {
         // starting beside it empty.
         return rendererScript("telling.sh", "echo $$ > '" + pidFile + ".$$' && mv '" + pidFile + ".$$' '" +
                                                 pidFile + "'\nexec '" + real + "' \"$@\"\n");
+    }
+    // The real renderer, which first writes what it was given into folder: its environment
+    // (folder/environ, a variable a line) and its descriptors (folder/descriptors, "<fd> <what it
+    // is>" a line). A renderer that has dropped its rights is no other process's to read through
+    // /proc: the tests read these instead. Both are written before the renderer starts.
+    static std::string recording(const std::string& real, const std::string& folder) {
+        return rendererScript("recording.sh",
+                              "tr '\\000' '\\n' </proc/$$/environ >'" + folder + "/environ'\n" +
+                                  "for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done >'" +
+                                  folder + "/descriptors'\nexec '" + real + "' \"$@\"\n");
     }
     // Answers its first job (a layout, of any length) with the answer in the file laidOut, reads
     // the paint job that follows (of a fixed length) and then runs the script then.
@@ -144,6 +156,25 @@ inline std::string unsanitizedRenderer() {
     if (!ui::kSanitizedBuild) return own;
     const std::string beside = own + "-unsanitized";
     return access(beside.c_str(), X_OK) == 0 ? beside : std::string();
+}
+
+// A function of the test program for a report's frame to point to.
+[[gnu::noinline]] inline void aFunctionOfTheTests() {
+    asm volatile("");
+}
+
+// A frame of a report as a sanitized renderer writes it, by module and offset, of
+// aFunctionOfTheTests in this program.
+inline std::string unnamedFrameOfTheTests() {
+    const auto function = reinterpret_cast<const char*>(&aFunctionOfTheTests);
+    Dl_info info{};
+    char self[4096] = {};
+    if (dladdr(function, &info) == 0 || readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
+    char frame[4200];
+    std::snprintf(frame, sizeof frame, "    #0 0x%lx  (%s+0x%lx) (BuildId: 70e9a3cd)\n",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(function)), self,
+                  static_cast<unsigned long>(function - static_cast<const char*>(info.dli_fbase)));
+    return frame;
 }
 
 // The process id a telling renderer wrote, once it has.

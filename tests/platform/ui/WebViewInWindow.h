@@ -12,7 +12,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "sandbox/BackendServer.h"
-#include "tests/platform/ui/PageInProcess.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {

@@ -1,19 +1,19 @@
 #include "platform/base/Queue.h"
 #include "platform/net/ImageFetcher.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/ui/HostileJpeg.h"
-#include "tests/platform/ui/PageInProcess.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/GreyJpeg.h"
 #include "tests/support/TestEnvironment.h"

@@ -17,7 +17,6 @@
 #include "platform/base/Queue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PagePainter.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
@@ -28,9 +27,9 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/PublicServicePages.h"
-#include "tests/platform/ui/PageInProcess.h"
 #include "tests/platform/ui/PageRendererTesting.h"
 #include "tests/platform/ui/WebViewInWindow.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -132,15 +131,13 @@ class WebViewTilesTest : public kqx::testing::WebViewInWindow {
         show();
     }
     // Scrolled to top: the window's pixels once painted are those of the page painted in-process,
-    // and the draw that made them copied the tiles in view and painted nothing.
+    // and the draw that made them copied the tiles in view (the app holds no painter).
     void expectShowsThePage(kqx::testing::PageInProcess& page, double top) {
         SCOPED_TRACE("at " + std::to_string(top));
         web->scrollView()->setContentOffset({0, top});
         ASSERT_TRUE(waitFor([&] { return web->isPainted() && !web->isRendering(); }));
-        const uint64_t paintedBefore = ui::PagePainter::drawsInProcess();
         const auto shown = ui::renderToImage(*window, kScale);
         ASSERT_TRUE(shown);
-        EXPECT_EQ(ui::PagePainter::drawsInProcess(), paintedBefore) << "the app painted the page";
         const WebView::TileDraw draw = web->lastTileDraw();
         EXPECT_GE(draw.tiles, 1u);
         EXPECT_LE(draw.tiles, size_t(std::ceil(kHeight / WebView::kTileHeight)) + 1);

@@ -13,7 +13,7 @@
 namespace ui::pagedraw {
 
 // Nothing of a page outside its width (at most kMostWidth) and height is painted.
-inline constexpr double kMostWidth = 1024;
+inline constexpr double kMostWidth = PageAnswerLimits::kMaxPageWidth;
 
 // The painter's index: items by the bands of kBandHeight points they meet at the lowest level
 // where they meet at most two (a level's bands are kLevelFactor times the last's), so a tile

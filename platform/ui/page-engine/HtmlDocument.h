@@ -61,7 +61,7 @@ namespace ui {
 // One thread only: the renderer's (the Pango context is the thread's).
 class HtmlDocument {
   public:
-    static constexpr size_t kMaxBytes = 1024 * 1024;
+    static constexpr size_t kMaxBytes = PageAnswerLimits::kMaxPageBytes;
     static constexpr size_t kMaxElements = 10'000;
     // Levels of elements, <html> being the first (so 254 nested in the <body>).
     static constexpr size_t kMaxDepth = 256;

@@ -1,4 +1,4 @@
-#include "platform/ui/PageOutline.h"
+#include "platform/ui/page-engine/PageOutline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,9 @@
-#include "platform/ui/PagePainter.h"
+#include "platform/ui/page-engine/PagePainter.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -13,10 +12,10 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageFonts.h"
-#include "platform/ui/PageOutline.h"
-#include "platform/ui/PagePlaces.h"
 #include "platform/ui/PangoSupport.h"
+#include "platform/ui/page-engine/PageFonts.h"
+#include "platform/ui/page-engine/PageOutline.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 
 namespace ui {
 namespace {
@@ -665,18 +664,7 @@ size_t PagePainter::keptLayoutBytes() const {
     return cache_->layouts.keptBytes();
 }
 
-namespace {
-
-std::atomic<uint64_t> drawsMade{0};
-
-}  // namespace
-
-uint64_t PagePainter::drawsInProcess() {
-    return drawsMade;
-}
-
 void PagePainter::draw(Canvas& canvas, const Rect& rect, const Pictures& pictures) const {
-    ++drawsMade;
     Cache& cache = *cache_;
     cache.work = {};
     // Only what the canvas shows (a scroll view clips the page to its window) is drawn.

@@ -1,7 +1,7 @@
 // The renderer's painter of laid-out pages: every kind of item, however far it reaches, costs a
 // screen what shows of it, counted (PageDrawWork); what shows is drawn; no size a layout may hold
 // leaves cairo unable to draw the rest of the frame.
-#include "platform/ui/PagePainter.h"
+#include "platform/ui/page-engine/PagePainter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PagePlaces.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/View.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 #include "tests/support/InkTesting.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
 
 #include <litehtml/litehtml.h>
 // The engine's other headers lean on the declarations of the one above.
@@ -26,9 +26,9 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/HtmlTreeCheck.h"
-#include "platform/ui/PageFonts.h"
 #include "platform/ui/PangoSupport.h"
+#include "platform/ui/page-engine/HtmlTreeCheck.h"
+#include "platform/ui/page-engine/PageFonts.h"
 
 namespace ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/ui/HtmlTreeCheck.h"
+#include "platform/ui/page-engine/HtmlTreeCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
 
 namespace {
 

@@ -89,9 +89,6 @@ class PagePainter {
     [[nodiscard]] size_t keptLayoutBytes() const;
     // The address of the topmost link under point, "" for none.
     [[nodiscard]] std::string linkAt(Point point) const;
-    // The draws of every painter of this process so far (the app paints no page: tests count
-    // them).
-    [[nodiscard]] static uint64_t drawsInProcess();
 
   private:
     class Index;

@@ -1,4 +1,4 @@
-#include "platform/ui/PagePlaces.h"
+#include "platform/ui/page-engine/PagePlaces.h"
 
 #include <algorithm>
 #include <array>

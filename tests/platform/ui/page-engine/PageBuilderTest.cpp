@@ -1,14 +1,14 @@
 // The renderer's side of the jobs, in-process: a page laid out and kept, rectangles of it painted
 // at a scale, its pictures taken and painted where they show; a paint cairo cannot make fails
 // that paint only.
-#include "platform/ui/PageBuilder.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/ui/Image.h"
-#include "tests/platform/ui/PageInProcess.h"
+#include "tests/platform/ui/page-engine/PageInProcess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/HtmlTreeCheck.h"
+#include "platform/ui/page-engine/HtmlTreeCheck.h"
 
 #include <gumbo.h>
 

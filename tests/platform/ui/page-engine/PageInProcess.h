@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/ui/Image.h"
-#include "platform/ui/PageBuilder.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kqx::testing {

@@ -1,15 +1,15 @@
-#include "platform/ui/PageBuilder.h"
+#include "platform/ui/page-engine/PageBuilder.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 
 #include "platform/ui/Canvas.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
-#include "platform/ui/PagePainter.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/page-engine/HtmlDocument.h"
+#include "platform/ui/page-engine/PagePainter.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/PageFonts.h"
+#include "platform/ui/page-engine/PageFonts.h"
 
 #include <algorithm>
 #include <cctype>
