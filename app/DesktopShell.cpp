@@ -15,6 +15,7 @@
 #include "app/AppLaunch.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/TerminationSignals.h"
 #include "platform/device/SystemAudio.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FramePacing.h"
@@ -178,6 +179,9 @@ class Shell {
     }
 
     bool open() {
+        // SDL would turn SIGINT and SIGTERM into a silent close; the app's own handlers say who
+        // sent them (base::TerminationSignals).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "kqx: no window: %s\n", SDL_GetError());
             return false;
@@ -211,7 +215,11 @@ class Shell {
         auto& application = ui::Application::shared();
         ui::FramePacing pacing(loop);
         bool quit = false;
-        application.onTerminate = [&](int) { quit = true; };
+        std::optional<int> terminated;
+        application.onTerminate = [&](int code) {
+            quit = true;
+            terminated = code;
+        };
         while (!quit && !application.terminateRequested()) {
             SDL_Event event;
             double wait = pacing.secondsToWait();
@@ -232,6 +240,9 @@ class Shell {
             }
             if (pacing.turn(handled)) present(windowEvent);
         }
+        // Not the user's close: the app's own exit (a forced update) says so, as a signal does.
+        if (terminated && base::TerminationSignals::received() == 0)
+            std::fprintf(stderr, "kqx: the app ended itself (exit code %d)\n", *terminated);
         return 0;
     }
 

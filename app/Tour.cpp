@@ -30,6 +30,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Queue.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/TerminationSignals.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/ui/BarItem.h"
 #include "platform/ui/Button.h"
@@ -134,6 +135,11 @@ int Tour::run() {
     app_.reset();
     ui::Application::shared().setDelegate(nullptr);
     std::filesystem::remove_all(homes_, ec);
+    if (base::TerminationSignals::received() != 0) {
+        out_ << "tour: ended by a signal after " << steps_ << " steps, " << failures_ << " failed, pictures in "
+             << folder_ << std::endl;
+        return 1;
+    }
     out_ << "tour: " << steps_ << " steps, " << failures_ << " failed, pictures in " << folder_ << std::endl;
     return failures_ == 0 ? 0 : 1;
 }
@@ -331,6 +337,8 @@ bool Tour::chatRowsNamed() const {
 }
 
 void Tour::step(const std::string& name, const std::function<bool()>& action) {
+    // Ended from outside: what is left of the walk is skipped on the way to the normal quit.
+    if (base::TerminationSignals::received() != 0) return;
     const std::string file = twoDigits(++steps_) + "-" + name + ".png";
     bool ok = false;
     try {
@@ -391,12 +399,13 @@ bool Tour::waitFor(const std::function<bool()>& condition) {
 bool Tour::waitFor(const std::function<bool()>& condition, double timeout) {
     // The answers come over real sockets; the test clock creeps on meanwhile so that the
     // screens' own timers are not frozen.
-    return base::RunLoop::main().runUntil(
+    const bool met = base::RunLoop::main().runUntil(
         [&] {
             base::Clock::advance(0.01);
-            return condition();
+            return base::TerminationSignals::received() != 0 || condition();
         },
         timeout);
+    return met && base::TerminationSignals::received() == 0;
 }
 
 bool Tour::formSaved(ui::ViewController& form) {
@@ -412,7 +421,9 @@ bool Tour::formSaved(ui::ViewController& form) {
 }
 
 bool Tour::waitWithClockStill(const std::function<bool()>& condition) {
-    return base::RunLoop::main().runUntil(condition, answerTimeout_);
+    const bool met = base::RunLoop::main().runUntil(
+        [&] { return base::TerminationSignals::received() != 0 || condition(); }, answerTimeout_);
+    return met && base::TerminationSignals::received() == 0;
 }
 
 bool Tour::networkIdle() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/testing/Driver.h"
@@ -15,6 +16,10 @@ class KQPersonalCentre;
 class KQSearchPositionViewController;
 class KQStatuesTableViewController;
 class VXConversationViewController;
+
+namespace ui {
+class WebView;
+}  // namespace ui
 
 namespace kqx::app {
 
@@ -295,7 +300,9 @@ class Tour {
     // position chooser, the call's question and a row's resume; applicant management filtered and
     // one applicant invited from the info page.
     void companyResumeManagementSteps();
-    bool chooseOpenInvitePosition();
+    // As a company does, an open position in the candidate's trade: the first of `trade` (titles,
+    // the likeliest first) not offered to the candidate yet; any open one when trade is empty.
+    bool chooseOpenInvitePosition(const std::vector<std::string>& trade = {});
     bool confirmInvitationTime(int daysAhead, const char* clockTime);
     // The signed-in company's centre on the "me" tab: header and counts, the logo panel, a logo
     // taken, uploaded and shown.
@@ -335,6 +342,8 @@ class Tour {
     // The window laid out (so that rows made by it have asked for their pictures), then waits
     // until no request and no picture is on its way: a step's picture shows what arrived.
     bool picturesArrived();
+    // The web view's page laid out, its pictures in and painted; false when it did not come.
+    bool webPageLaidOut(const std::shared_ptr<ui::WebView>& web);
     // The chat tab selected, its navigation in `chat`, and the demo company's conversation on
     // top: the one already open there (whichever screen opened it, so that one conversation
     // keeps one title and bar), else pushed as a position's chat opens it; nullptr when it did

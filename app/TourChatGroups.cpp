@@ -169,11 +169,14 @@ void Tour::chatGroupsSteps() {
         if (!picker || picker->groupId != kOwnGroup) return why("no picker for the own group");
         if (!waitFor([&] { return !picker->friends().empty(); })) return false;
         driver_.settle(0.5);
+        // The friends' portraits load for the picker's own size: the picture waits for them.
+        if (!picturesArrived()) return why("the friends' portraits did not come");
         auto cell = std::dynamic_pointer_cast<FriendListForJoinGroupTableViewCell>(
             picker->tableView()->cellForRowAtIndexPath({0, 0}));
         if (!cell || !driver_.tap(cell->selectBtn())) return false;
         driver_.settle(0.5);
-        return picker->rightBtn()->currentTitle() == "确定(1/" + std::to_string(picker->count()) + ")";
+        return picker->rightBtn()->currentTitle() == "确定(1/" + std::to_string(picker->count()) + ")" &&
+               (picturesArrived() || why("the friends' portraits did not come"));
     });
 
     step("chat-group-details-member", [&] {

@@ -37,6 +37,9 @@ namespace {
 constexpr const char* kInvitedSeekerId = "238514";
 // The demo seeker's application whose interview the demo's talk arranges.
 constexpr const char* kArrangedPositionId = "810002";
+// What the company offers the demo seeker, a designer: the position she applied to and was
+// not invited for yet first.
+const std::vector<std::string> kDesignerTrade = {"3D建模师", "首饰设计师", "珠宝设计师", "手绘设计师"};
 
 }  // namespace
 
@@ -54,13 +57,20 @@ bool Tour::confirmInvitationTime(int daysAhead, const char* clockTime) {
     return true;
 }
 
-bool Tour::chooseOpenInvitePosition() {
+bool Tour::chooseOpenInvitePosition(const std::vector<std::string>& trade) {
     auto chooser = topScreen<KQChooseInvitePositonController>();
     if (!chooser) return false;
+    const auto& rows = chooser->dataArr();
+    auto rowOf = [&](const std::function<bool(const KQInvitePositonModel&)>& fits) {
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (rows[row]->canInvite() && fits(*rows[row])) return static_cast<int>(row);
+        return -1;
+    };
     int open = -1;
-    for (size_t row = 0; row < chooser->dataArr().size() && open < 0; ++row)
-        if (chooser->dataArr()[row]->canInvite()) open = static_cast<int>(row);
-    if (open < 0) return why("every position was offered already");
+    if (trade.empty()) open = rowOf([](const KQInvitePositonModel&) { return true; });
+    for (size_t i = 0; i < trade.size() && open < 0; ++i)
+        open = rowOf([&](const KQInvitePositonModel& row) { return row.PostName == trade[i]; });
+    if (open < 0) return why("no open position of the candidate's trade is left to offer");
     if (!driver_.selectRow(chooser->tableView(), 0, open)) return false;
     driver_.settle(1);
     return true;
@@ -107,7 +117,7 @@ void Tour::companyInvitationSteps() {
         return chooser && waitFor([&] { return !chooser->dataArr().empty(); }) && (driver_.settle(1), true);
     });
     step("company-invite-form-time", [&] {
-        if (!chooseOpenInvitePosition()) return false;
+        if (!chooseOpenInvitePosition(kDesignerTrade)) return false;
         auto page = plainPage.lock();
         if (!page || topScreen<KQResumeInfoController>() != page) return false;
         if (!driver_.tap(driver_.findByAccessibilityLabel("selectInviteTimeBtn", true))) return false;
@@ -144,12 +154,7 @@ void Tour::companyInvitationSteps() {
             auto chooser = topScreen<KQChooseInvitePositonController>();
             if (!chooser || !waitFor([&] { return !chooser->dataArr().empty(); }))
                 return why("no positions to offer");
-            for (size_t row = 0; row < chooser->dataArr().size(); ++row)
-                if (chooser->dataArr()[row]->canInvite()) {
-                    driver_.selectRow(chooser->tableView(), 0, static_cast<int>(row));
-                    break;
-                }
-            driver_.settle(1);
+            if (!chooseOpenInvitePosition(kDesignerTrade)) return false;
         }
         if (!driver_.tap(driver_.findByAccessibilityLabel("timeBtn", true)) ||
             !confirmInvitationTime(2, "10:00"))

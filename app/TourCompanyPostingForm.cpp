@@ -27,6 +27,10 @@ namespace kqx::app {
 
 namespace {
 
+// The class and title of the new position, which its duties below describe.
+constexpr const char* kPostedClass = "起版制作";
+constexpr const char* kPostedTitle = "执模工";
+
 template <class Screen>
 std::shared_ptr<Screen> topAs(ui::testing::Driver& driver) {
     auto navigation = driver.navigationController();
@@ -127,12 +131,21 @@ void Tour::companyPostingFormSteps() {
         auto classes = topAs<KQChoosePositionController>(driver_);
         if (!classes || !waitFor([&] { return !classes->dataArr().empty(); })) return false;
         driver_.settle(0.5);
-        if (!driver_.selectRow(classes->tableView(), 0, 0)) return false;
+        // The class and title the posting's duties describe (the finishing of gold pieces).
+        auto indexOf = [](const auto& rows, const char* name) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].name == name) return static_cast<int>(i);
+            return -1;
+        };
+        const int classRow = indexOf(classes->dataArr(), kPostedClass);
+        if (classRow < 0 || !driver_.selectRow(classes->tableView(), 0, classRow)) return why("no class of the trade");
         driver_.settle(1);
         auto leaves = topAs<KQChoosePositionController>(driver_);
         if (!leaves || leaves == classes || leaves->dataArr().empty()) return false;
-        chosenClass = leaves->dataArr().front().name;
-        if (!driver_.selectRow(leaves->tableView(), 0, 0)) return false;
+        const int leafRow = indexOf(leaves->dataArr(), kPostedTitle);
+        if (leafRow < 0) return why("no title of the trade");
+        chosenClass = kPostedTitle;
+        if (!driver_.selectRow(leaves->tableView(), 0, leafRow)) return false;
         driver_.settle(1);
         auto screen = page();
         return backOnForm() && screen->positionType()->text() == chosenClass &&

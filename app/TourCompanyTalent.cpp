@@ -37,6 +37,8 @@ constexpr const char* kTalentEvaluation = "鉴定功底扎实，沟通顺畅";
 // appraiser post; applications.json): the one an evaluation is for, rather than the one just
 // arranged for days ahead.
 constexpr const char* kPastInterviewPosition = "810065";
+// What the company offers that talent, an appraiser of twenty years: a post of his trade.
+const std::vector<std::string> kAppraiserTrade = {"质检员", "钻石分级师", "珠宝鉴定师"};
 
 template <class Screen>
 std::shared_ptr<Screen> talentTop(const ui::testing::Driver& driver) {
@@ -91,7 +93,7 @@ void Tour::companyTalentSteps() {
         return chooser && waitFor([&] { return !chooser->dataArr().empty(); }) && (driver_.settle(1), true);
     });
     step("company-talent-invite-time", [&] {
-        if (!chooseOpenInvitePosition()) return false;
+        if (!chooseOpenInvitePosition(kAppraiserTrade)) return false;
         auto page = homePage.lock();
         if (!page || talentTop<KQResumeDetailsController>(driver_) != page) return false;
         auto form = page->bottomView()->inviteView();

@@ -171,12 +171,12 @@ void Tour::conversationInputSteps() {
         return albums && albums->libraryList.size() >= 4;
     });
     step("seeker-album-grid", [&] {
-        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (10)"))
+        if (!albums || !driver_.tapText(std::string(device::PhotoLibrary::kAllPhotosTitle) + " (13)"))
             return false;
         driver_.settle(1);
         picker = std::dynamic_pointer_cast<VXImagePickerViewController>(
             albums->navigationController()->topViewController());
-        return picker && picker->photos.size() == 10;
+        return picker && picker->photos.size() == 13;
     });
     step("seeker-album-three-selected", [&] {
         if (!picker) return false;

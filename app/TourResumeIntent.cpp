@@ -1,6 +1,6 @@
 // The tour's walk through the signed-in seeker's job intention: the form pushed on the "me" tab
-// as the resume overview pushes it, the position classes and one class's positions, the form
-// again with the chosen position, and the form saved.
+// as the resume overview pushes it, the position classes and her trade's positions, the form
+// again with the position she wishes for, and the form saved.
 #include "app/Tour.h"
 
 #include "Classes/Resume/KQChoosePositionController.h"
@@ -13,6 +13,17 @@
 namespace kqx::app {
 
 namespace {
+
+// The demo seeker is a designer: she looks through her own trade's positions and keeps the one
+// she wishes for.
+constexpr const char* kSeekersClass = "珠宝设计";
+constexpr const char* kSeekersPosition = "珠宝设计师";
+
+int rowNamed(const std::vector<KQChoosePositionController::Node>& rows, const char* name) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name) return static_cast<int>(i);
+    return -1;
+}
 
 std::shared_ptr<KQMyIntensionController> intentionForm() {
     auto board = ui::Storyboard::storyboardWithName(KQMyIntensionController::kStoryboard);
@@ -45,17 +56,18 @@ void Tour::resumeIntentSteps() {
     std::string chosen;
     step("position-class-positions", [&] {
         auto classes = chooserOnTop();
-        if (!classes || classes->dataArr().size() < 2 || !driver_.selectRow(classes->tableView(), 0, 1))
-            return false;
+        const int row = classes ? rowNamed(classes->dataArr(), kSeekersClass) : -1;
+        if (row < 0 || !driver_.selectRow(classes->tableView(), 0, row)) return why("no class of her trade");
         driver_.settle(1);
         auto positions = chooserOnTop();
-        if (!positions || positions == classes || positions->dataArr().size() < 2) return false;
-        chosen = positions->dataArr()[1].name;
-        return positions->title() == classes->dataArr()[1].name;
+        if (!positions || positions == classes || rowNamed(positions->dataArr(), kSeekersPosition) < 0) return false;
+        chosen = kSeekersPosition;
+        return positions->title() == kSeekersClass;
     });
     step("job-intention-position-chosen", [&] {
         auto positions = chooserOnTop();
-        if (!positions || !driver_.selectRow(positions->tableView(), 0, 1)) return false;
+        const int row = positions ? rowNamed(positions->dataArr(), kSeekersPosition) : -1;
+        if (row < 0 || !driver_.selectRow(positions->tableView(), 0, row)) return false;
         driver_.settle(1);
         auto page = form.lock();
         return page && topScreenClassName() == page->className() && page->position()->text() == chosen;

@@ -13,17 +13,18 @@
 
 namespace kqx::app {
 
+bool Tour::webPageLaidOut(const std::shared_ptr<ui::WebView>& web) {
+    const bool shown = web && waitFor([&] {
+                           return !web->isLoading() && web->shownPage() && !web->isRendering() &&
+                                  web->downloadsInFlight() == 0 && web->isPainted();
+                       });
+    driver_.settle(1);
+    return shown;
+}
+
 void Tour::webPagesSteps() {
     const std::string home = base::Settings::string("backend.homeRoot");
-    // Shown once the page is laid out and its pictures are in.
-    auto laidOut = [&](const std::shared_ptr<ui::WebView>& web) {
-        const bool shown = web && waitFor([&] {
-                               return !web->isLoading() && web->shownPage() && !web->isRendering() &&
-                                      web->downloadsInFlight() == 0 && web->isPainted();
-                           });
-        driver_.settle(1);
-        return shown;
-    };
+    auto laidOut = [&](const std::shared_ptr<ui::WebView>& web) { return webPageLaidOut(web); };
     auto openPage = [&](const std::string& url) -> std::shared_ptr<ui::WebView> {
         auto page = std::make_shared<WebViewController>();
         page->setUrl(url);

@@ -10,6 +10,8 @@
 #include "platform/base/DemoHour.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/ProcessPrivacy.h"
+#include "platform/base/TerminationSignals.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -46,10 +48,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kqx: %s\n", error.c_str());
         return 2;
     }
-    if (!tourFolder.empty()) return kqx::app::Tour(tourFolder, std::cout).run();
-    if (!kqx::app::hasDisplay()) {
+    if (tourFolder.empty() && !kqx::app::hasDisplay()) {
         std::fprintf(stderr, "kqx: no display; run `kqx --tour DIR` for the headless tour\n");
         return 1;
     }
-    return kqx::app::runDesktop();
+    int status = 0;
+    {
+        // A kill from outside says who sent it and ends the run as the user's close does (the
+        // tour at its next step).
+        base::TerminationSignals signals("kqx", [](int signal) { ui::Application::shared().terminate(128 + signal); });
+        status = tourFolder.empty() ? kqx::app::runDesktop() : kqx::app::Tour(tourFolder, std::cout).run();
+    }
+    // The run's objects are gone: the parent learns the signal from the status.
+    base::TerminationSignals::endAsReceived();
+    return status;
 }

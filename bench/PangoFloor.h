@@ -38,6 +38,10 @@ public:
         return double(logical.height) / PANGO_SCALE;
     }
 
+    // Wrapping by character wherever a line is full, not at a word's end first: for a word longer
+    // than a line, the same lines as by word, in time that follows its length.
+    void wrapByCharacter() { pango_layout_set_wrap(layout_, PANGO_WRAP_CHAR); }
+
     // The laid-out height of text at another font size and width, which stay set for the
     // next calls.
     double height(std::string_view text, double fontSize, double width) {

@@ -5,6 +5,10 @@
 // And a text of many short lines laid out as a text view lays out a long paste, against Pango
 // laying out each of its paragraphs in a layout of its own (one layout of them all costs time
 // that grows with the square of their number): at most 1.5 times that too.
+//
+// And one word of 64 KB, as a message without a blank may be, against Pango laying the same bytes
+// out wrapping by character (by word, Pango wraps such a word in time that grows with the square
+// of its length): at most 1.5 times that too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,6 +122,33 @@ void BM_ManyLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyLines)->Repetitions(5)->ReportAggregatesOnly(true);
 
+constexpr double kWordWidth = 250;
+
+// 64 KB of one letter.
+const std::string& longWord() {
+    static const std::string word(ui::TextLayout::kMaxBytes, 'a');
+    return word;
+}
+
+void BM_PangoWordByCharacter(benchmark::State& state) {
+    kqx::bench::PangoFloor pango(kFontSize, kWordWidth);
+    pango.wrapByCharacter();
+    for (auto _ : state) benchmark::DoNotOptimize(pango.height(longWord()));
+    state.SetBytesProcessed(state.iterations() * int64_t(longWord().size()));
+}
+BENCHMARK(BM_PangoWordByCharacter)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LongWord(benchmark::State& state) {
+    const ui::Font font = ui::Font::systemFont(kFontSize);
+    const ui::AttributedString text(longWord());
+    for (auto _ : state) {
+        const ui::TextLayout layout(text, kWordWidth, font);
+        benchmark::DoNotOptimize(layout.size().height);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(longWord().size()));
+}
+BENCHMARK(BM_LongWord)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +168,13 @@ int main(int argc, char** argv) {
         std::printf("many lines / Pango per paragraph = %.2f (goal: at most 1.50), %.1f ms for %zu lines\n",
                     manyLines / paragraphs, manyLines / 1e6, ui::TextLayout::kMaxLines);
         kqx::bench::PrintRatioLine("many lines / Pango per paragraph", manyLines / paragraphs, "<=", 1.50);
+    }
+    const double byCharacter = reporter.seconds("BM_PangoWordByCharacter");
+    const double word = reporter.seconds("BM_LongWord");
+    if (byCharacter > 0 && word > 0) {
+        std::printf("one long word / Pango by character = %.2f (goal: at most 1.50), %.1f ms for %zu bytes\n",
+                    word / byCharacter, word / 1e6, longWord().size());
+        kqx::bench::PrintRatioLine("one long word / Pango by character", word / byCharacter, "<=", 1.50);
     }
     benchmark::Shutdown();
     return 0;

@@ -3,7 +3,8 @@
 //
 //   MemberContacts/GetMemberInfo   header type (the account's UserType): the caller's whole
 //                                  record as the login answers it (token included, the counts of
-//                                  follows, fans and statuses the community's now), the last
+//                                  follows, fans and statuses the community's now, a seeker's
+//                                  completeness and note of the resume as it is now), the last
 //                                  (only) element of `userInfo`
 //   HomeContacts/GetProportion     header UserType: the counts, "n/text" for the three
 //                                  counters, each the rows of the list it opens. A company's:
@@ -92,6 +93,11 @@ nlohmann::json memberRecord(const Context& context, const Account& account) {
     record["AttentionNum"] = counts.follows;
     record["FansNum"] = counts.fans;
     record["DynamicNum"] = counts.statuses;
+    // A seeker's note says what the resume lacks as it is now, not as it once was.
+    if (auto completeness = resumeCompleteness(context, account.userId())) {
+        record["proportion"] = std::to_string(completeness->percent);
+        record["showInfo"] = completenessNote(*completeness);
+    }
     return record;
 }
 

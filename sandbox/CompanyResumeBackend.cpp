@@ -27,7 +27,9 @@
 //   GetInviteJobOffers       ToUserId: the caller's open positions, each with IsInvite
 //                            ("True" when that candidate was invited for it), PostPhone, Address
 // An interview is arranged for later: an invitation (CompanyIntervie, AddHRLetter) or a new time
-// whose minute has passed is refused with "面试时间不能早于当前时间".
+// whose minute has passed is refused with "面试时间不能早于当前时间". A candidate is invited for a
+// position once: a second invitation is refused with what became of the first (one still to
+// come is moved with UpdateInterviewTime instead).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -332,6 +334,23 @@ nlohmann::json stateMove(const Context& context) {
 }
 
 // Arranges an interview: the application (made when there is none) goes from 0-3 to 4.
+// Why a candidate is not invited for a position again: what became of the invitation there is.
+// One that waits for its day is moved, not sent twice.
+std::string invitedAlready(const DemoData& data, const nlohmann::json& state) {
+    switch (statusOf(state)) {
+        case kInvitedState:
+            if (state.contains("Interview") && interviewAt(data, state["Interview"]) > data.clock.now())
+                return "已邀请该求职者参加此职位的面试，如需改期请修改面试时间";
+            return "该求职者已参加过此职位的面试";
+        case 5:
+            return "该求职者已拒绝此职位的面试";
+        case 6:
+            return "该求职者已被此职位录用";
+        default:
+            return "该求职者已被标为不适合此职位";
+    }
+}
+
 nlohmann::json invite(const Context& context, const std::string& userId, const std::string& positionId,
                       nlohmann::json interview) {
     if (!ownPosition(context, positionId)) return envelope("0", "只能邀请本公司的职位");
@@ -348,7 +367,7 @@ nlohmann::json invite(const Context& context, const std::string& userId, const s
                                                           {"Course", nlohmann::json::array()}});
         state = &context.data.applicationStates[userId].back();
     }
-    if (statusOf(*state) > 3) return envelope("0", "该简历已邀请过面试");
+    if (statusOf(*state) > 3) return envelope("0", invitedAlready(context.data, *state));
     interview["PersonalScore"] = "";
     interview["PersonalEvaluation"] = "";
     interview["EnterpriseScore"] = "";

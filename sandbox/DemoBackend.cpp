@@ -15,6 +15,7 @@
 #include "sandbox/PublicServicePages.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/DemoData.h"
+#include "sandbox/DemoSites.h"
 #include "sandbox/QrCodePage.h"
 #include "sandbox/RecordFields.h"
 
@@ -90,16 +91,16 @@ const nlohmann::json* fileArray(const Context& context, const char* file, const 
     return &*list;
 }
 
-namespace {
-
-const char* contentTypeOf(const std::filesystem::path& file) {
-    const std::string extension = file.extension().string();
+const char* webContentType(const std::string& fileName) {
+    const std::string extension = std::filesystem::path(fileName).extension().string();
     if (extension == ".html" || extension == ".htm") return "text/html; charset=utf-8";
     if (extension == ".css") return "text/css; charset=utf-8";
     if (extension == ".png") return "image/png";
     if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
     return "application/octet-stream";
 }
+
+namespace {
 
 // The files of "web/<Controller>/": one level of controllers, files directly inside them.
 bool readWebFiles(const std::string& folder, std::vector<DemoData::WebFile>& out, std::string& error) {
@@ -118,7 +119,7 @@ bool readWebFiles(const std::string& folder, std::vector<DemoData::WebFile>& out
             std::stringstream bytes;
             bytes << in.rdbuf();
             out.push_back({controller.path().filename().string(), file.path().filename().string(),
-                           contentTypeOf(file.path()), bytes.str()});
+                           webContentType(file.path().filename().string()), bytes.str()});
         }
     }
     return true;
@@ -503,6 +504,7 @@ void DemoBackend::install(BackendServer& server) const {
     installPositionSharePage(server, data);
     installPortraitPages(server, data);
     installCommunityPages(server, data, folder_);
+    installDemoSites(server, data, folder_);
 
     std::lock_guard lock(data->mutex);
     for (const auto& file : data->webFiles) {

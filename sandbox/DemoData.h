@@ -499,6 +499,18 @@ void seedResumes(DemoData& data);
 // intention, the entries, the account's signature, the portrait); null when userId names no
 // seeker (ResumeBackend.cpp).
 nlohmann::json fullResume(const Context& context, const std::string& userId);
+// How complete a seeker's resume is, as the personal centre's note tells it: the share of its
+// parts that are filled (portrait, personal information, job intention, education, work,
+// self-introduction) and the names of those that are not (ResumeBackend.cpp).
+struct ResumeCompleteness {
+    int percent = 0;
+    std::vector<std::string> missing;
+};
+// nullopt for a user without a resume (a company, a visitor who never wrote one).
+std::optional<ResumeCompleteness> resumeCompleteness(const Context& context, const std::string& userId);
+// "简历完整度80%：补充工作经历和自我介绍，完整度可达100%，更容易被企业看到", or what a complete one
+// gets.
+std::string completenessNote(const ResumeCompleteness& completeness);
 // The portrait and logo upload and an application's course (ResumeOverviewBackend.cpp).
 EndpointTable resumeOverviewEndpoints();
 // The signed-in account's record and the counts of the personal centres
@@ -590,6 +602,8 @@ std::string webAddress(const BackendRequest& request, const std::string& path);
 std::string webAddressAt(const std::string& origin, const std::string& path);
 // Whether the data folder has the web file "<Controller>/<name>".
 bool hasWebFile(const DemoData& data, const std::string& path);
+// The content type a web file of the data is served with, by its name's extension.
+const char* webContentType(const std::string& fileName);
 // The portrait of a person or company of the demo world as the app loads it, the one source
 // of every answer that shows one: an account's HeadPortraitPath (an upload's address, or a web
 // file of the data such as "Portraits/238514.png"); for anyone else, and an account that names

@@ -328,6 +328,51 @@ void seedResumes(DemoData& data) {
     }
 }
 
+std::optional<ResumeCompleteness> resumeCompleteness(const Context& context, const std::string& userId) {
+    const auto found = context.data.resumes.find(userId);
+    if (found == context.data.resumes.end()) return std::nullopt;
+    const DemoData::SeekerResume& resume = found->second;
+    auto filled = [](const nlohmann::json& record, std::initializer_list<const char*> keys) {
+        return record.is_object() && std::all_of(keys.begin(), keys.end(), [&](const char* key) {
+                   const std::string value = textOf(record, key);
+                   return !value.empty() && value != kNotFilled;
+               });
+    };
+    const struct {
+        const char* name;
+        int weight;
+        bool filled;
+    } parts[] = {
+        {"头像", 10, !portraitAddress(context, userId).empty()},
+        {"个人信息", 20,
+         filled(resume.personal,
+                {"RealName", "Gender", "Birthday", "Phone", "Living", "WorkYears", "EducationalBackground"})},
+        {"求职意向", 20, filled(resume.objective, {"Position", "Area", "Salary", "JobType", "DutyTime"})},
+        {"教育经历", 15, !resume.education.empty()},
+        {"工作经历", 20, !resume.work.empty()},
+        {"自我介绍", 15, filled(resume.personal, {"SelfIntroduction"})},
+    };
+    ResumeCompleteness completeness;
+    for (const auto& part : parts) {
+        if (part.filled)
+            completeness.percent += part.weight;
+        else
+            completeness.missing.push_back(part.name);
+    }
+    return completeness;
+}
+
+std::string completenessNote(const ResumeCompleteness& completeness) {
+    const std::string share = "简历完整度" + std::to_string(completeness.percent) + "%：";
+    if (completeness.missing.empty()) return share + "简历已完善，企业可以看到您的全部信息";
+    std::string parts;
+    for (std::size_t i = 0; i < completeness.missing.size(); ++i) {
+        if (i > 0) parts += i + 1 == completeness.missing.size() ? "和" : "、";
+        parts += completeness.missing[i];
+    }
+    return share + "补充" + parts + "，完整度可达100%，更容易被企业看到";
+}
+
 nlohmann::json fullResume(const Context& context, const std::string& userId) {
     DemoData& data = context.data;
     Account* account = data.findAccount(userId);

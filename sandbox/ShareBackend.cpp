@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kShareFile = "share.json";
 
-// MemberContacts/ShareKQXAPP: the title, content and link of share.json as one record.
+// MemberContacts/ShareKQXAPP: the title, content and link of share.json as one record; a link
+// given as a web file of the data ("Pages/site.html") is that page on this server.
 nlohmann::json shareApp(const Context& context) {
     const auto it = context.data.files.find(kShareFile);
     if (it == context.data.files.end() || !it->second.is_object()) return envelope("0", "暂无分享内容");
@@ -18,6 +19,7 @@ nlohmann::json shareApp(const Context& context) {
         const auto value = texts.find(key);
         record[key] = value != texts.end() && value->is_string() ? value->get<std::string>() : std::string();
     }
+    if (const std::string link = record["url"]; !link.empty()) record["url"] = webAddress(context.request, link);
     return envelope("1", "", nlohmann::json::array({record}));
 }
 

@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,19 @@
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/SandboxOptions.h"
 #include "sandbox/VoiceCallServer.h"
+
+namespace {
+
+// " from process <pid> (<name>)" for a signal a process sent; "" for the kernel's.
+std::string senderOf(const siginfo_t& info) {
+    if (info.si_code > 0 || info.si_pid <= 0) return "";
+    std::string name;
+    std::ifstream comm("/proc/" + std::to_string(info.si_pid) + "/comm");
+    std::getline(comm, name);
+    return " from process " + std::to_string(info.si_pid) + (name.empty() ? "" : " (" + name + ")");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -95,10 +110,13 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    // Its log says who stopped it: the run that started it when the app ended, or another.
+    siginfo_t received{};
+    while (sigwaitinfo(&stopSignals, &received) < 0 && errno == EINTR) {
+    }
     messaging.stop();
     server.stop();
-    std::printf("kqx-sandbox: stopped\n");
+    std::printf("kqx-sandbox: stopped by %s%s\n", received.si_signo == SIGINT ? "SIGINT" : "SIGTERM",
+                senderOf(received).c_str());
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/Company/KQCertificateUpload.h"
 #include "Classes/Company/KQCompanyIntroController.h"
 #include "Classes/Kit/categories/UIImageView+KQLoadeRemoteImage.h"
@@ -80,6 +83,7 @@ void KQCompanyInfoEditController::buildLayout() {
     scroll->setAccessibilityLabel("scrollView");
     scroll->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     root->addSubview(scroll);
+    scroll_ = scroll;
 
     // Logo (a tap replaces it) and the edit button.
     auto head = std::make_shared<ui::View>(ui::Rect::make(0, 0, width, kHeadHeight));
@@ -130,6 +134,7 @@ void KQCompanyInfoEditController::buildLayout() {
                               14, kText);
     intro->setNumberOfLines(0);
     labels_.emplace_back("CompanyInformation", intro);
+    introductionRow_ = introLine;
 
     y += kInfoEditGap;
     using Action = void (KQCompanyInfoEditController::*)();
@@ -139,6 +144,7 @@ void KQCompanyInfoEditController::buildLayout() {
     for (size_t i = 0; i < std::size(kCertificateRows); ++i) {
         const auto& certificate = kCertificateRows[i];
         auto line = row(certificate.caption, certificate.statusOutlet, kInfoEditRowHeight + kInfoEditGap);
+        rowsBelowIntroduction_.push_back(line);
         auto state = KQFormControls::label(
             *line, certificate.statusOutlet,
             ui::Rect::make(kInfoEditInset + kCaptionWidth + 30, 0,
@@ -219,7 +225,28 @@ void KQCompanyInfoEditController::showDataToView() {
     if (place.region) show("Area", *place.region);
     show("Address", place.street);
     show("CompanyInformation", model_.CompanyInformation);
+    fitIntroduction();
     showAuthenticationStatus();
+}
+
+// As the position page's company block: the whole introduction shows, however long.
+void KQCompanyInfoEditController::fitIntroduction() {
+    auto row = introductionRow_.lock();
+    auto intro = label("CompanyInformation");
+    auto scroll = scroll_.lock();
+    if (!row || !intro || !scroll) return;
+    const double textHeight = std::ceil(intro->sizeThatFits({intro->bounds().width(), 0}).height);
+    const double height = std::max(kIntroHeight, textHeight + 10);
+    const double grown = height - row->frame().height();
+    if (grown == 0) return;
+    const ui::Rect frame = row->frame();
+    row->setFrame(ui::Rect::make(frame.x(), frame.y(), frame.width(), height));
+    const ui::Rect text = intro->frame();
+    intro->setFrame(ui::Rect::make(text.x(), text.y(), text.width(), height - 10));
+    for (const auto& weak : rowsBelowIntroduction_)
+        if (auto below = weak.lock()) below->setFrame(below->frame().offsetBy(0, grown));
+    const ui::Size content = scroll->contentSize();
+    scroll->setContentSize({content.width, content.height + grown});
 }
 
 void KQCompanyInfoEditController::showAuthenticationStatus() {

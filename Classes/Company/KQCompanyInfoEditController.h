@@ -14,6 +14,8 @@ class Button;
 class Image;
 class ImageView;
 class Label;
+class ScrollView;
+class View;
 }  // namespace ui
 
 // The company's own profile, read-only (made with plain construction, its layout the one of
@@ -69,6 +71,8 @@ class KQCompanyInfoEditController : public ui::ViewController {
 
   private:
     void buildLayout();
+    // The introduction's row as tall as its text, at least its own height; the rows below move.
+    void fitIntroduction();
     void uploadCertificate(const char* slot);
     std::string* statusField(const std::string& slot);
 
@@ -77,6 +81,9 @@ class KQCompanyInfoEditController : public ui::ViewController {
     std::string authenticationType_;
     std::shared_ptr<KQPhotoChooser> chooser_;
     std::weak_ptr<ui::ImageView> headImageView_;
+    std::weak_ptr<ui::ScrollView> scroll_;
+    std::weak_ptr<ui::View> introductionRow_;
+    std::vector<std::weak_ptr<ui::View>> rowsBelowIntroduction_;
     std::vector<std::pair<std::string, std::weak_ptr<ui::Label>>> labels_;
     std::vector<std::pair<std::string, std::weak_ptr<ui::Button>>> uploadButtons_;
 };

@@ -493,7 +493,10 @@ bool CClient::SaveReceivedMessage(const PayloadView& message, MessageRecord& rec
                                                 .senderId = sender,
                                                 .content = content,
                                                 .received = received,
-                                                .notCounted = counted ? 0 : 1,
+                                                // What the service delivers read (the user read
+                                                // it elsewhere) was seen: it counts no more than
+                                                // a message marked read here.
+                                                .notCounted = counted && record.readStatus == 0 ? 0 : 1,
                                                 .sentStatus = 30,
                                                 .sentTime = dataTime,
                                                 .clockOffset = GetClockOffset(),

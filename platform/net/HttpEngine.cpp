@@ -16,6 +16,7 @@
 
 #include "platform/base/Reset.h"
 #include "platform/base/Text.h"
+#include "platform/net/ExampleHosts.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace net {
@@ -201,7 +202,8 @@ std::string configure(Active& active) {
     // body that is to be cut is cut.
     if (!request.cutsLongerBody)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    active.url = request.url;
+    // The demo world's sites (example names) are served where the settings say.
+    active.url = routedExampleUrl(request.url);
 
     const double timeout = request.timeoutSeconds;
     if (std::isfinite(timeout) && timeout > 0) {
@@ -210,7 +212,7 @@ std::string configure(Active& active) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis);
     }
 
-    if (curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK) return "The URL is not valid.";
+    if (curl_easy_setopt(easy, CURLOPT_URL, active.url.c_str()) != CURLE_OK) return "The URL is not valid.";
 
     bool hasContentType = false;
     bool hasExpect = false;

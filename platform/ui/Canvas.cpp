@@ -260,8 +260,13 @@ void Canvas::drawAttributedText(const AttributedString& text, const Rect& rect, 
                                 int numberOfLines, bool centerVertically) {
     if (text.empty() || rect.width() <= 0) return;
     // As a label shows text taller than itself: the lines that fit, from the first.
-    TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode, alignment,
-                      rect.height());
+    const TextLayout layout(text, rect.width(), defaultFont, size_t(std::max(0, numberOfLines)), mode,
+                            alignment, rect.height());
+    drawLayoutInRect(layout, rect, defaultColor, centerVertically);
+}
+
+void Canvas::drawLayoutInRect(const TextLayout& layout, const Rect& rect, const Color& defaultColor,
+                              bool centerVertically) {
     const Size s = layout.size();
     const double y = centerVertically ? rect.y() + (rect.height() - s.height) / 2 : rect.y();
     cairo_save(C(cr_));

@@ -48,6 +48,10 @@ public:
                             const Color& defaultColor, TextAlignment alignment, LineBreakMode mode, int numberOfLines,
                             bool centerVertically = true);
     void drawLayout(const TextLayout& layout, Point topLeft, const Color& defaultColor);
+    // A layout in a rectangle as drawAttributedText places it: at its top or centred vertically,
+    // clipped to the rectangle and a point around it.
+    void drawLayoutInRect(const TextLayout& layout, const Rect& rect, const Color& defaultColor,
+                          bool centerVertically = true);
     void setShadow(Size offset, double blur, const Color& color);  // for the next text draws
     void clearShadow();
 

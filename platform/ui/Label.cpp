@@ -7,6 +7,28 @@
 
 namespace ui {
 
+// What the kept layout was laid out from, beside the text.
+struct Label::Laid {
+    Size size;
+    double ownWidth = 0;  // the label's, which the font that fits its width follows
+    int numberOfLines = 0;
+    Font font;
+    bool adjustsFontSizeToFitWidth = false;
+    double minimumScaleFactor = 0;
+    TextAlignment alignment = TextAlignment::Natural;
+    LineBreakMode mode = LineBreakMode::WordWrap;
+    TextLayout layout;
+};
+
+void Label::DeleteLaid::operator()(Laid* laid) const {
+    delete laid;
+}
+
+void Label::textChanged() {
+    laid_.reset();
+    fitted_.reset();
+}
+
 void Label::setFont(const Font& font) {
     font_ = font;
     if (auto parent = superview()) parent->setNeedsLayout();
@@ -16,12 +38,14 @@ void Label::setText(const std::string& text) {
     const std::string old = text_;
     text_ = text;
     attributedText_.reset();
+    textChanged();
     textWasSet(old);
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
     attributedText_ = std::move(text);
     text_ = attributedText_ ? attributedText_->string() : std::string();
+    textChanged();
 }
 
 AttributedString Label::displayText() const {
@@ -39,21 +63,42 @@ Font Label::effectiveFont() const {
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
     const double width = size.width > 0 ? size.width : 1e7;
-    TextLayout layout(displayText(), numberOfLines_ == 1 ? 0 : width, font_, size_t(numberOfLines_),
-                      numberOfLines_ == 1 ? LineBreakMode::Clip : lineBreakMode_);
+    const LineBreakMode mode = numberOfLines_ == 1 ? LineBreakMode::Clip : lineBreakMode_;
+    if (fitted_ && fitted_->width == width && fitted_->numberOfLines == numberOfLines_ &&
+        fitted_->mode == mode && fitted_->font == font_)
+        return fitted_->size;
+    const TextLayout layout(displayText(), numberOfLines_ == 1 ? 0 : width, font_, size_t(numberOfLines_),
+                            mode);
     const Size s = layout.size();
-    return {std::ceil(s.width), std::ceil(s.height)};
+    fitted_ = Fitted{width, numberOfLines_, mode, font_, {std::ceil(s.width), std::ceil(s.height)}};
+    return fitted_->size;
 }
 
 Size Label::intrinsicContentSize() const {
     return sizeThatFits({preferredMaxLayoutWidth > 0 ? preferredMaxLayoutWidth : 0, 0});
 }
 
+const TextLayout& Label::layoutIn(Size size, int numberOfLines) const {
+    const auto kept = [&](const Laid& laid) {
+        return laid.size == size && laid.ownWidth == bounds().width() &&
+               laid.numberOfLines == numberOfLines && laid.font == font_ &&
+               laid.adjustsFontSizeToFitWidth == adjustsFontSizeToFitWidth_ &&
+               laid.minimumScaleFactor == minimumScaleFactor_ && laid.alignment == alignment_ &&
+               laid.mode == lineBreakMode_;
+    };
+    if (!laid_ || !kept(*laid_)) {
+        laid_.reset(new Laid{
+            size, bounds().width(), numberOfLines, font_, adjustsFontSizeToFitWidth_, minimumScaleFactor_,
+            alignment_, lineBreakMode_,
+            TextLayout(displayText(), size.width, effectiveFont(), size_t(std::max(0, numberOfLines)),
+                       lineBreakMode_, alignment_, size.height)});
+    }
+    return laid_->layout;
+}
+
 Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     if (text_.empty()) return Rect::make(bounds.x(), bounds.midY(), 0, 0);
-    TextLayout layout(displayText(), bounds.width(), effectiveFont(), size_t(std::max(0, numberOfLines)),
-                      lineBreakMode_, alignment_, bounds.height());
-    Size s = layout.size();
+    Size s = layoutIn(bounds.size, numberOfLines).size();
     s.width = std::min(s.width, bounds.width());
     s.height = std::min(s.height, bounds.height());
     double x = bounds.x();
@@ -63,10 +108,10 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
 }
 
 void Label::draw(Canvas& canvas, const Rect& rect) const {
-    if (text_.empty()) return;
+    const Rect b = bounds();
+    if (text_.empty() || b.width() <= 0) return;
     const Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
-    canvas.drawAttributedText(displayText(), bounds(), effectiveFont(), color, alignment_, lineBreakMode_, numberOfLines_,
-                              true);
+    canvas.drawLayoutInRect(layoutIn(b.size, numberOfLines_), b, color);
 }
 
 }  // namespace ui

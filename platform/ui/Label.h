@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,10 +10,13 @@
 
 namespace ui {
 
+class TextLayout;
+
 // A view of text: one line by default, tail-truncated, centred vertically in its bounds.
 // Setting its text tells the text's observers. It keeps the whole text it is given and shows of
 // it at most what a layout takes (TextLayout::kMaxLines lines as written, TextLayout::kMaxBytes
-// bytes), and of those the lines that fit in its bounds, from the first.
+// bytes), and of those the lines that fit in its bounds, from the first. Its layout is kept
+// between draws while its text, font, bounds and the way it lays out stay.
 class Label : public View, public ObservableText {
   public:
     using View::View;
@@ -59,6 +63,10 @@ class Label : public View, public ObservableText {
     void draw(Canvas& canvas, const Rect& rect) const override;
 
   private:
+    // The text laid out within a size for numberOfLines lines, as drawn: the one kept, or a new one.
+    const TextLayout& layoutIn(Size size, int numberOfLines) const;
+    void textChanged();
+
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);
@@ -70,6 +78,20 @@ class Label : public View, public ObservableText {
     LineBreakMode lineBreakMode_ = LineBreakMode::TruncatingTail;
     bool adjustsFontSizeToFitWidth_ = false;
     double minimumScaleFactor_ = 0;
+    struct Laid;
+    // Its layout is not known here, where the inherited constructors are made.
+    struct DeleteLaid {
+        void operator()(Laid* laid) const;
+    };
+    mutable std::unique_ptr<Laid, DeleteLaid> laid_;
+    struct Fitted {
+        double width = 0;
+        int numberOfLines = 0;
+        LineBreakMode mode = LineBreakMode::WordWrap;
+        Font font;
+        Size size;
+    };
+    mutable std::optional<Fitted> fitted_;  // the last sizeThatFits
 };
 
 }  // namespace ui

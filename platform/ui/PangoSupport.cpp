@@ -15,9 +15,10 @@ namespace ui::pango {
 namespace {
 
 // The calling thread's fixed font map at 72 dpi and its contexts: the first as Pango makes it
-// (base direction weak left to right), the second for right to left.
+// (base direction weak left to right), the others read left to right and right to left.
 struct Contexts {
     PangoFontMap* map = nullptr;
+    PangoContext* natural = nullptr;
     PangoContext* leftToRight = nullptr;
     PangoContext* rightToLeft = nullptr;
     Contexts() {
@@ -27,13 +28,16 @@ struct Contexts {
         static const bool fontsLoaded [[maybe_unused]] = FcInit() == FcTrue;
         map = pango_cairo_font_map_new();
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+        natural = make();
         leftToRight = make();
+        pango_context_set_base_dir(leftToRight, PANGO_DIRECTION_LTR);
         rightToLeft = make();
-        pango_context_set_base_dir(rightToLeft, PANGO_DIRECTION_WEAK_RTL);
+        pango_context_set_base_dir(rightToLeft, PANGO_DIRECTION_RTL);
     }
     ~Contexts() {
         g_object_unref(rightToLeft);
         g_object_unref(leftToRight);
+        g_object_unref(natural);
         g_object_unref(map);
     }
     PangoContext* make() const {
@@ -58,6 +62,10 @@ Contexts& contexts() {
 }  // namespace
 
 PangoContext* context() {
+    return contexts().natural;
+}
+
+PangoContext* leftToRightContext() {
     return contexts().leftToRight;
 }
 
@@ -172,10 +180,17 @@ PieceText::PieceText(const AttributedString& text, size_t bytes)
         spacing_ = int(style->lineSpacing * PANGO_SCALE);
 }
 
-void PieceText::apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont) const {
+void PieceText::apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont,
+                      std::string_view suffix) const {
     pango_layout_set_attributes(layout, nullptr);
     pango_layout_set_font_description(layout, description(defaultFont));
-    pango_layout_set_text(layout, text_.data() + from, int(to - from));
+    if (suffix.empty()) {
+        pango_layout_set_text(layout, text_.data() + from, int(to - from));
+    } else {
+        std::string text = text_.substr(from, to - from);
+        text += suffix;
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+    }
     pango_layout_set_spacing(layout, spacing_);
     // The spans are apart and in order: the first that ends after from, then on while they start
     // before to.
@@ -184,7 +199,8 @@ void PieceText::apply(PangoLayout* layout, size_t from, size_t to, const Font& d
     if (span == spans_.end() || span->start >= to) return;
     PangoAttrList* list = pango_attr_list_new();
     for (; span != spans_.end() && span->start < to; ++span) {
-        const size_t start = std::max(span->start, from) - from, end = std::min(span->end, to) - from;
+        const size_t start = std::max(span->start, from) - from;
+        const size_t end = std::min(span->end, to) - from + (span->end >= to ? suffix.size() : 0);
         const auto& a = *span->attributes;
         if (a.font) insert(list, pango_attr_font_desc_new(description(*a.font)), start, end);
         if (a.foregroundColor) {

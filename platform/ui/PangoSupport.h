@@ -16,7 +16,10 @@ namespace ui::pango {
 // The calling thread's context: a fixed font map at 72 dpi, unhinted metrics, so one
 // point is one device unit and numbers are the same on every machine.
 PangoContext* context();
-// The same for text whose paragraphs without a strong character read right to left.
+// The same, read in one direction: paragraphs without a strong character take it, and a layout
+// that does not find its direction in its text (pango_layout_set_auto_dir FALSE) reads all of it
+// in that direction, as a piece of a paragraph laid out on its own reads in its paragraph's.
+PangoContext* leftToRightContext();
 PangoContext* rightToLeftContext();
 PangoFontDescription* description(const Font& font);  // cached, do not free
 
@@ -36,8 +39,10 @@ class PieceText {
 
     const std::string& text() const { return text_; }
     // Fills layout with the bytes [from, to) of the text, the default font, the attributes of
-    // the runs over them and the text's line spacing.
-    void apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont) const;
+    // the runs over them and the text's line spacing. A suffix follows them in the attributes of
+    // the run over their last character.
+    void apply(PangoLayout* layout, size_t from, size_t to, const Font& defaultFont,
+               std::string_view suffix = {}) const;
 
   private:
     struct Span {

@@ -39,13 +39,26 @@ std::vector<size_t> caretStops(std::string_view text);
 //
 // Whatever the text holds, a layout takes of it only its first kMaxLines lines as written (each
 // ended by a line break) within its first kMaxBytes bytes: the rest is left out of the lines,
-// the hit tests, the drawing and the size, never out of the text a view keeps. The paragraphs
-// are laid out in blocks of a few, each block on its own, so that a text costs time in
-// proportion to its length, however many short lines it has.
+// the hit tests, the drawing and the size, never out of the text a view keeps.
+//
+// Pango is never handed more than kMaxPieceBytes bytes in one layout, so that a text costs time in
+// proportion to its length whatever its shape: many short lines, or one word of 64 KB, which Pango
+// given it whole wraps in time that grows with its square. Paragraphs are laid out in blocks of a
+// few, each block on its own; a paragraph longer than kMaxPieceBytes is laid out a part at a time,
+// each part from where the last line of the one before began, which gives the lines, carets and
+// hit tests of one layout of the whole. Only a line longer than kMaxPieceBytes differs: wrapped,
+// it ends where a line may break (or between two characters) at that bound; unwrapped, it is made
+// of parts side by side, each shaped on its own.
+//
+// A truncating mode that leaves out text that shows (by maxLines, by maxHeight, or the lines after
+// a paragraph that fits) ends the last line shown in an ellipsis.
 class TextLayout {
 public:
   static constexpr size_t kMaxLines = 2000;
   static constexpr size_t kMaxBytes = 64 * 1024;
+  // The most bytes of text one Pango layout is handed. Lines of real text are far shorter: a line
+  // of 355 points holds about 150 bytes of Chinese in 7-point type.
+  static constexpr size_t kMaxPieceBytes = 1024;
 
   struct Line {
       Point origin;  // baseline origin, relative to the layout's top-left
@@ -56,9 +69,9 @@ public:
     };
 
     // width <= 0: no wrapping. maxLines == 0: any number of lines; else at most that many, over
-    // the whole text, the last one ending in an ellipsis where a truncating mode cuts its
-    // paragraph short (wrapped text only). maxHeight > 0: only the lines that fit in that
-    // height, and at least the first. The default font and colour apply where the runs have none.
+    // the whole text, the last one ending in an ellipsis where a truncating mode leaves text out
+    // (wrapped text only). maxHeight > 0: only the lines that fit in that height, and at least the
+    // first. The default font and colour apply where the runs have none.
     TextLayout(const AttributedString& text, double width, const Font& defaultFont, size_t maxLines = 0,
                LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Natural,
                double maxHeight = 0);
@@ -71,7 +84,7 @@ public:
     // The UTF-16 index of the character at point (layout coordinates), or none when the
     // point is above the first line, below the last or beside a line's extent.
     std::optional<size_t> indexAtPoint(Point point) const;
-    // The UTF-16 index for an x position on one line.
+    // The UTF-16 index for an x position on one line, from the line's origin.
     size_t indexForX(size_t lineIndex, double x) const;
     // The caret position nearest to a point (layout coordinates), by one hit test: on the line
     // nearest to the point, the boundary between characters nearest to it.

@@ -21,7 +21,7 @@ using sandbox::testing::kSeeker;
 using sandbox::testing::requestForm;
 using sandbox::testing::shareLinkSegment;
 
-// Demo statuses: the seeker's own, the company's with nine pictures and 300 comments, and
+// Demo statuses: the seeker's own, the company's with nine pictures and a dozen comments, and
 // 李思远's repost of it.
 constexpr const char* kSeekersStatus = "9101";
 constexpr const char* kCompanysStatus = "9102";
@@ -52,11 +52,11 @@ class CommunityBackendTest : public sandbox::testing::DemoServerTest {
 TEST_F(CommunityBackendTest, ASingleStatusCarriesEveryCommentAskedForAndItsPictures) {
     const auto company = status(kCompanysStatus);
     ASSERT_TRUE(company.is_object()) << company.dump();
-    EXPECT_EQ(company["ReviewCount"], 300);
-    ASSERT_EQ(company["TOPReviewList"].size(), 300u);
+    EXPECT_EQ(company["ReviewCount"], 12);
+    ASSERT_EQ(company["TOPReviewList"].size(), 12u);
     EXPECT_EQ(company["TOPReviewList"][0]["Content"], "@王芳(880103):手镯有现货吗？");
     // The oldest of the many, by a person who liked it, in words of its own.
-    EXPECT_EQ(company["TOPReviewList"][299]["Content"], "@王芳(880103):今年的新款都好喜欢");
+    EXPECT_EQ(company["TOPReviewList"][11]["Content"], "@王芳(880103):店里有现货吗？");
     EXPECT_EQ(company["DynamicPic"].size(), 9u);
     EXPECT_EQ(company["UserName"], "金辉珠宝");
     EXPECT_EQ(company["IsAttention"], "1");

@@ -194,7 +194,7 @@ TEST_F(CommunityFeedBackendTest, ACommentAndAReplyToItLeadTheStatusComments) {
     const auto written = comment["userInfo"].back();
     EXPECT_EQ(written["Content"], "@林晓雨(238514):手镯真好看");
     auto company = status("9102");
-    EXPECT_EQ(company["ReviewCount"], 301);
+    EXPECT_EQ(company["ReviewCount"], 13);
     EXPECT_EQ(company["TOPReviewList"][0], written);
 
     advance(2000);
@@ -221,7 +221,7 @@ TEST_F(CommunityFeedBackendTest, ACommentAndAReplyToItLeadTheStatusComments) {
         SCOPED_TRACE(c.action);
         EXPECT_EQ(act(c.action, c.values)["status"], "0");
     }
-    EXPECT_EQ(status("9102")["ReviewCount"], 302);
+    EXPECT_EQ(status("9102")["ReviewCount"], 14);
 }
 
 TEST_F(CommunityFeedBackendTest, APostedStatusKeepsItsPhotosAndBadPostsLoseNothing) {
@@ -276,7 +276,7 @@ TEST_F(CommunityFeedBackendTest, ARepostShowsTheSourceAndCountsOnTheRepostedStat
     EXPECT_EQ(repost["DynamicConyent"], "一起去看看");
     EXPECT_EQ(repost["SourceDynamicId"], "9102");
     EXPECT_TRUE(repost["ForwardingDynamicConyent"].get<std::string>().starts_with(
-        "@金辉珠宝(561207):金辉珠宝秋季新品"));
+        "@金辉珠宝(561207):金辉珠宝新品发布"));
     EXPECT_EQ(repost["FromMsg"], "m1");
     EXPECT_EQ(repost["FromUserIdlist"], "880101");
     EXPECT_EQ(act("ForwardingDynamic", {{"DynamicId", "9103"}, {"DynamicTagId", "0"}})["status"], "0");

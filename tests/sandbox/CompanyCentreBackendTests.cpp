@@ -70,6 +70,38 @@ TEST_F(CompanyCentreBackendTest, MemberInfoIsTheCallersWholeRecordTokenIncluded)
     }
 }
 
+// The completeness and its note follow the seeker's resume as it is: all of it filled at first,
+// then missing what she deletes, in the login's answer as in the member information.
+TEST_F(CompanyCentreBackendTest, ASeekersNoteSaysWhatHerResumeLacksNow) {
+    auto record = [&] { return memberInfo(kSeeker, "demo123", "0")["userInfo"].back(); };
+    EXPECT_EQ(record()["proportion"], "100");
+    EXPECT_EQ(record()["showInfo"], "简历完整度100%：简历已完善，企业可以看到您的全部信息");
+    const struct {
+        const char* action;
+        std::vector<const char*> ids;
+        const char* proportion;
+        const char* note;
+    } deletions[] = {
+        {"DeleteVictoryWorkExperience", {"83001", "83002", "83003"}, "80",
+         "简历完整度80%：补充工作经历，完整度可达100%，更容易被企业看到"},
+        {"DeleteVictoryEducation", {"82001", "82002"}, "65",
+         "简历完整度65%：补充教育经历和工作经历，完整度可达100%，更容易被企业看到"},
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.action);
+        for (const char* id : deletion.ids) {
+            httplib::Headers values{{"ID", testing::requestForm(id)}};
+            ASSERT_EQ(signedInCall("center", std::string("MemberContacts/") + deletion.action, values, kSeeker)["status"],
+                      "1");
+        }
+        EXPECT_EQ(record()["proportion"], deletion.proportion);
+        EXPECT_EQ(record()["showInfo"], deletion.note);
+    }
+    EXPECT_EQ(signedInCall("center", "LoginContacts/Login")["userInfo"].back()["showInfo"], deletions[1].note);
+    // A company's record keeps its own.
+    EXPECT_EQ(memberInfo(kCompany, "demo123", "1")["userInfo"].back()["showInfo"], "企业认证已通过");
+}
+
 TEST_F(CompanyCentreBackendTest, RefusedWithoutItsHeaderOrTheRightPassword) {
     EXPECT_EQ(memberInfo(kCompany, "demo123", nullptr)["status"], "0");
     EXPECT_EQ(memberInfo(kCompany, "wrong", "1")["status"], "0");
@@ -212,6 +244,25 @@ TEST_F(CentreCountsTest, EachCounterCountsTheRowsOfTheListItOpens) {
     for (const char* key : {"WaitHandle", "ResumeBank", "Employment"}) companyAfter[key] += 1;
     EXPECT_EQ(companyLists(), companyAfter);
     EXPECT_EQ(shown(kCompany, "1"), companyAfter);
+}
+
+// What a person counts on the pending list agrees with "今日新增简历n份" above it: the rows timed
+// today (a row shows its last change) are the resumes received today, and each of those waits
+// there.
+TEST_F(CentreCountsTest, TheRowsOfTodayOnThePendingListAreTheResumesReceivedToday) {
+    const auto pending = rows("GetRecruitmentMessage",
+                              {{"CompanyId", kCompany}, {"ResumeType", "1"}, {"InterviewTime", ""}}, kCompany);
+    long timedToday = 0;
+    for (const auto& row : pending) {
+        SCOPED_TRACE(row.dump().substr(0, 200));
+        const bool changedToday = row.value("UpdateDate", "").starts_with("2026/12/17");
+        const bool received = row.value("CreateDate", "").starts_with("2026/12/17");
+        EXPECT_EQ(changedToday, received);
+        timedToday += changedToday;
+    }
+    EXPECT_GT(timedToday, 0);
+    EXPECT_EQ(timedToday, companyLists().at("Employment"));
+    EXPECT_EQ(shown(kCompany, "1").at("Employment"), timedToday);
 }
 
 // The centre's counters are the community's: a follow and a status show at once in the member

@@ -40,7 +40,7 @@ constexpr const char* kSecretSeeker = "238605";
 // The demo seeker's applications to the demo company: invited for today, viewed, and a position
 // it never applied to.
 constexpr const char* kSeekerInvited = "810002";
-constexpr const char* kSeekerViewed = "810019";
+constexpr const char* kSeekerViewed = "810034";
 constexpr const char* kNeverApplied = "810001";
 
 struct SeededApplication {
@@ -424,6 +424,43 @@ TEST_F(CompanyResumeBackendTest, ALetterReachesTheSeekersLetters) {
     EXPECT_EQ(offer(kSeeker, kSeekerViewed)["IsInvite"], "True");
     EXPECT_FALSE(offer(kSeeker, kSeekerViewed)["Address"].get<std::string>().empty());
     EXPECT_EQ(call("AddHRLetter", letter)["status"], "0");
+}
+
+// A candidate is invited for a position once, by the form or by a letter alike: a second
+// invitation is refused with what became of the first, and changes nothing.
+TEST_F(CompanyResumeBackendTest, ASecondInvitationForOnePositionSaysWhatBecameOfTheFirst) {
+    const struct {
+        const char* userId;
+        const char* positionId;
+        const char* message;
+    } cases[] = {
+        {kSeeker, kSeekerInvited, "已邀请该求职者参加此职位的面试，如需改期请修改面试时间"},
+        {kSeeker, "810025", "该求职者已参加过此职位的面试"},
+        {"238604", "810026", "该求职者已拒绝此职位的面试"},
+        {"238605", "810026", "该求职者已被此职位录用"},
+        {"238607", "810026", "该求职者已被标为不适合此职位"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.userId) + " " + c.positionId);
+        const auto before = resume(c.userId, c.positionId)["userInfo"].back();
+        const auto form = call("CompanyIntervie", {{"ToUserId", c.userId},
+                                                   {"PositionId", c.positionId},
+                                                   {"InterViewContact", "王经理"},
+                                                   {"InterViewContactPhone", "13900139000"},
+                                                   {"InterViewAddress", "水贝一路"},
+                                                   {"InterviewTime", "2026-12-22 10:30"}});
+        EXPECT_EQ(form["status"], "0");
+        EXPECT_EQ(form["message"], c.message);
+        const auto letter = call("AddHRLetter", {{"FromCompanyId", kCompany},
+                                                 {"ToUserId", c.userId},
+                                                 {"InterviewTime", "2026-12-22 10:30"},
+                                                 {"PositionManagementId", c.positionId}});
+        EXPECT_EQ(letter["status"], "0");
+        EXPECT_EQ(letter["message"], c.message);
+        const auto after = resume(c.userId, c.positionId)["userInfo"].back();
+        EXPECT_EQ(after["Status"], before["Status"]);
+        EXPECT_EQ(after["intervieInfo"], before["intervieInfo"]);
+    }
 }
 
 // No interview is arranged for a time gone by: neither a new invitation (the overlay form's, the

@@ -242,6 +242,41 @@ TEST(DemoWorldTest, EachUserIsOneAcrossTheFiles) {
     }
 }
 
+// A status shows what it speaks of: a piece of jewellery its words name is among its pictures
+// (a bangle post over bangles, not over a ring), every picture is one of the demo photos, and it
+// draws no more talk than its likes make believable (not 300 comments under 6 likes).
+TEST(DemoWorldTest, EachStatusShowsWhatItSpeaksOf) {
+    const std::filesystem::path photos = std::filesystem::path(kqx::testing::demoDataFolder()) / "photos";
+    std::set<std::string> files;
+    for (const auto& album : std::filesystem::directory_iterator(photos))
+        for (const auto& photo : std::filesystem::directory_iterator(album.path()))
+            files.insert(photo.path().filename().string());
+    // The words that name a kind of piece, and the photos that show one.
+    const struct {
+        std::vector<std::string> words;
+        std::string photo;
+    } kinds[] = {{{"镯"}, "bangle_"}, {{"项链"}, "necklace_"}, {{"耳坠", "耳线", "耳环", "耳钉"}, "ear_"}, {{"戒"}, "ring_"}};
+    const auto community = demoFile("community.json");
+    for (const auto& status : community["statuses"]) {
+        const std::string text = status["DynamicConyent"];
+        SCOPED_TRACE(status.value("ID", "") + " " + text);
+        const auto pictures = status.value("DynamicPic", std::vector<std::string>{});
+        for (const auto& picture : pictures) EXPECT_TRUE(files.count(picture)) << picture;
+        if (!pictures.empty()) {
+            for (const auto& kind : kinds) {
+                const bool named = std::any_of(kind.words.begin(), kind.words.end(),
+                                               [&](const std::string& word) { return text.find(word) != std::string::npos; });
+                const bool shown = std::any_of(pictures.begin(), pictures.end(),
+                                               [&](const std::string& picture) { return picture.starts_with(kind.photo); });
+                if (named) EXPECT_TRUE(shown) << "no " << kind.photo << " picture";
+            }
+        }
+        const std::size_t comments = status["comments"].size() + status.value("generatedComments", 0u);
+        const std::size_t likes = status["likers"].size();
+        EXPECT_LE(comments, std::max<std::size_t>(12, 3 * likes)) << likes << " likes";
+    }
+}
+
 // What the seeker did day by day: one sign-in and one login a day at most, at hours people keep,
 // her postings where her statuses are, and her lottery wins on days she logged in, after the login.
 TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
@@ -286,6 +321,69 @@ TEST(DemoWorldTest, TheSeekersHistoriesKeepToTheDayAndToHerStatuses) {
     }
 }
 
+// The demo seeker applies as a designer would: about a dozen applications, all in design, each
+// position once, published before she applied; she goes to one interview a day at most; and
+// every letter she got is an invitation of hers at the letter's day and hour.
+TEST(DemoWorldTest, TheSeekerAppliesAsADesignerWould) {
+    const auto applications = demoFile("applications.json");
+    std::map<std::string, nlohmann::json> positions;
+    const auto positionFile = demoFile("positions.json");
+    for (const auto& position : positionFile["positions"]) positions[position["ID"]] = position;
+    std::map<std::string, nlohmann::json> hers;
+    std::map<long, std::string> interviewDays;
+    for (const auto& seeker : applications["applications"]) {
+        if (seeker["UserId"] != "238514") continue;
+        for (const auto& item : seeker["items"]) {
+            const std::string id = item["PositionId"];
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(hers.emplace(id, item).second) << "a second application to one position";
+            ASSERT_TRUE(positions.count(id));
+            EXPECT_EQ(positions[id]["JobClass"], "珠宝设计") << positions[id]["PostName"];
+            EXPECT_GE(positions[id]["DaysAgo"].get<long>(), item["AppliedDaysAgo"].get<long>());
+            // An interview she refused is none she goes to.
+            if (!item.contains("Interview") || item["Status"] == "5") continue;
+            const long day = item["Interview"]["DaysFromToday"];
+            const auto [other, added] = interviewDays.emplace(day, id);
+            EXPECT_TRUE(added) << "on the day of " << other->second << "'s interview";
+        }
+    }
+    EXPECT_GE(hers.size(), 10u);
+    EXPECT_LE(hers.size(), 15u);
+    for (const auto& seeker : applications["letters"]) {
+        for (const auto& letter : seeker["items"]) {
+            const std::string id = letter["PositionId"];
+            SCOPED_TRACE(id);
+            ASSERT_TRUE(hers.count(id));
+            const auto& item = hers[id];
+            EXPECT_EQ(item["Status"], "4");
+            EXPECT_EQ(item["Interview"]["DaysFromToday"], letter["InterviewDaysFromToday"]);
+            EXPECT_EQ(item["Interview"]["Time"].get<std::string>().substr(0, 5), letter["InterviewTime"]);
+        }
+    }
+}
+
+// The day's login opens the seeker's experience of the day: what came the same day came after
+// it, whatever the hour the demo starts. A seed some hours before the start lies on the start's
+// day when the start is late enough: up to 24 of its hours, which a whole day's waking time holds
+// (sandbox/Clock.h).
+TEST(DemoWorldTest, TheDaysLoginComesFirstInItsDay) {
+    constexpr double kSeedDay = 24;
+    std::optional<double> login;
+    std::vector<double> others;
+    const auto rewards = demoFile("rewards.json");
+    for (const auto& entry : rewards["experience"]["238514"]) {
+        if (!entry.contains("hoursAgo")) continue;
+        const double hours = entry["hoursAgo"];
+        if (entry["OperateType"] == "每日登录")
+            login = hours;
+        else
+            others.push_back(hours);
+    }
+    ASSERT_TRUE(login.has_value()) << "a login on the start's day";
+    for (double hours : others)
+        EXPECT_TRUE(hours < *login || hours > kSeedDay) << hours << " hours before the start, login at " << *login;
+}
+
 // A company's positions as a job board shows them: every company of the recommended list is
 // recruiting, and lists a title once (a second one says where or how it differs). The demo
 // seeker's wish is offered in the city she wishes to work in.
@@ -320,6 +418,68 @@ TEST(DemoWorldTest, EveryCompanyRecruitsUnderTitlesOfItsOwn) {
                 position["Area"].get<std::string>().find("-" + city + " ") != std::string::npos)
                 ++inHerCity;
         EXPECT_GE(inHerCity, 2) << wished << " in " << city;
+    }
+}
+
+// A position asks for what its trade needs: the requirements name the education and the years
+// the position states, and the rest of them is its trade's own, not one text with the title put
+// in (a seller asked for accounting, an apprentice for years of the craft).
+TEST(DemoWorldTest, EachPositionAsksWhatItsTradeNeeds) {
+    const auto positions = demoFile("positions.json")["positions"];
+    // Years as the requirements say them: at least the range's first number.
+    const std::map<std::string, std::string> atLeast = {{"1年", "1年以上"},   {"2年", "2年以上"},
+                                                        {"3-4年", "3年以上"}, {"5-7年", "5年以上"},
+                                                        {"8-9年", "8年以上"}, {"10年以上", "10年以上"}};
+    std::map<std::string, std::string> classOfLine;  // a requirement line after the first: its class
+    for (const auto& position : positions) {
+        const std::string title = position["PostName"], requirements = position["Requirements"];
+        const std::string jobClass = position["JobClass"];
+        SCOPED_TRACE(position.value("ID", "") + " " + title);
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start <= requirements.size();) {
+            const std::size_t end = std::min(requirements.find('\n', start), requirements.size());
+            lines.push_back(requirements.substr(start, end - start));
+            start = end + 1;
+        }
+        ASSERT_GE(lines.size(), 3u) << requirements;
+        EXPECT_EQ(requirements.find("有" + title + "经验者优先"), std::string::npos) << requirements;
+        const std::string education = position["AcademicRequirements"], years = position["ExperienceYear"];
+        if (!education.empty()) EXPECT_NE(lines[0].find(education), std::string::npos) << lines[0];
+        if (atLeast.count(years)) EXPECT_NE(lines[0].find(atLeast.at(years)), std::string::npos) << lines[0];
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            // "2. 熟悉…": the line without its number.
+            const std::string line = lines[i].substr(lines[i].find(' ') + 1);
+            if (line.find("岗位") != std::string::npos || line.find("到岗") != std::string::npos) continue;
+            const auto [known, added] = classOfLine.emplace(line, jobClass);
+            EXPECT_EQ(known->second, jobClass) << "a line of " << known->second << ": " << line;
+        }
+    }
+}
+
+// Who wrote in a conversation has read what came before: a seeded message older than another
+// member's later one is delivered read, so that no unread badge stands over the reader's own
+// reply. Chat rooms and public services keep no read state.
+TEST(DemoWorldTest, WhoRepliedHasReadWhatCameBefore) {
+    std::map<std::string, std::vector<nlohmann::json>> conversations;
+    for (const char* file : {"messages.json", "conversations.json"}) {
+        const auto seeds = demoFile(file);
+        for (const auto& message : seeds["messages"]) {
+            const int type = message["type"];
+            const std::string from = message["from"], to = message["to"];
+            if (type == 4 || type >= 7) continue;
+            conversations[type == 1 ? std::min(from, to) + "|" + std::max(from, to) : std::to_string(type) + ":" + to]
+                .push_back(message);
+        }
+    }
+    ASSERT_GE(conversations.size(), 4u);
+    for (const auto& [key, messages] : conversations) {
+        SCOPED_TRACE(key);
+        for (const auto& message : messages) {
+            const bool answered = std::any_of(messages.begin(), messages.end(), [&](const nlohmann::json& later) {
+                return later["from"] != message["from"] && later["minutesAgo"] < message["minutesAgo"];
+            });
+            if (answered) EXPECT_TRUE(message.value("read", false)) << message.dump().substr(0, 160);
+        }
     }
 }
 

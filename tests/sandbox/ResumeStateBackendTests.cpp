@@ -69,12 +69,12 @@ class ResumeStateBackendTest : public sandbox::testing::DemoServerTest {
 TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     std::vector<nlohmann::json> all;
     for (int page = 1; page <= 3; ++page) {
-        const auto answer = states("3", page);
+        const auto answer = states("3", page, 5);
         ASSERT_EQ(answer["status"], "1");
-        EXPECT_EQ(answer["userInfo"].size(), page < 3 ? 10u : 6u);
+        EXPECT_EQ(answer["userInfo"].size(), page < 3 ? 5u : 2u);
         for (const auto& row : answer["userInfo"]) all.push_back(row);
     }
-    ASSERT_EQ(all.size(), 26u);
+    ASSERT_EQ(all.size(), 12u);
     std::set<std::string> positions;
     for (size_t i = 0; i < all.size(); ++i) {
         const auto& row = all[i];
@@ -87,11 +87,11 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
         EXPECT_EQ(row["OperateDate"].get<std::string>().size(), 19u);
         if (i > 0) EXPECT_GE(all[i - 1]["OperateDate"].get<std::string>(), row["OperateDate"].get<std::string>());
     }
-    EXPECT_EQ(positions.size(), 26u);
+    EXPECT_EQ(positions.size(), 12u);
 
     // Viewed lists what a company read and left there; invitations and answers are elsewhere.
     const auto viewed = states("1", 1, 100)["userInfo"];
-    EXPECT_GE(viewed.size(), 5u);
+    EXPECT_GE(viewed.size(), 4u);
     for (const auto& row : viewed) {
         EXPECT_TRUE(row["Status"] == "2" || row["Status"] == "3") << row.dump();
         EXPECT_EQ(row["DisposeStatus"], "简历被查看");
@@ -106,7 +106,7 @@ TEST_F(ResumeStateBackendTest, TheListsPageTheSeekersApplicationsByCode) {
     EXPECT_GE(days.size(), 3u);
     EXPECT_EQ(states("9", 1)["status"], "0");
     EXPECT_EQ(states("3", 0)["status"], "0");
-    EXPECT_EQ(states("3", 4)["userInfo"].size(), 0u);
+    EXPECT_EQ(states("3", 4, 5)["userInfo"].size(), 0u);
 }
 
 // The interviews' telephone numbers are written one way across the demo world, as the invitation
@@ -197,7 +197,7 @@ TEST_F(ResumeStateBackendTest, EachSideEvaluatesAnInterviewOnce) {
     EXPECT_EQ(call("RecruitmentAppraiseMark", company, kCompany)["status"], "0");
     // Only the seeker evaluates their own interview.
     Values other = seeker;
-    other[1].second = "810115";
+    other[1].second = "810173";
     EXPECT_EQ(call("RecruitmentAppraiseMark", other, kCompany)["status"], "0");
     Values bad = other;
     bad[2].second = "11";
@@ -210,23 +210,23 @@ TEST_F(ResumeStateBackendTest, DetailsNeedTheCallersOwnApplication) {
               "0");
     EXPECT_EQ(details("810001")["status"], "0");
     // An application without an interview: an empty address.
-    const auto sent = details("810013");
+    const auto sent = details("810396");
     ASSERT_EQ(sent["status"], "1");
     EXPECT_EQ(sent["userInfo"][0]["InterViewAddress"], "");
 }
 
 TEST_F(ResumeStateBackendTest, AppliedPositionsAndLettersComeAsTheirListsRead) {
-    const Values first = {{"OperateType", "more"}, {"CreateDateTime", ""}, {"PageIndex", "1"}, {"PageSize", "20"}};
+    const Values first = {{"OperateType", "more"}, {"CreateDateTime", ""}, {"PageIndex", "1"}, {"PageSize", "8"}};
     const auto page1 = call("MyReceiveCV", first, kSeeker, "userPwd");
     ASSERT_EQ(page1["status"], "1");
-    EXPECT_EQ(page1["userInfo"].size(), 20u);
+    EXPECT_EQ(page1["userInfo"].size(), 8u);
     for (const auto& item : page1["userInfo"]) {
         EXPECT_EQ(item["IsApply"], "True");
         EXPECT_EQ(item["ApplyCreateDateTime"].get<std::string>().size(), 16u);
     }
     Values second = first;
     second[2].second = "2";
-    EXPECT_EQ(call("MyReceiveCV", second, kSeeker, "userPwd")["userInfo"].size(), 6u);
+    EXPECT_EQ(call("MyReceiveCV", second, kSeeker, "userPwd")["userInfo"].size(), 4u);
 
     const auto letters = call("GetHRLetter", first, kSeeker, "userPwd");
     ASSERT_EQ(letters["status"], "1");

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,7 +137,10 @@ TEST(SandboxExecutable, ServesTheDemoDataAndStopsOnSignals) {
         EXPECT_EQ((*answer)["status"], "11");
 
         EXPECT_EQ(sandbox.stopWith(signal), 0) << signal;
-        EXPECT_NE(sandbox.output().find("stopped"), std::string::npos);
+        // Its last line names the signal and this process, which sent it.
+        const std::string stopped = std::string("kqx-sandbox: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                    " from process " + std::to_string(getpid());
+        EXPECT_NE(sandbox.output().find(stopped), std::string::npos) << sandbox.output();
     }
 }
 

@@ -77,7 +77,10 @@ TEST_F(ShareAndQrCodePageTest, ShareKQXAPPGivesTheAppsTextsToASignedInUser) {
     const auto& record = answer["userInfo"][0];
     EXPECT_EQ(record["title"], "宽桥轩");
     EXPECT_FALSE(record["content"].get<std::string>().empty());
-    EXPECT_EQ(record["url"].get<std::string>().rfind("http", 0), 0u);
+    // The link opens the app's own site, served here.
+    const auto site = served(record["url"].get<std::string>());
+    ASSERT_TRUE(site.has_value()) << record["url"];
+    EXPECT_NE(site->find("宽桥轩"), std::string::npos);
 
     EXPECT_EQ(share({{"userId", requestForm("238514|ABC")}, {"userPwd", requestForm("wrong")}})["status"],
               "0");

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace kqx::testing {
 
 BackendTestServer::BackendTestServer() : server_(sandbox::BackendServer::Options{}), port_(server_.start()) {
@@ -11,6 +13,8 @@ BackendTestServer::BackendTestServer() : server_(sandbox::BackendServer::Options
         {"backend.communityRoot", server_.root(sandbox::Service::Community)},
         {"backend.homeRoot", server_.root(sandbox::Service::Home)},
         {"backend.contactsRoot", server_.root(sandbox::Service::Contacts)},
+        // The demo's sites are this server's too: nothing a test opens reaches another sandbox.
+        {"net.exampleHostsRoot", "http://127.0.0.1:" + std::to_string(port_) + "/sites"},
     });
 }
 

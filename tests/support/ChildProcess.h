@@ -9,12 +9,12 @@
 
 namespace kqx::testing {
 
-// A child process with its standard output on a pipe; killed and reaped on destruction
-// when it is still running.
+// A child process with its standard output (and, when asked, its standard error) on a pipe;
+// killed and reaped on destruction when it is still running.
 class ChildProcess {
   public:
     // arguments[0] is the path of the executable.
-    explicit ChildProcess(std::vector<std::string> arguments);
+    explicit ChildProcess(std::vector<std::string> arguments, bool withStandardError = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -6,6 +6,8 @@ card) as JPEG files into sandbox/data/files/demo/:
     mp-ring.jpg      本周热门职位: the gold ring with a green stone of the demo's chat pictures,
                      on warm paper, with its shadow
     mp-jade.jpg      翡翠鉴定入门: a jade bangle and a drop pendant on dark green velvet
+    fair-guide.jpg   珠宝展参观指南: the fair's floor plan, its halls in their trades' colours
+                     around a walkway, a pin on the recruitment hall
 
 Plain Python, drawing with the shapes and the libturbojpeg encoding of make_demo_photos.py;
 each pixel is the mean of 3 x 3 samples, so that edges are smooth at any size the card shows:
@@ -158,11 +160,47 @@ def jade_pieces():
     return draw
 
 
+# --- 珠宝展参观指南 ---
+
+def floor(x, y):
+    # Plan paper, a light grid.
+    colour = (244, 240, 230)
+    if x % 40 < 1.2 or y % 40 < 1.2:
+        colour = mix(colour, (200, 196, 186), 0.5)
+    return colour
+
+
+def fair_plan():
+    # Halls 1 to 3 above the walkway, the recruitment hall 9 below it; rounded corners.
+    halls = [((60, 50, 230, 150), GOLD), ((250, 50, 410, 150), (88, 170, 120)),
+             ((430, 50, 590, 150), (90, 130, 210)), ((250, 210, 590, 320), (214, 92, 84))]
+
+    def inside(x, y, box, radius=14):
+        left, top, right, bottom = box
+        cx, cy = min(max(x, left + radius), right - radius), min(max(y, top + radius), bottom - radius)
+        return math.hypot(x - cx, y - cy) <= radius
+
+    def draw(x, y):
+        # The pin over hall 9: a head and its point.
+        if math.hypot(x - 420, y - 236) < 16 or (236 <= y <= 272 and abs(x - 420) < (272 - y) * 0.45):
+            return (250, 250, 250) if math.hypot(x - 420, y - 236) < 6 else (200, 30, 40)
+        for box, colour in halls:
+            if inside(x, y, box):
+                edge = not inside(x, y, (box[0] + 5, box[1] + 5, box[2] - 5, box[3] - 5), 9)
+                return mix(colour, (60, 50, 40), 0.35) if edge else mix(colour, (255, 255, 255), 0.25)
+        # The walkway between the halls, and the entrance from the left.
+        if 165 <= y <= 195 and x >= 30:
+            return (214, 206, 190)
+        return None
+    return draw
+
+
 def covers():
     yield "mp-showroom.jpg", night, gold_bars()
     yield "mp-ring.jpg", paper, ring_with_shadow()
     velvet = photos.velvet((22, 46, 36))
     yield "mp-jade.jpg", lambda x, y: velvet(x, y, W, H), jade_pieces()
+    yield "fair-guide.jpg", floor, fair_plan()
 
 
 def main_into(folder):

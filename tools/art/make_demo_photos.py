@@ -6,6 +6,8 @@ one sub-folder per album, the way the device's photo library keeps them.
     项链/  pearl and gold necklaces with a pendant
     耳饰/  pairs of drop earrings; ear_03.jpg is stored on its side with an EXIF orientation
            (6: turn right) that shows it upright, as a phone held sideways stores a photo
+    手镯/  a hammered gold bangle of the old craft (古法金), a pair of gold bangles, and thin
+           silver bangles worn stacked
 
 Plain Python; the JPEG encoding goes through libturbojpeg (the libturbojpeg0 package), loaded
 with ctypes. The photos are small (400 x 300) to keep the tree light:
@@ -92,6 +94,34 @@ def earrings(stone):
     return draw
 
 
+def bangle(cx, cy, rx, ry, band, metal, hammered=False):
+    """A bangle seen from above at a slant: an elliptic band, lit from the top left; a hammered
+    one breaks the light into small facets."""
+    def draw(x, y):
+        e = math.hypot((x - cx) / rx, (y - cy) / ry)
+        if not 1 - band < e < 1:
+            return None
+        colour = shaded(metal, x - cx, y - cy, rx)
+        if hammered:
+            facet = 0.9 + 0.2 * (math.sin(x * 0.55) * math.sin(y * 0.7) > 0.2)
+            colour = tuple(c * facet for c in colour)
+        # The band's rim catches the light.
+        across = (e - (1 - band)) / band
+        return tuple(c + 45 * max(0.0, 1 - abs(across - 0.35) * 4) for c in colour)
+    return draw
+
+
+def together(*shapes):
+    """Shapes over each other, the first on top."""
+    def draw(x, y):
+        for shape in shapes:
+            colour = shape(x, y)
+            if colour is not None:
+                return colour
+        return None
+    return draw
+
+
 def render(w, h, background, shape):
     rows = bytearray()
     for y in range(h):
@@ -154,6 +184,12 @@ def photos():
     yield "耳饰", "ear_01.jpg", velvet((60, 30, 70)), earrings((150, 60, 200)), 1
     yield "耳饰", "ear_02.jpg", velvet((30, 30, 30)), earrings((60, 200, 110)), 1
     yield "耳饰", "ear_03.jpg", velvet((70, 50, 20)), earrings((230, 150, 40)), 6
+    yield "手镯", "bangle_01.jpg", velvet((70, 20, 30)), bangle(200, 150, 130, 80, 0.2, GOLD, hammered=True), 1
+    yield "手镯", "bangle_02.jpg", velvet((25, 40, 60)), together(
+        bangle(160, 140, 105, 66, 0.14, GOLD), bangle(245, 165, 105, 66, 0.14, GOLD)), 1
+    yield "手镯", "bangle_03.jpg", velvet((45, 40, 60)), together(
+        bangle(200, 125, 125, 72, 0.05, SILVER), bangle(200, 150, 125, 72, 0.05, SILVER),
+        bangle(200, 175, 125, 72, 0.05, SILVER)), 1
 
 
 def main():

@@ -130,7 +130,7 @@ def conversations():
         # The talk with the recruiter, before the interview invitation of messages.json (45
         # minutes ago), so that its last messages stay as they are.
         text(COMPANY, 1, SEEKER, 44,
-             "岗位详情见 https://www.jinhui-jewellery.example.com/jobs/1024?from=app ，公司官网"
+             "岗位详情见 https://www.jinhui-jewellery.example.com/jobs/810002?from=app ，公司官网"
              "www.jinhui-jewellery.example.com。有问题打我手机139-0013-9000，或者座机(0755)82345678转8021，"
              "作品集可以发到hr@jinhui-jewellery.example.com。"),
         text(SEEKER, 1, COMPANY, 43, "好的，我记下了。请问面试需要带什么材料吗？"),
@@ -145,7 +145,7 @@ def conversations():
                "url": "https://www.jinhui-jewellery.example.com/interview"}),
         text(COMPANY, 1, SEEKER, 38, "总机热线400-860-1234，工作日9:00-18:00都有人接。"),
         # The group, before its last message of messages.json (90 minutes ago).
-        text(VISITOR, 3, GROUP, 99, "展会的报名页面在 http://www.example.com/fair?from=group ，咨询电话020-34561234。"),
+        text(VISITOR, 3, GROUP, 99, "展会的报名页面在 http://www.sz-jewellery-fair.example.com/signup?from=group ，咨询电话020-34561234。"),
         picture_message(COMPANY, 3, GROUP, 98, jade_picture, "bangle.jpg"),
         voice_message(VISITOR, 3, GROUP, 97, "group-voice.amr", 4),
         entry(COMPANY, 3, GROUP, 96, "VX:LBSMsg",
@@ -153,7 +153,7 @@ def conversations():
                "content": map_thumbnail}),
         entry(COMPANY, 3, GROUP, 95, "VX:ImgTextMsg",
               {"title": "珠宝展参观指南", "content": "展馆分布、交通路线和招聘专区的开放时间。",
-               "imageUri": "{files}/demo/bangle.jpg", "url": "http://www.example.com/fair/guide"}),
+               "imageUri": "{files}/demo/fair-guide.jpg", "url": "http://www.sz-jewellery-fair.example.com/guide"}),
         text(SEEKER, 3, GROUP, 94, "谢谢分享，我也想去看看，有问题发邮件linxiaoyu@example.com给我。"),
         # A company of our own, three unread messages from yesterday.
         text(BOYA, 1, SEEKER, 1442, "林小姐您好，我们是广州番禺铂雅首饰厂，看到您的简历很合适。"),

@@ -157,14 +157,14 @@ def entry(sender, kind, target, minutes_ago, classname, content, read=False):
 def demo_messages():
     thumbnail = b64(jpeg(120, 80, ring_picture))
     map_thumbnail = b64(jpeg(120, 64, map_picture))
-    article = {"title": "2026深圳国际珠宝展开幕", "digest": "水贝珠宝产业园三百余家企业参展，现场招聘专区同步开放。",
-               "picurl": "https://news.kqx.example/images/fair.png", "url": "https://news.kqx.example/articles/fair"}
+    article = {"title": "2026深圳国际珠宝展下月开幕", "digest": "水贝珠宝产业园三百余家企业报名参展，现场设招聘专区。",
+               "picurl": "https://news.kqx.example/images/home-3.png", "url": "https://news.kqx.example/articles/fair"}
     articles = [article,
                 {"title": "珠宝设计师薪资报告", "digest": "一线城市设计师平均月薪上涨百分之八。",
-                 "picurl": "https://news.kqx.example/images/salary.png",
+                 "picurl": "https://news.kqx.example/images/hot-2.png",
                  "url": "https://news.kqx.example/articles/salary"},
-                {"title": "翡翠鉴定入门课程报名", "digest": "十二月二十日开课，名额有限。",
-                 "picurl": "https://news.kqx.example/images/course.png",
+                {"title": "翡翠鉴定入门课程报名", "digest": "每月开班，名额有限。",
+                 "picurl": "https://news.kqx.example/images/hot-3.png",
                  "url": "https://news.kqx.example/articles/course"}]
     return [
         entry(COMPANY, 1, SEEKER, 1380, "VX:ImgMsg",

@@ -20,7 +20,7 @@ namespace {
 
 using kqx::testing::CommunityAnswer;
 
-// The demo's status of 561207 with 300 comments, as a list shows it: five of them.
+// A status of 561207 with many comments, as a list shows it: five of them.
 nlohmann::json replyViewDemoStatus(int comments) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < comments; ++i)

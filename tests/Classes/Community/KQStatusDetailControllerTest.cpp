@@ -87,10 +87,10 @@ TEST_F(KQStatusDetailControllerTest, LoadsEveryCommentInOneAnswer) {
     EXPECT_TRUE(page->status()->isCheckDetailStatus);
     auto cell = cellOf(page);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->tableView.lock()->numberOfRowsInSection(0), 300);
-    // The backend writes comment times short enough for their column: the newest of today, the
-    // oldest of days before.
-    for (const int row : {0, 299}) {
+    EXPECT_EQ(cell->tableView.lock()->numberOfRowsInSection(0), 12);
+    // The backend writes comment times short enough for their column, the newest's and the
+    // oldest's.
+    for (const int row : {0, 11}) {
         SCOPED_TRACE(row);
         auto comment = std::dynamic_pointer_cast<KQDetailCommentCell>(
             cell->tableView.lock()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));

@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextLayout.h"
 #include "sandbox/BackendServer.h"
 #include "tests/Classes/Company/CompanyTesting.h"
 #include "tests/support/AccountScreensFixture.h"
@@ -128,6 +129,36 @@ TEST_F(KQCompanyInfoEditControllerTest, ShowsTheRecordAndEachCertificateStateByI
         EXPECT_EQ(text("TaxRegistrationStatus"), c.state);
         EXPECT_EQ(text("OrganizationCodeStatus"), c.state);
     }
+}
+
+// The row held 100 points of an introduction of any length, its label cut at that height.
+TEST_F(KQCompanyInfoEditControllerTest, TheWholeIntroductionShowsItsRowGrowingAndTheRowsBelowMovingDown) {
+    std::string introduction;
+    for (int i = 0; i < 12; ++i)
+        introduction +=
+            "金辉珠宝创立于深圳水贝，拥有设计师、工艺师和销售顾问团队，专注黄金与钻石首饰的设计和制作。";
+    backend->handle(kMemberController, kCompanyInfoLoad, [introduction](const sandbox::BackendRequest&) {
+        nlohmann::json record = {{"CompanyName", "深圳金辉珠宝有限公司"},
+                                 {"CompanyInformation", introduction}};
+        return sandbox::envelope("1", "", nlohmann::json::array({record}));
+    });
+    open();
+    auto intro = screen->label("CompanyInformation");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->text(), introduction);
+    const ui::Rect frame = intro->bounds();
+    const ui::TextLayout shown(intro->displayText(), frame.width(), intro->font(), 0, intro->lineBreakMode(),
+                               ui::TextAlignment::Natural, frame.height());
+    const ui::TextLayout whole(intro->displayText(), frame.width(), intro->font());
+    EXPECT_GT(whole.lines().size(), 10u);
+    EXPECT_EQ(shown.lines().size(), whole.lines().size());
+    auto row = intro->superview();
+    auto certificate = screen->uploadButton("2")->superview();
+    ASSERT_TRUE(row && certificate);
+    EXPECT_GE(certificate->frame().y(), row->frame().maxY());
+    auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(driver.findByAccessibilityLabel("scrollView"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->contentSize().height, certificate->frame().maxY());
 }
 
 TEST_F(KQCompanyInfoEditControllerTest, ACertificateIsSentWholeAndItsSlotShowsUnderReviewBeforeAnyReload) {

@@ -119,7 +119,7 @@ TEST_F(KQApplicationRecordsTest, BothListsAskForPagesOfTwentyTheMoreWay) {
     };
     const Case cases[] = {
         {"records", [&] { return openAnswered<KQApplyRecordController>("MyReceiveCV"); }, "MyReceiveCV",
-         "职位申请记录", 20, ui::RefreshState::Idle},
+         "职位申请记录", 12, ui::RefreshState::NoMoreData},
         {"letters", [&] { return openAnswered<KQXManagerMailController>("GetHRLetter"); }, "GetHRLetter",
          "人事经理来信", 3, ui::RefreshState::NoMoreData},
     };
@@ -144,16 +144,13 @@ TEST_F(KQApplicationRecordsTest, BothListsAskForPagesOfTwentyTheMoreWay) {
     }
 }
 
-TEST_F(KQApplicationRecordsTest, TheDemoSeekersSecondPageOfRecordsIsShortAndEndsTheList) {
+// A designer's dozen applications: one short page, which ends the list.
+TEST_F(KQApplicationRecordsTest, TheDemoSeekersRecordsFitOnePageAndEndTheList) {
     auto screen = openAnswered<KQApplyRecordController>("MyReceiveCV");
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(loadMore(screen, "MyReceiveCV"));
-    const auto sent = pages("MyReceiveCV");
-    EXPECT_EQ(sent.back().valueOr("PageIndex"), "2");
-    EXPECT_EQ(sent.back().valueOr("OperateType"), "more");
-    EXPECT_EQ(sent.back().valueOr("CreateDateTime", "(absent)"), "");
-    EXPECT_EQ(screen->PageIndex(), 2);
-    EXPECT_EQ(screen->dataArr().size(), 26u);
+    EXPECT_EQ(pages("MyReceiveCV").size(), 1u);
+    EXPECT_EQ(screen->PageIndex(), 1);
+    EXPECT_EQ(screen->dataArr().size(), 12u);
     EXPECT_EQ(footerState(screen), ui::RefreshState::NoMoreData);
     // Each application is a position of the job search's world.
     for (const auto& record : screen->dataArr()) {

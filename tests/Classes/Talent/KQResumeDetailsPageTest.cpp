@@ -45,7 +45,7 @@ constexpr const char* kWithoutIntroduction = "238606";
 constexpr const char* kHidesPhone = "238605";
 // The demo seeker's applications to the demo company: invited (no evaluation yet), viewed.
 constexpr const char* kInvitedPosition = "810002";
-constexpr const char* kViewedPosition = "810019";
+constexpr const char* kViewedPosition = "810034";
 // A pool application the company evaluated (hired, 238605 to 810026).
 constexpr const char* kEvaluatedPosition = "810026";
 // An open position of the demo company.

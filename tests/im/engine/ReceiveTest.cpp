@@ -73,15 +73,19 @@ TEST_F(ReceiveTest, PushedMessageTargetsReadStatusAndDirection) {
         std::string sender;
         int direction;
         int readStatus;
+        int type;
+        int unread;  // the conversation's unread count after it
     };
     const Case cases[] = {
-        {"group without groupId", DownStream("2001", 3, "T:Txt", 1001, 0), "", "2001", 1, 0},
-        {"discussion", DownStream("2001", 2, "T:Txt", 1002, 0, "", "d-1"), "d-1", "2001", 1, 0},
-        {"read by status bit", DownStream("2002", 1, "T:Txt", 1003, 2), "2002", "2002", 1, 8},
-        {"own from direction", DownStream("2003", 1, "T:Txt", 1004, 0, "", "", 1), "2003", "1001", 0, 1},
+        {"group without groupId", DownStream("2001", 3, "T:Txt", 1001, 0), "", "2001", 1, 0, 3, 1},
+        {"discussion", DownStream("2001", 2, "T:Txt", 1002, 0, "", "d-1"), "d-1", "2001", 1, 0, 2, 1},
+        // Read on another of the user's devices: seen, so not counted.
+        {"read by status bit", DownStream("2002", 1, "T:Txt", 1003, 2), "2002", "2002", 1, 8, 1, 0},
+        {"own from direction", DownStream("2003", 1, "T:Txt", 1004, 0, "", "", 1), "2003", "1001", 0, 1, 1, 0},
         {"own chatroom message", DownStream("1001", 4, "T:Txt", 1005, 0, "", "room-1"), "room-1", "1001", 0,
-         1},
-        {"chatroom message", DownStream("2004", 4, "T:Txt", 1006, 0, "", "room-1"), "room-1", "2004", 1, 1},
+         1, 4, 0},
+        {"chatroom message", DownStream("2004", 4, "T:Txt", 1006, 0, "", "room-1"), "room-1", "2004", 1, 1, 4,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +102,7 @@ TEST_F(ReceiveTest, PushedMessageTargetsReadStatusAndDirection) {
         ASSERT_TRUE(MessageStore::Instance().GetMessage(delivered.messageId, stored));
         EXPECT_EQ(stored.direction, c.direction);
         EXPECT_EQ(stored.senderId.ToString(), c.sender);
+        EXPECT_EQ(MessageStore::Instance().CountMessages(c.target, c.type, true), c.unread);
     }
 }
 

@@ -239,7 +239,7 @@ TEST(PhotoLibraryTest, ASaveThatCannotHappenSaysWhyAndWritesNothing) {
 // which become the home's own when the first picture is saved; the demo folder is never written.
 TEST(PhotoLibraryTest, AFreshHomeShowsTheDemoAlbumsUntilItHoldsPicturesOfItsOwn) {
     const std::string demo = kqx::testing::demoDataFolder() + "/photos";
-    const std::vector<std::string> demoAlbums = {"戒指", "耳饰", "项链"};
+    const std::vector<std::string> demoAlbums = {"戒指", "手镯", "耳饰", "项链"};
     const std::string home = PhotoLibrary::folder();
     EXPECT_EQ(home, base::paths::home() + "/Photos");
     EXPECT_EQ(PhotoLibrary::albums(), demoAlbums);
@@ -247,7 +247,7 @@ TEST(PhotoLibraryTest, AFreshHomeShowsTheDemoAlbumsUntilItHoldsPicturesOfItsOwn)
     ASSERT_EQ(rings.size(), 4u);
     EXPECT_EQ(rings[0], (PhotoAsset{demo + "/戒指/ring_01.jpg", "戒指", "ring_01.jpg"}));
     EXPECT_NE(PhotoLibrary::thumbnail(rings[0]), nullptr);
-    EXPECT_EQ(PhotoLibrary::allAssets().size(), 10u);
+    EXPECT_EQ(PhotoLibrary::allAssets().size(), 13u);
     EXPECT_TRUE(PhotoLibrary::assets().empty()) << "the demo has albums only";
 
     // A folder the setting names is the library, empty or not.
@@ -263,9 +263,9 @@ TEST(PhotoLibraryTest, AFreshHomeShowsTheDemoAlbumsUntilItHoldsPicturesOfItsOwn)
     const auto saved = PhotoLibrary::saveImage(solid(0xFFFF0000, 40, 20));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->path, home + "/IMG_0001.JPG");
-    EXPECT_EQ(PhotoLibrary::albums(), (std::vector<std::string>{"Empty", "戒指", "耳饰", "项链"}));
+    EXPECT_EQ(PhotoLibrary::albums(), (std::vector<std::string>{"Empty", "戒指", "手镯", "耳饰", "项链"}));
     EXPECT_EQ(PhotoLibrary::assets("戒指")[0].path, home + "/戒指/ring_01.jpg");
-    EXPECT_EQ(PhotoLibrary::allAssets().size(), 11u);
+    EXPECT_EQ(PhotoLibrary::allAssets().size(), 14u);
     EXPECT_EQ(base::files::list(demo), demoAlbums);
     EXPECT_EQ(base::files::list(demo + "/戒指").size(), 4u) << "the demo folder is never written";
 

@@ -3,101 +3,27 @@
 // draws, measures and hit-tests of a text from someone else costs a bounded amount of work.
 #include <gtest/gtest.h>
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PangoSupport.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextLayoutTesting.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Utf16.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "tests/platform/ui/OneLayout.h"
 
 using namespace ui;
+using ui::testing::base64Like;
+using ui::testing::manyTimes;
 
 namespace {
-
-std::string manyTimes(const std::string& piece, size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-// The lines of the text laid out whole in one Pango layout: what the text looked like before it
-// was laid out in blocks.
-struct OneLayout {
-    OneLayout(const AttributedString& text, double width, const Font& font, TextAlignment alignment)
-        : pieces(text, text.string().size()), layout(pango_layout_new(pango::context())) {
-        pieces.apply(layout, 0, pieces.text().size(), font);
-        pango::setWrap(layout, width, LineBreakMode::WordWrap);
-        pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                               : PANGO_ALIGN_LEFT);
-        pango::fitRunsKeptTogether(layout, width);
-        offsets = utf16ByteOffsets(pieces.text());
-    }
-    ~OneLayout() { g_object_unref(layout); }
-    size_t unit(int byte) const {
-        return size_t(std::lower_bound(offsets.begin(), offsets.end(), size_t(byte)) - offsets.begin());
-    }
-    // Each line in Pango units: its left, baseline, width, top and bottom, then its UTF-16 start
-    // and end.
-    using Placed = std::array<long, 7>;
-    std::vector<Placed> placedLines() const {
-        std::vector<Placed> placed;
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        do {
-            PangoRectangle logical;
-            int top, bottom;
-            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            pango_layout_iter_get_line_yrange(iter, &top, &bottom);
-            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-            placed.push_back({logical.x, pango_layout_iter_get_baseline(iter), logical.width, top, bottom,
-                              long(unit(line->start_index)), long(unit(line->start_index + line->length))});
-        } while (pango_layout_iter_next_line(iter));
-        pango_layout_iter_free(iter);
-        return placed;
-    }
-    static Placed placed(const TextLayout::Line& line) {
-        const auto units = [](double points) { return std::lround(points * PANGO_SCALE); };
-        return {units(line.origin.x),
-                units(line.origin.y),
-                units(line.width),
-                units(line.origin.y - line.ascent),
-                units(line.origin.y + line.descent),
-                long(line.range.location),
-                long(line.range.end())};
-    }
-    Rect caret(size_t index) const {
-        PangoRectangle strong;
-        pango_layout_get_cursor_pos(layout, int(offsets[std::min(index, offsets.size() - 1)]), &strong,
-                                    nullptr);
-        return Rect::make(pango::toPoints(strong.x), pango::toPoints(strong.y), 0,
-                          pango::toPoints(strong.height));
-    }
-    size_t position(Point point) const {
-        int index = 0, trailing = 0;
-        pango_layout_xy_to_index(layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index,
-                                 &trailing);
-        const char* text = pango_layout_get_text(layout);
-        const char* at = text + index;
-        for (; trailing > 0 && *at; --trailing) at = g_utf8_next_char(at);
-        return unit(int(at - text));
-    }
-
-    pango::PieceText pieces;
-    PangoLayout* layout;
-    std::vector<size_t> offsets;
-};
 
 // Forty lines as people write them: short ones, empty ones, one that wraps, every kind of line
 // break, and the given line every third.
@@ -116,6 +42,19 @@ std::string fortyLines(const std::string& third) {
     return text;
 }
 
+// Lines of right-to-left words, with neutral ones (empty, digits) where a block of sixteen
+// paragraphs begins after right-to-left lines (neutral lines are a block of their own, so blocks
+// begin at lines 2, 18, 20 and 36), and at the start of a text whose first strong character reads
+// right to left.
+std::string neutralLinesAtTheSeams() {
+    std::string text = "\n2024\n";
+    for (int i = 2; i < 40; ++i) {
+        text += i == 18 ? "" : i == 19 ? "12 30" : i == 36 ? "007" : "مرحبا بالعالم " + std::to_string(i);
+        if (i < 39) text += "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
@@ -125,12 +64,7 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
     coloured.setForegroundColor(Color::rgb(1, 0, 0), {40, 300});
     coloured.setFont(Font::boldSystemFont(18), {120, 40});
     coloured.setKeepsTogether({200, 12});
-    const struct {
-        const char* what;
-        AttributedString text;
-        double width;
-        TextAlignment alignment;
-    } cases[] = {
+    const ui::testing::LaidOutText cases[] = {
         {"wrapped", AttributedString(fortyLines("短")), 150, TextAlignment::Left},
         {"unwrapped and centred", AttributedString(fortyLines("短")), 0, TextAlignment::Center},
         {"right-to-left lines, unwrapped", AttributedString(fortyLines("مرحبا بالعالم")), 0,
@@ -138,30 +72,17 @@ TEST(TextOfManyLines, BlocksOfParagraphsGiveTheLinesOfOneLayout) {
         {"right-to-left lines, wrapped right", AttributedString(fortyLines("مرحبا بالعالم")), 150,
          TextAlignment::Right},
         {"attributed runs over the seams", coloured, 150, TextAlignment::Left},
+        {"neutral lines at the seams of right-to-left lines, wrapped",
+         AttributedString(neutralLinesAtTheSeams()), 150, TextAlignment::Natural},
+        {"neutral lines at the seams of right-to-left lines, unwrapped",
+         AttributedString(neutralLinesAtTheSeams()), 0, TextAlignment::Natural},
+        {"neutral lines at the seams of right-to-left lines, to the right",
+         AttributedString(neutralLinesAtTheSeams()), 150, TextAlignment::Right},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TextLayout blocks(c.text, c.width, font, 0, LineBreakMode::WordWrap, c.alignment);
-        const OneLayout whole(c.text, c.width, font, c.alignment);
-        const auto expected = whole.placedLines();
-        ASSERT_EQ(blocks.lines().size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE("line " + std::to_string(i));
-            EXPECT_EQ(OneLayout::placed(blocks.lines()[i]), expected[i]);
-            // A caret at the line's start and a tap a little into it find what one layout finds.
-            const auto& line = blocks.lines()[i];
-            const Rect caret = blocks.caretRect(line.range.location),
-                       wholeCaret = whole.caret(line.range.location);
-            EXPECT_DOUBLE_EQ(caret.x(), wholeCaret.x());
-            EXPECT_DOUBLE_EQ(caret.y(), wholeCaret.y());
-            EXPECT_DOUBLE_EQ(caret.height(), wholeCaret.height());
-            const Point tap{line.origin.x + line.width / 3, line.origin.y - line.ascent / 2};
-            EXPECT_EQ(blocks.positionAtPoint(tap), whole.position(tap));
-        }
-        EXPECT_DOUBLE_EQ(blocks.size().height, pango::toPoints(int(expected.back()[4])));
-        // Measuring lays the text out as the layout does.
-        EXPECT_DOUBLE_EQ(boundingSize(c.text, {c.width, 0}, StringDrawingUsesLineFragmentOrigin, font).height,
-                         blocks.size().height);
+        ui::testing::expectAsOneLayout(c, blocks, font);
     }
 }
 
@@ -181,6 +102,11 @@ TEST(TextOfManyLines, ALayoutTakesNoMoreThanItsBoundWhateverTheShapeAndAllThatRe
         {"one paragraph of 200 KB of Chinese", manyTimes(article, 200 * 1024 / article.size()), true},
         {"a Chinese article of 200 KB in paragraphs",
          manyTimes(article + article + "\n", 100 * 1024 / article.size()), true},
+        // Words without a place to break, which Pango given whole wraps in time that grows with
+        // the square of their length.
+        {"a word of 200 KB of one letter", std::string(200 * 1024, 'a'), true},
+        {"a number of 200 KB", manyTimes("0123456789", 20 * 1024), true},
+        {"base64 of 200 KB", base64Like(200 * 1024), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,18 +115,23 @@ TEST(TextOfManyLines, ALayoutTakesNoMoreThanItsBoundWhateverTheShapeAndAllThatRe
         EXPECT_LE(taken.size(), TextLayout::kMaxBytes);
         EXPECT_EQ(c.bytesEnd, taken.size() + 3 > TextLayout::kMaxBytes);
 
+        ui::testing::resetLargestPangoText();
         const auto before = TextLayout::queriesMade();
         const TextLayout layout(AttributedString(c.text), 300, font);
         const auto laidOut = TextLayout::queriesMade();
         EXPECT_LE(laidOut.paragraphsLaidOut - before.paragraphsLaidOut, TextLayout::kMaxLines);
-        EXPECT_LE(laidOut.bytesLaidOut - before.bytesLaidOut, TextLayout::kMaxBytes);
+        // The parts of a long paragraph each lay out again the line the part before ended with.
+        EXPECT_LE(laidOut.bytesLaidOut - before.bytesLaidOut, 2 * TextLayout::kMaxBytes);
+        EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
         // As many lines as the bound allows: they reach the end of what was taken.
         ASSERT_FALSE(layout.lines().empty());
         EXPECT_EQ(layout.lines().back().range.end(), utf16Count(taken));
 
+        ui::testing::resetLargestPangoText();
         const Size measured = boundingSize(c.text, font, {300, 0});
         const auto measuredAfter = TextLayout::queriesMade();
         EXPECT_LE(measuredAfter.paragraphsLaidOut - laidOut.paragraphsLaidOut, TextLayout::kMaxLines);
+        EXPECT_LE(ui::testing::largestPangoText(), TextLayout::kMaxPieceBytes);
         EXPECT_DOUBLE_EQ(measured.height, layout.size().height);
     }
 }
@@ -234,7 +165,7 @@ TEST(TextOfManyLines, ALineLimitCountsTheLinesOfTheWholeTextAndLaysOutNoMore) {
     }
 }
 
-TEST(TextOfManyLines, ALabelShowsTheLinesThatFitFromTheFirst) {
+TEST(TextOfManyLines, ALabelShowsTheLinesThatFitFromTheFirstTheLastEndingInAnEllipsis) {
     const Font font = Font::systemFont(15);
     const std::string three = "第一行\n第二行\n第三行";
     const double height = std::ceil(boundingSize(three, font, {200, 0}).height) + 1;
@@ -245,7 +176,8 @@ TEST(TextOfManyLines, ALabelShowsTheLinesThatFitFromTheFirst) {
         label->setText(text);
         return label;
     };
-    const auto fits = labelOf(three), taller = labelOf(three + manyTimes("\n后面的行", 32000));
+    // What is left out, the tail truncation says with an ellipsis.
+    const auto fits = labelOf(three + "…"), taller = labelOf(three + manyTimes("\n后面的行", 32000));
     EXPECT_EQ(taller->textRectForBounds(taller->bounds(), 0), fits->textRectForBounds(fits->bounds(), 0));
     const auto before = TextLayout::queriesMade();
     const auto picture = renderToImage(*taller, 1);

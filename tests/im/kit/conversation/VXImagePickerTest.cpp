@@ -371,7 +371,7 @@ TEST_F(ImagePickerTest, TheSandboxDemoAlbumsShowUprightJewellery) {
                               kqx::testing::demoDataFolder() + "/photos\"}");
     auto albums = openAlbums();
     const auto rows = rowTexts(*albums);
-    EXPECT_EQ(rows, (std::vector<std::string>{"项链 (3)", "耳饰 (3)", "戒指 (4)",
+    EXPECT_EQ(rows, (std::vector<std::string>{"项链 (3)", "耳饰 (3)", "手镯 (3)", "戒指 (4)",
                                               std::string(PhotoLibrary::kAllPhotosTitle) + " (0)"}));
     // The earrings taken on its side show upright like the others: the stone of the left
     // earring where the others have theirs, the cloth around it.

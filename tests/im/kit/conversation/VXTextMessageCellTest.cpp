@@ -11,12 +11,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextLayoutTesting.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "tests/im/kit/conversation/VXAttributedLabelTesting.h"
 #include "tests/im/kit/conversation/VXMessageModelTesting.h"
+#include "tests/support/TextShapes.h"
 
 namespace {
 
@@ -250,6 +253,35 @@ TEST_F(VXTextMessageCellTest, AModelsKeptTextSizeFollowsItsTextAndWidth) {
     }
     model->content = std::make_shared<VXUnknownMessage>();
     EXPECT_EQ(VXTextMessageCell::measureMessageText(*model, 375), (ui::Size{0, 0}));
+}
+
+// A message of 64 KB without a blank, from anyone: Pango, given such a word whole, wraps it in time
+// that grows with the square of its length (half a minute to measure, as long again at each draw).
+TEST_F(VXTextMessageCellTest, AWordOf64KBIsMeasuredAndDrawnAPieceAtATimeAndDrawnAgainForNothing) {
+    using ui::testing::base64Like;
+    using ui::testing::manyTimes;
+    const std::string words[] = {std::string(ui::TextLayout::kMaxBytes, 'a'), manyTimes("0123456789", 6553),
+                                 base64Like(ui::TextLayout::kMaxBytes)};
+    for (const auto& word : words) {
+        SCOPED_TRACE(word.substr(0, 12));
+        auto model = textModel(word, kReceived);
+        ui::testing::resetLargestPangoText();
+        const ui::Size measured = VXTextMessageCell::measureMessageText(*model, 375);
+        EXPECT_LE(ui::testing::largestPangoText(), ui::TextLayout::kMaxPieceBytes);
+        EXPECT_GT(measured.height, 100);
+        auto cell = makeCell(375);
+        bind(*cell, model);
+        EXPECT_EQ(cell->textLabel()->text(), word);
+        const auto drawn = [&] {
+            const auto before = ui::TextLayout::queriesMade().bytesLaidOut;
+            ui::renderToImage(*window, 1);
+            return ui::TextLayout::queriesMade().bytesLaidOut - before;
+        };
+        EXPECT_GT(drawn(), 0u);
+        EXPECT_LE(ui::testing::largestPangoText(), ui::TextLayout::kMaxPieceBytes);
+        EXPECT_EQ(drawn(), 0u);
+        cell->removeFromSuperview();
+    }
 }
 
 TEST_F(VXTextMessageCellTest, EveryTableTextFitsTheRowTheScreenSizes) {
