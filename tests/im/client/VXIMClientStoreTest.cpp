@@ -206,14 +206,14 @@ TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
 }
 
 TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
-    // The synced messages others sent of counted kinds: the recruiter's four texts, picture,
-    // location and article; three texts in the group.
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 7);
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 3);
-    EXPECT_EQ(client().getUnreadCount({1}), 7);
-    EXPECT_EQ(client().getUnreadCount({1, 3}), 10);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1}), 7);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 10);
+    // The synced messages others sent of counted kinds that are still unread: none of the
+    // recruiter's, whom the seeker answered last; the group's last text.
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 0);
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 1);
+    EXPECT_EQ(client().getUnreadCount({1}), 0);
+    EXPECT_EQ(client().getUnreadCount({1, 3}), 1);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1}), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 1);
     int listed = 0;
     const auto all = client().getConversationList({1, 2, 3, 4, 6, 7, 8});
     ASSERT_TRUE(all.has_value());
@@ -222,13 +222,13 @@ TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
     }
     const int total = client().getTotalUnreadCount();
     EXPECT_EQ(total, listed);
-    EXPECT_GE(total, 10);
+    EXPECT_GE(total, 1);
 
-    ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypePrivate, kPeer));
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 0);
-    EXPECT_EQ(client().getUnreadCount({1, 3}), 3);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 3);
-    EXPECT_EQ(client().getTotalUnreadCount(), total - 7);
+    ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypeGroup, kGroup));
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 0);
+    EXPECT_EQ(client().getUnreadCount({1, 3}), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 0);
+    EXPECT_EQ(client().getTotalUnreadCount(), total - 1);
 }
 
 TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
@@ -245,7 +245,8 @@ TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
     EXPECT_EQ(newest->targetId, kPeer);
     EXPECT_TRUE(isInvitation(textOf((*latest)[1]->content))) << textOf((*latest)[1]->content);
     EXPECT_EQ((*latest)[1]->messageDirection, VXMessageDirectionReceive);
-    EXPECT_EQ((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
+    // Read: the seeker answered it.
+    EXPECT_NE((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
 
     // From -1 is from the newest; the next page starts below the oldest of the first.
     const auto fromNewest = client().getHistoryMessages(VXConversationTypePrivate, kPeer, -1, 3);
