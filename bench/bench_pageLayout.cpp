@@ -297,7 +297,7 @@ class ShownPage {
           web_(std::make_shared<ui::WebView>(ui::Rect::make(0, 0, kScreenWidth, kHeight))) {
         web_->setDelegate(finish_);
         web_->setLoader(
-            [](const std::string& address, std::optional<size_t>, std::function<void(ui::WebPage)> done) {
+            [](const std::string& address, const ui::WebView::LoadOptions&, std::function<void(ui::WebPage)> done) {
                 base::mainQueue().async([address, done = std::move(done)] { done(pageAt(address)); });
                 return ui::WebView::Cancel();
             });

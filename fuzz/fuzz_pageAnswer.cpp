@@ -3,7 +3,9 @@
 // tile's stated size, stride and format against its pixels), and what it accepts is used as the
 // web view uses it: a tile the view could have asked for (a row from the page's left edge, at
 // most the painted width across, of the size its rectangle takes; the view refuses any other)
-// made a picture and copied into a canvas, a summary's links hit. Bytes whose first is odd (a frame's
+// made a picture and copied into a canvas, a summary's links hit, the places of a picture met with
+// the rows held, and each reference looked for where it says it is written and resolved as the
+// view resolves it. Bytes whose first is odd (a frame's
 // own "K") go to the reader as they are; the others, less their first, behind a well-formed
 // header, so that the payload's fields are reached. An answer read is also written again and
 // must come out byte for byte, but for a tile's pixels, which the reader makes opaque.
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "platform/base/LeakSuppressions.h"
+#include "platform/net/WebAddress.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageDisplayList.h"
@@ -46,6 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (answer->page)
         for (double y = 0; y < 600; y += 53)
             for (const auto& link : answer->page->links) static_cast<void>(link.box.contains({40, y}));
+    for (const auto& place : answer->places)
+        for (double y = 0; y < 2048; y += 256)
+            static_cast<void>(place.intersects(ui::Rect::make(0, y, 375, 256)));
+    static const std::string kPage =
+        "<base href='/b/'><link rel='stylesheet' href='a.css'><img src='x.png?a=1&amp;b=2'>";
+    const auto read = [&](const ui::PageReference& reference) {
+        if (!ui::isWrittenAt(kPage, reference.at, reference.written)) return;
+        static_cast<void>(net::resolvedWebAddress("http://e.com/page.html", reference.written));
+    };
+    read(answer->base);
+    for (const auto& link : answer->styleSheets) read(link.reference);
+    if (answer->page) {
+        read(answer->page->base);
+        for (const auto& picture : answer->page->pictures) read(picture.reference);
+    }
     if (!answer->tile) return 0;
     ui::PageTile& tile = *answer->tile;
     if (tile.pixels.size() != size_t(tile.width) * size_t(tile.height)) __builtin_trap();

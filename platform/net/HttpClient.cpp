@@ -24,7 +24,8 @@ void deliver(HttpResult result, const RequestManager::Success& success,
              const RequestManager::Failure& failure) {
     if (result.answered && result.statusCode >= 200 && result.statusCode <= 299) {
         if (success)
-            success(HttpResponse{result.statusCode, std::move(result.body), std::move(result.headers)});
+            success(HttpResponse{result.statusCode, std::move(result.body), std::move(result.headers),
+                                 std::move(result.serverAddress)});
         return;
     }
     if (!failure) return;
@@ -33,6 +34,7 @@ void deliver(HttpResult result, const RequestManager::Success& success,
         error.statusCode = result.statusCode;
         error.message = "The server answered with HTTP status " + std::to_string(result.statusCode) + ".";
         error.body = std::move(result.body);
+        error.serverAddress = std::move(result.serverAddress);
     } else {
         error.message = std::move(result.error);
     }
@@ -138,6 +140,7 @@ void RequestManager::start(HttpRequest request, Success success, Failure failure
     request.timeoutSeconds = timeout_;
     request.maxBodyBytes = maxBodyBytes_;
     request.cutsLongerBody = longerBody_ == LongerBody::kIsCut;
+    request.publicAddressesOnly = publicAddressesOnly_;
     HttpEngine& engine = HttpEngine::shared();
     const uint64_t generation = engine.generation();
     // The completion holds the manager, which keeps it alive until the answer has been

@@ -23,6 +23,8 @@ struct HttpResponse {
     int statusCode = 0;
     std::string body;                                          // raw bytes, as received
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+    // The IP address the answer came from, as connected to ("" when unknown).
+    std::string serverAddress;
 };
 
 struct HttpError {
@@ -31,6 +33,7 @@ struct HttpError {
     int statusCode = 0;
     std::string message;
     std::string body;  // the answer's body for HTTP errors
+    std::string serverAddress;  // the IP address an HTTP error came from
 };
 
 struct FilePart {
@@ -77,6 +80,10 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     // The most body bytes each request takes; default kMaxAnswerBodyBytes, failing past it.
     void setMaximumBodySize(size_t bytes, LongerBody longer = LongerBody::kFails);
     [[nodiscard]] size_t maximumBodySize() const;
+    // Whether the requests may connect only to public addresses: none of this machine or its
+    // local networks (WebAddress.h, isLocalNetworkAddress), checked on the address connected to,
+    // whatever name led there; a refused one fails as a transport failure. Default false.
+    void setPublicAddressesOnly(bool only) { publicAddressesOnly_ = only; }
 
     // A POST with an empty body: Content-Length 0 and no Content-Type.
     void POST(const std::string& url, Success success, Failure failure);
@@ -114,6 +121,7 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     double timeout_ = 60;
     size_t maxBodyBytes_ = kMaxAnswerBodyBytes;
     LongerBody longerBody_ = LongerBody::kFails;
+    bool publicAddressesOnly_ = false;
     mutable std::mutex transfersMutex_;
     std::vector<std::weak_ptr<HttpTransfer>> transfers_;
 };

@@ -1,9 +1,13 @@
 #include "platform/net/HttpEngine.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -15,9 +19,9 @@
 #include <vector>
 
 #include "platform/base/Reset.h"
-#include "platform/base/Text.h"
 #include "platform/net/ExampleHosts.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/net/WebAddress.h"
 
 namespace net {
 namespace {
@@ -49,6 +53,8 @@ struct Active {
     std::string stopReason;
     // The body reached the request's maximum and was cut there (it asked for that).
     bool cut = false;
+    // A connection the request was refused, to an address of the local networks.
+    std::string refusedAddress;
 
     ~Active() {
         // The easy handle refers to the list and the form until it is closed.
@@ -80,51 +86,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// Where a redirect leads (its Location resolved as curl resolves the one it follows), the
-// origin there (scheme, host and port) and the origin it leaves.
-struct Redirect {
-    std::string url;
-    std::string origin;
-    std::string baseOrigin;
-};
-
-std::optional<std::string> originOf(CURLU* url) {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    char* port = nullptr;
-    std::optional<std::string> origin;
-    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        origin = base::text::toLower(std::string(scheme) + "://" + host + ":" + port);
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    return origin;
-}
-
-// nullopt when base or the Location does not read as a URL.
-std::optional<Redirect> redirectOf(const std::string& from, const std::string& location) {
-    CURLU* url = curl_url();
-    if (!url) return std::nullopt;
-    std::optional<Redirect> redirect;
-    char* text = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK) {
-        auto baseOrigin = originOf(url);
-        if (baseOrigin &&
-            curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) ==
-                CURLUE_OK &&
-            curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
-            if (auto origin = originOf(url))
-                redirect = Redirect{text, std::move(*origin), std::move(*baseOrigin)};
-        }
-    }
-    curl_free(text);
-    curl_url_cleanup(url);
-    return redirect;
-}
-
 int statusOf(std::string_view statusLine) {
     const auto space = statusLine.find(' ');
     if (space == std::string_view::npos) return 0;
@@ -140,12 +101,14 @@ int statusOf(std::string_view statusLine) {
 // already is (scheme, host and port).
 bool redirectAllowed(Active& active) {
     if (active.answerStatus < 300 || active.answerStatus > 399 || active.location.empty()) return true;
-    const auto redirect = redirectOf(active.url, active.location);
-    if (!redirect || redirect->origin != redirect->baseOrigin) {
+    // The Location resolved as curl resolves the one it follows.
+    const auto redirect = resolvedWebAddress(active.url, active.location);
+    const auto origin = redirect ? webOriginOf(*redirect) : std::nullopt;
+    if (!origin || origin != webOriginOf(active.url)) {
         active.stopReason = "The server redirected the request to another host; it was not followed.";
         return false;
     }
-    active.url = redirect->url;
+    active.url = *redirect;
     return true;
 }
 
@@ -167,6 +130,28 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
         return 0;  // ends the transfer before curl follows
     }
     return size * count;
+}
+
+// For a request that may reach public addresses only: the address a name resolved to is checked
+// here, as the connection is made, so that a name that resolves one way when looked at and
+// another when used (DNS rebinding) reaches nothing local either.
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* active = static_cast<Active*>(user);
+    if (isLocalNetworkAddress(address->addr)) {
+        char text[INET6_ADDRSTRLEN] = "?";
+        if (address->family == AF_INET) {
+            sockaddr_in v4{};
+            std::memcpy(&v4, &address->addr, sizeof v4);
+            inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        } else if (address->family == AF_INET6) {
+            sockaddr_in6 v6{};
+            std::memcpy(&v6, &address->addr, sizeof v6);
+            inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        }
+        active->refusedAddress = text;
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 bool appendHeader(Active& active, const std::string& line) {
@@ -204,6 +189,10 @@ std::string configure(Active& active) {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     // The demo world's sites (example names) are served where the settings say.
     active.url = routedExampleUrl(request.url);
+    if (request.publicAddressesOnly) {
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &active);
+    }
 
     const double timeout = request.timeoutSeconds;
     if (std::isfinite(timeout) && timeout > 0) {
@@ -255,6 +244,9 @@ std::string configure(Active& active) {
 
 HttpResult resultOf(Active& active, CURLcode code) {
     HttpResult result = std::move(active.result);
+    char* serverAddress = nullptr;
+    if (curl_easy_getinfo(active.easy, CURLINFO_PRIMARY_IP, &serverAddress) == CURLE_OK && serverAddress)
+        result.serverAddress = serverAddress;
     // A body cut where it was to be is what the answer brought.
     if (code == CURLE_OK || active.cut) {
         long status = 0;
@@ -267,6 +259,9 @@ HttpResult resultOf(Active& active, CURLcode code) {
         result.body.clear();
         if (!active.stopReason.empty()) {
             result.error = std::move(active.stopReason);
+        } else if (!active.refusedAddress.empty()) {
+            result.error = "The host's address (" + active.refusedAddress +
+                           ") is of this machine or its local network, which this request may not reach.";
         } else if (code == CURLE_FILESIZE_EXCEEDED) {
             result.error = tooLongReason(active.transfer->request().maxBodyBytes);
         } else {

@@ -36,6 +36,7 @@ struct HttpRequest {
     size_t maxBodyBytes = kMaxAnswerBodyBytes;
     // A longer body is cut there (the transfer ends) instead of failing the request.
     bool cutsLongerBody = false;
+    bool publicAddressesOnly = false;
 };
 
 // What came back, before the success/failure split.
@@ -45,6 +46,7 @@ struct HttpResult {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string error;  // why no answer arrived
+    std::string serverAddress;
 };
 
 // One request on its way through the transfer thread. It finishes exactly once: with its

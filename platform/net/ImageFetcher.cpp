@@ -31,6 +31,7 @@ struct ImageFetch {
     // decoding costs besides them, and whether a decoder has them.
     std::weak_ptr<void> pool;  // the process-wide state it counts in
     bool fromDisk = false;
+    bool downloading = false;  // what it holds counts in the downloads' share too
     uint64_t held = 0;
     std::string bytes;
     uint64_t cost = 0;
@@ -45,6 +46,7 @@ struct ImageFetcher::State {
     // fetches waiting for room to read their bytes or to decode them, in the order they came.
     uint64_t held = 0;
     uint64_t mostHeld = 0;
+    uint64_t downloadsHeld = 0;  // of held, by downloads under way
     int decoding = 0;
     std::deque<std::shared_ptr<ImageFetch>> toRead;
     std::deque<std::shared_ptr<ImageFetch>> toDecode;
@@ -181,6 +183,7 @@ void ImageFetcher::hold(ImageFetch& fetch, uint64_t bytes) {
     if (fetch.pool.lock() != state_) return;
     auto& state = *state_;
     state.held = state.held - fetch.held + bytes;
+    if (fetch.downloading) state.downloadsHeld = state.downloadsHeld - fetch.held + bytes;
     fetch.held = bytes;
     state.mostHeld = std::max(state.mostHeld, state.held);
 }
@@ -200,12 +203,19 @@ void ImageFetcher::pump() {
         decode(fetch);
     }
     // Reads, while no bytes wait for a decoder: more bytes would only wait beside them, and the
-    // room a decode waits for goes to it.
-    while (!state.toRead.empty() && state.toDecode.empty() &&
-           (state.held == 0 || state.held + kMaxImageBodyBytes <= kImageDecodeBudgetBytes)) {
-        auto fetch = std::move(state.toRead.front());
-        state.toRead.pop_front();
+    // room a decode waits for goes to it. A download waits while the downloads hold their share,
+    // however slowly their servers send: a read of the disk behind it goes first.
+    for (auto it = state.toRead.begin();
+         it != state.toRead.end() && state.toDecode.empty() &&
+         (state.held == 0 || state.held + kMaxImageBodyBytes <= kImageDecodeBudgetBytes);) {
+        if (!(*it)->fromDisk && state.downloadsHeld + kMaxImageBodyBytes > kImageDownloadShareBytes) {
+            ++it;
+            continue;
+        }
+        auto fetch = std::move(*it);
+        it = state.toRead.erase(it);
         // Until its bytes are in, a read may bring the most a fetch takes.
+        fetch->downloading = !fetch->fromDisk;
         hold(*fetch, kMaxImageBodyBytes);
         if (fetch->fromDisk) {
             queryDisk(fetch);
@@ -236,6 +246,10 @@ void ImageFetcher::queryDisk(const std::shared_ptr<ImageFetch>& fetch) {
 }
 
 void ImageFetcher::bytesRead(const std::shared_ptr<ImageFetch>& fetch, std::string bytes) {
+    if (fetch->downloading) {
+        hold(*fetch, 0);
+        fetch->downloading = false;
+    }
     fetch->cost = costOf(*fetch, bytes);
     hold(*fetch, bytes.size());
     fetch->bytes = std::move(bytes);
@@ -297,13 +311,9 @@ void ImageFetcher::next(const std::weak_ptr<State>& weakState, std::shared_ptr<I
                 finish(fetch, std::nullopt, ImageCacheType::Disk);
                 break;
             case Next::Download:
-                // Not on disk: the read it holds room for goes to the network.
-                hold(*fetch, kMaxImageBodyBytes);
-                fetch->fromDisk = false;
-                download(fetch);
-                break;
             case Next::DownloadAgain:
-                // Its turn to read again comes first.
+                // Not on disk, or refused there: its turn to read from the network comes first,
+                // within the downloads' share.
                 hold(*fetch, 0);
                 fetch->fromDisk = false;
                 state_->toRead.push_front(fetch);

@@ -62,11 +62,14 @@ inline constexpr int kImageDecodeWorkers = 3;
 // waiting for a decoder, and the decodes under way (their bytes and their cost). A decode starts
 // only while the pool has room for its cost, or when no other decode runs (so a picture that
 // costs more than the whole budget is still decoded, alone); a read only while the pool has
-// room for kMaxImageBodyBytes more and no bytes wait for a decoder. Fetches waiting for their
-// turn hold nothing but their address. So reads, waiting bytes and the decodes that start beside
-// others stay within this, and the pool holds at most this plus the cost of one decode (the one
-// let start, whatever its cost, while no other runs).
+// room for kMaxImageBodyBytes more and no bytes wait for a decoder. Downloads hold at most
+// kImageDownloadShareBytes of it: a server that sends a byte a second keeps its read's room for
+// the minute the request may take, and the rest stays for reads from disk, which end soon.
+// Fetches waiting for their turn hold nothing but their address. So reads, waiting bytes and the
+// decodes that start beside others stay within this, and the pool holds at most this plus the
+// cost of one decode (the one let start, whatever its cost, while no other runs).
 inline constexpr uint64_t kImageDecodeBudgetBytes = uint64_t(128) << 20;
+inline constexpr uint64_t kImageDownloadShareBytes = kImageDecodeBudgetBytes - kMaxImageBodyBytes;
 
 // On the main thread: the error (none when the decoder took the bytes) and where the bytes
 // came from (None or Disk).
@@ -91,7 +94,8 @@ struct ImageFetch;
 // meanwhile) and fetched again. The disk is read, written and cleared on one serial queue, in
 // the order asked (a clear asked for after a download arrived removes it, however long its
 // decoding took); decoding runs beside it on kImageDecodeWorkers workers. Reads and decodes
-// take their turns within the pool's budget (kImageDecodeBudgetBytes), in the order asked.
+// take their turns within the pool's budget (kImageDecodeBudgetBytes), in the order asked; a read
+// of the disk goes past downloads that wait for the downloads' share.
 //
 // The completion is called once, on the main queue, always after fetch() has returned.
 // A cancelled fetch calls nothing more (neither progress nor completion, nor its decoder

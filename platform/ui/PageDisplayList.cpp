@@ -1,6 +1,7 @@
 #include "platform/ui/PageDisplayList.h"
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -153,6 +154,23 @@ std::optional<std::string_view> payloadOf(std::string_view frame, char kind, siz
 
 constexpr uint8_t kPixelFormatArgb32 = 1;
 
+void writeReference(Writer& w, const PageReference& reference) {
+    w.text(reference.written);
+    w.text(reference.in);
+    w.u32(reference.at);
+}
+
+// Two texts and the offset.
+constexpr size_t kReferenceBytes = 4 + 4 + 4;
+
+PageReference readReference(Reader& r) {
+    PageReference reference;
+    reference.written = r.text(Limits::kMaxAddressBytes);
+    reference.in = r.text(Limits::kMaxAddressBytes);
+    reference.at = r.u32();
+    return reference;
+}
+
 void writeSummary(Writer& w, const PageSummary& page) {
     w.f64(page.width);
     w.f64(page.height);
@@ -161,7 +179,9 @@ void writeSummary(Writer& w, const PageSummary& page) {
     for (const auto& picture : page.pictures) {
         w.text(picture.address);
         w.u8(picture.sized ? 1 : 0);
+        writeReference(w, picture.reference);
     }
+    writeReference(w, page.base);
     w.u32(uint32_t(page.links.size()));
     for (const auto& link : page.links) {
         w.rect(link.box);
@@ -175,11 +195,13 @@ std::optional<PageSummary> readSummary(Reader& r) {
     page.width = r.length();
     page.height = r.length();
     page.background = r.color();
-    page.pictures.resize(r.count(Limits::kMaxPictures, 5));
+    page.pictures.resize(r.count(Limits::kMaxPictures, 5 + kReferenceBytes));
     for (auto& picture : page.pictures) {
         picture.address = r.text(Limits::kMaxAddressBytes);
         picture.sized = r.flag();
+        picture.reference = readReference(r);
     }
+    page.base = readReference(r);
     page.links.resize(r.count(Limits::kMaxLinks, 4 * 8 + 4));
     for (auto& link : page.links) {
         link.box = r.rect();
@@ -227,6 +249,56 @@ std::shared_ptr<PageTile> readTile(Reader& r) {
 }
 
 }  // namespace
+
+bool hasWebScheme(std::string_view url) {
+    const auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+namespace {
+
+constexpr std::string_view kAmpersand = "&amp;";
+
+std::string withAmpersandsEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') {
+            out += kAmpersand;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<size_t> whereWritten(std::string_view source, std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (const size_t at = source.find(text); at != std::string_view::npos) return at;
+    if (text.find('&') == std::string_view::npos) return std::nullopt;
+    const size_t at = source.find(withAmpersandsEscaped(text));
+    return at == std::string_view::npos ? std::nullopt : std::optional<size_t>(at);
+}
+
+bool isWrittenAt(std::string_view source, size_t at, std::string_view text) {
+    if (text.empty() || at > source.size()) return false;
+    const std::string_view from = source.substr(at);
+    if (from.substr(0, text.size()) == text) return true;
+    // As an attribute writes it: each "&" as "&amp;".
+    size_t i = 0;
+    for (char c : text) {
+        const std::string_view expected = c == '&' ? kAmpersand : std::string_view(&c, 1);
+        if (from.substr(i, expected.size()) != expected) return false;
+        i += expected.size();
+    }
+    return true;
+}
 
 std::optional<size_t> pageFrameLength(std::string_view header) {
     if (header.size() < kPageFrameHeaderBytes || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0)
@@ -341,7 +413,14 @@ void encodePageAnswer(const PageAnswer& answer, std::string& out) {
     w.u64(answer.load);
     if (answer.kind == PageAnswer::Kind::kStyleSheets) {
         w.u32(uint32_t(answer.styleSheets.size()));
-        for (const auto& address : answer.styleSheets) w.text(address);
+        for (const auto& link : answer.styleSheets) {
+            w.text(link.address);
+            writeReference(w, link.reference);
+        }
+        writeReference(w, answer.base);
+    } else if (answer.kind == PageAnswer::Kind::kPicturePlaced) {
+        w.u32(uint32_t(answer.places.size()));
+        for (const auto& place : answer.places) w.rect(place);
     } else if (answer.kind == PageAnswer::Kind::kPage) {
         writeSummary(w, answer.page ? *answer.page : PageSummary{});
     } else if (answer.kind == PageAnswer::Kind::kTile) {
@@ -356,13 +435,20 @@ std::optional<PageAnswer> readPageAnswer(std::string_view frame) {
     Reader r(*payload);
     PageAnswer answer;
     const uint8_t kind = r.u8();
-    if (kind < uint8_t(PageAnswer::Kind::kStyleSheets) || kind > uint8_t(PageAnswer::Kind::kPictureRefused))
+    if (kind < uint8_t(PageAnswer::Kind::kStyleSheets) || kind > uint8_t(PageAnswer::Kind::kPicturePlaced))
         return std::nullopt;
     answer.kind = PageAnswer::Kind(kind);
     answer.load = r.u64();
     if (answer.kind == PageAnswer::Kind::kStyleSheets) {
-        answer.styleSheets.resize(r.count(Limits::kMaxStyleSheets, 4));
-        for (auto& address : answer.styleSheets) address = r.text(Limits::kMaxAddressBytes);
+        answer.styleSheets.resize(r.count(Limits::kMaxStyleSheets, 4 + kReferenceBytes));
+        for (auto& link : answer.styleSheets) {
+            link.address = r.text(Limits::kMaxAddressBytes);
+            link.reference = readReference(r);
+        }
+        answer.base = readReference(r);
+    } else if (answer.kind == PageAnswer::Kind::kPicturePlaced) {
+        answer.places.resize(r.count(Limits::kMaxPlaces, 4 * 8));
+        for (auto& place : answer.places) place = r.rect();
     } else if (answer.kind == PageAnswer::Kind::kPage) {
         auto page = readSummary(r);
         if (!page) return std::nullopt;

@@ -98,11 +98,31 @@ struct PageItem {
     int32_t clip = -1;
 };
 
+// Where the page wrote an address the renderer asks the app to fetch (a picture, a style sheet)
+// or the <base> its addresses resolve against: the text as the engine read it, and where it
+// stands, so that the app finds it there and reads the address itself (WebView.h). in: "" for
+// the page's body, else the address (as the jobs name it) of the fetched sheet it is written in,
+// whose own address is then its base; at: the offset of the text there, written as it is or with
+// each "&" written "&amp;" (as an attribute has it). No written text: the renderer found no place
+// (it is written another way), and the app fetches nothing for it.
+struct PageReference {
+    std::string written;
+    std::string in;
+    uint32_t at = 0;
+};
+
 // A picture of the page, in the order the layout asked for it. sized: the page gave its size
 // everywhere it shows, so its arrival needs no new layout.
 struct PagePicture {
     std::string address;
     bool sized = false;
+    PageReference reference = {};
+};
+
+// A style sheet the page links or imports, by its address as the renderer resolved it.
+struct PageSheetLink {
+    std::string address;
+    PageReference reference = {};
 };
 
 // One box of a link (a link wrapped over lines has one per line), in paint order: the last one
@@ -137,6 +157,9 @@ struct PageSummary {
     // The colour the page's unpainted parts show meanwhile: the page's own background.
     PageColor background{255, 255, 255, 255};
     std::vector<PagePicture> pictures;
+    // The page's <base href>, which its pictures' references in its body resolve against (none
+    // written: the page's own address).
+    PageReference base;
     std::vector<PageLink> links;
     std::string text;
 };
@@ -164,9 +187,14 @@ struct PageAnswerLimits {
     static constexpr size_t kMaxItems = 1'000'000;
     static constexpr size_t kMaxLinks = 100'000;
     static constexpr size_t kMaxPictures = 4096;
+    // The first pictures of web addresses of a page, which the app fetches: the renderer finds
+    // the references of these only.
+    static constexpr size_t kMaxFetchedPictures = 64;
     static constexpr size_t kMaxStyleSheets = 64;
     static constexpr size_t kMaxRunBytes = 1024;
     static constexpr size_t kMaxAddressBytes = 8 * 1024;
+    // The boxes a picture drawn in place is repainted in.
+    static constexpr size_t kMaxPlaces = 1024;
     static constexpr size_t kMaxTextBytes = 1024 * 1024;
     // Coordinates and lengths, in points, either way from the page's origin.
     static constexpr double kMaxCoordinate = 16'777'216;
@@ -188,7 +216,8 @@ struct PageAnswerLimits {
 //   renderer kept from an earlier job of the same load. Answered with the page's summary.
 // - kPaint: paints rect of the page laid out last at scale. Answered with its tile.
 // - kPicture: a picture of the page (its bytes as fetched), decoded in the renderer; the page is
-//   laid out again when the picture's size changes it. Answered with the page's summary.
+//   laid out again when the picture's size changes it, and answered with the page's summary;
+//   else answered with where the picture is drawn.
 struct PageJob {
     enum class Kind : uint8_t { kLayout = 1, kPaint = 2, kPicture = 3 };
     Kind kind = Kind::kLayout;
@@ -219,14 +248,29 @@ struct PageAnswer {
         kTile = 5,            // the pixels of a paint
         kPaintFailed = 6,     // the paint met an error: that tile stays unpainted
         kPictureRefused = 7,  // a picture not decoded (malformed, or past the page's share)
+        kPicturePlaced = 8,   // a picture drawn where the page was laid out for it: in places
     };
     Kind kind = Kind::kRefused;
     uint64_t load = 0;
-    std::vector<std::string> styleSheets;
+    std::vector<PageSheetLink> styleSheets;
+    // Of kStyleSheets: the page's <base href>, as in PageSummary.
+    PageReference base;
+    // Of kPicturePlaced: the boxes that show the picture (at most kMaxPlaces; one box holding
+    // them all past that).
+    std::vector<Rect> places;
     std::shared_ptr<const PageSummary> page;
     // The app's own once read: the view takes its pixels.
     std::shared_ptr<PageTile> tile;
 };
+
+// Whether url is an http or https address (by its scheme, in any case).
+[[nodiscard]] bool hasWebScheme(std::string_view url);
+// Where text is written in source, as it is or with each "&" written "&amp;": the first place,
+// or nullopt. The renderer finds a reference's place so.
+[[nodiscard]] std::optional<size_t> whereWritten(std::string_view source, std::string_view text);
+// Whether text is written in source at at so; the app checks a reference so, in the time the
+// text takes to read.
+[[nodiscard]] bool isWrittenAt(std::string_view source, size_t at, std::string_view text);
 
 // The frame both ways: a magic, a kind and the length of what follows.
 inline constexpr size_t kPageFrameHeaderBytes = 9;

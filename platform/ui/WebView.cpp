@@ -15,7 +15,9 @@
 #include "platform/base/Text.h"
 #include "platform/base/Timer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpTransfer.h"
 #include "platform/net/ImageFetcher.h"
+#include "platform/net/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -80,17 +82,25 @@ std::string collapsedBlanks(const std::string& text) {
 }  // namespace
 
 WebView::Loader WebView::httpLoader() {
-    return [](const std::string& url, std::optional<size_t> cutAt, std::function<void(WebPage)> done) {
+    return [](const std::string& url, const LoadOptions& options, std::function<void(WebPage)> done) {
         auto request = net::RequestManager::manager();
-        if (cutAt) request->setMaximumBodySize(*cutAt, net::RequestManager::LongerBody::kIsCut);
+        if (options.cutAt)
+            request->setMaximumBodySize(*options.cutAt, net::RequestManager::LongerBody::kIsCut);
+        request->setPublicAddressesOnly(options.publicAddressesOnly);
         request->GET(
             url,
             [done](net::HttpResponse response) {
-                done(WebPage{std::move(response.body), std::nullopt});
+                WebPage page{std::move(response.body), std::nullopt};
+                for (const auto& [name, value] : response.headers)
+                    if (net::sameHeaderField(name, "Content-Type")) page.contentType = value;
+                page.serverAddress = std::move(response.serverAddress);
+                done(std::move(page));
             },
             [done](net::HttpError error) {
                 if (error.statusCode != 0) {
-                    done(WebPage{std::move(error.body), std::nullopt});
+                    WebPage page{std::move(error.body), std::nullopt};
+                    page.serverAddress = std::move(error.serverAddress);
+                    done(std::move(page));
                     return;
                 }
                 done(WebPage{{}, WebViewError{WebViewError::kCannotConnect, error.message}});
@@ -139,8 +149,7 @@ WebView::~WebView() {
 }
 
 bool WebView::isWebAddress(const std::string& url) {
-    const std::string lower = lowered(url.substr(0, 8));
-    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+    return hasWebScheme(url);
 }
 
 void WebView::loadRequest(const std::string& url) {
@@ -180,14 +189,14 @@ void WebView::beginLoad(const std::string& url) {
     // What the renderer was doing for the page before is of no use now.
     rendering_.inFlight = rendering_.waiting = false;
     if (!renderer_) renderer_ = PageRenderer::start(origin, rendererLimits_);
-    download(pageDownload_, url, std::nullopt, [this, generation](WebPage page) {
+    download(pageDownload_, url, {}, [this, generation](WebPage page) {
         if (generation != generation_ || !loading_) return;
         if (page.error) {
             loading_ = false;
             fail(*page.error);
             return;
         }
-        pageArrived(generation, std::move(page.body));
+        pageArrived(generation, std::move(page));
     });
 }
 
@@ -203,21 +212,25 @@ void WebView::fail(const WebViewError& error) {
     if (auto d = delegate()) d->didFailLoadWithError(*this, error);
 }
 
-void WebView::pageArrived(unsigned long generation, std::string body) {
+void WebView::pageArrived(unsigned long generation, WebPage page) {
     // The title is read off the main thread. A picture goes to the renderer as it came, and is
     // decoded there. A page larger than the renderer takes is never sent to it: its text is read
     // here, off the main thread too.
-    auto shared = std::make_shared<std::string>(std::move(body));
+    // A host is public by the address it is written as, else by the one the page came from.
+    const auto literal = net::literalHostOf(url_);
+    const bool publicPage =
+        literal ? !net::isLocalNetworkAddress(*literal) : !net::isLocalNetworkAddress(page.serverAddress);
+    auto shared = std::make_shared<std::string>(std::move(page.body));
     std::weak_ptr<bool> alive = alive_;
-    base::globalQueue().async([this, alive, generation, shared] {
+    base::globalQueue().async([this, alive, generation, shared, publicPage] {
         const bool picture = Image::hasPictureSignature(*shared);
         std::string title = picture ? std::string() : titleOfPage(*shared);
         std::optional<std::string> text;
         if (!picture && shared->size() > PageAnswerLimits::kMaxPageBytes)
             text = shownText(textOfPage(*shared));
         const bool pictureTooLarge = picture && shared->size() > PageAnswerLimits::kMaxPictureBytes;
-        base::mainQueue().async([this, alive, generation, shared, pictureTooLarge, title = std::move(title),
-                                 text = std::move(text)]() mutable {
+        base::mainQueue().async([this, alive, generation, shared, pictureTooLarge, publicPage,
+                                 title = std::move(title), text = std::move(text)]() mutable {
             if (!lives(alive) || generation != generation_ || !loading_) return;
             if (pictureTooLarge) {
                 loading_ = false;
@@ -226,10 +239,11 @@ void WebView::pageArrived(unsigned long generation, std::string body) {
             }
             body_ = std::move(*shared);
             pageURL_ = url_;
+            publicPage_ = publicPage;
             title_ = std::move(title);
             if (text) {
                 clearPage();
-                showText(std::move(*text), true);
+                showText(std::move(*text), true, TextCause::kTooLarge);
                 return;
             }
             startRendering();
@@ -263,7 +277,7 @@ bool WebView::rendererHoldsPage() {
     // A page that wears out renderer after renderer is as costly as one past the deadline: it
     // shows as its text.
     if (rendering_.freshRenderers >= kMostFreshRenderers) {
-        rendererFailed();
+        rendererFailed(TextCause::kWornOut);
         return false;
     }
     ++rendering_.freshRenderers;
@@ -289,10 +303,12 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
         job.baseURL = pageURL_;
         job.styleSheets = rendering_.styleSheets;
         job.mayAskForStyleSheets = mayAskForStyleSheets;
-        // A fresh renderer has none of the page's pictures: they follow the layout.
+        // A fresh renderer has none of the page's pictures: they follow the layout, before any
+        // paint, so that no tile shows without them.
         if (!loading_) {
             picturesToSend_.clear();
             for (const auto& [address, bytes] : pictureBytes_) picturesToSend_.push_back(address);
+            rendering_.resendingPictures = !picturesToSend_.empty();
         }
     }
     job.width = bounds().size.width;
@@ -322,7 +338,8 @@ void WebView::pump() {
         sendJob(false);
         return;
     }
-    long row = nextRowToPaint(true);
+    if (picturesToSend_.empty()) rendering_.resendingPictures = false;
+    long row = rendering_.resendingPictures ? -1 : nextRowToPaint(true);
     const bool picture = row < 0 && !picturesToSend_.empty();
     if (row < 0 && !picture) row = nextRowToPaint(false);
     if (row < 0 && !picture) return;
@@ -336,6 +353,7 @@ void WebView::pump() {
         auto bytes = pictureBytes_.find(job.pictureAddress);
         if (bytes == pictureBytes_.end()) return pump();
         job.pictureBytes = *bytes->second;
+        ++picturesSent_;
         send(std::move(job), Job::kPicture);
         return;
     }
@@ -346,12 +364,12 @@ void WebView::pump() {
     send(std::move(job), Job::kPaint);
 }
 
-void WebView::rendererFailed() {
+void WebView::rendererFailed(TextCause cause) {
     if (renderer_) renderer_->retire();
     renderer_.reset();
     // Until its text shows nothing more goes out for the page: no fresh renderer lays it out.
     rendering_.ended = true;
-    showAsText(false);
+    showAsText(false, cause);
 }
 
 void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked,
@@ -359,7 +377,8 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
     // A renderer answers the jobs it was given one by one: this one is free again, whether or
     // not the load it worked for was stopped meanwhile.
     rendering_.inFlight = false;
-    if (generation != generation_) return;
+    // Its renderer was ended (a reference not written, a tile not asked for): its text is on its way.
+    if (generation != generation_ || rendering_.ended) return;
     if (loading_) rendering_.timeLeft -= result.seconds;
     if (result.outcome == PageRenderer::Outcome::kRetired && !loading_ && summary_ &&
         rendering_.freshRenderers < kMostFreshRenderers) {
@@ -375,15 +394,32 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
         answer && answer->load == generation &&
         (kind == Job::kLayout ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kRefused) ||
                                     (is(PageAnswer::Kind::kStyleSheets) && loading_)
-         : kind == Job::kPicture ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kPictureRefused)
+         : kind == Job::kPicture ? is(PageAnswer::Kind::kPage) || is(PageAnswer::Kind::kPictureRefused) ||
+                                       is(PageAnswer::Kind::kPicturePlaced)
                                  : is(PageAnswer::Kind::kTile) || is(PageAnswer::Kind::kPaintFailed));
-    if (result.outcome != PageRenderer::Outcome::kAnswered || !expected) {
-        rendererFailed();
+    switch (result.outcome) {
+        case PageRenderer::Outcome::kAnswered:
+            break;
+        case PageRenderer::Outcome::kKilledAtDeadline:
+            rendererFailed(TextCause::kPastDeadline);
+            return;
+        case PageRenderer::Outcome::kKilledAtMemory:
+            rendererFailed(TextCause::kPastMemoryCap);
+            return;
+        case PageRenderer::Outcome::kUnreadable:
+            rendererFailed(TextCause::kUnasked);
+            return;
+        default:
+            rendererFailed(TextCause::kEnded);
+            return;
+    }
+    if (!expected || !referencesWritten(*answer)) {
+        rendererFailed(TextCause::kUnasked);
         return;
     }
     switch (answer->kind) {
         case PageAnswer::Kind::kStyleSheets:
-            fetchStyleSheets(answer->styleSheets);
+            fetchStyleSheets(answer->styleSheets, answer->base);
             return;
         case PageAnswer::Kind::kRefused:
             if (loading_ && Image::hasPictureSignature(body_)) {
@@ -391,7 +427,7 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
                 fail({WebViewError::kCannotShowPage, "the picture could not be shown"});
                 return;
             }
-            showAsText(true);
+            showAsText(true, TextCause::kRefused);
             return;
         case PageAnswer::Kind::kTile:
         case PageAnswer::Kind::kPaintFailed:
@@ -400,6 +436,15 @@ void WebView::jobAnswered(unsigned long generation, Job kind, const Asked& asked
             pump();
             return;
         case PageAnswer::Kind::kPictureRefused:
+            pump();
+            return;
+        case PageAnswer::Kind::kPicturePlaced:
+            // The layout stands: the rows that show the picture are painted again, the others stay.
+            for (auto& entry : tiles_) {
+                Tile& tile = entry.second;
+                const auto shows = [&](const Rect& place) { return place.intersects(tile.rect); };
+                if (std::any_of(answer->places.begin(), answer->places.end(), shows)) tile.stale = true;
+            }
             pump();
             return;
         default:
@@ -440,7 +485,7 @@ void WebView::tileArrived(const Asked& asked, PageAnswer& answer) {
         if (painted.rect != asked.rect || painted.scale != scale ||
             painted.width != PageTile::pixelsFor(asked.rect.width(), scale) ||
             painted.height != PageTile::pixelsFor(asked.rect.height(), scale)) {
-            rendererFailed();
+            rendererFailed(TextCause::kUnasked);
             return;
         }
         tile.image = Image::fromPixels(painted.width, painted.height, std::move(painted.pixels), scale);
@@ -457,19 +502,84 @@ constexpr int kMaxStyleSheetRounds = 3;
 
 }  // namespace
 
-void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
+WebView::Referenced WebView::referencedAddress(const PageReference& reference,
+                                               const PageReference& base) const {
+    if (reference.written.empty()) return {};
+    // Written in the page, against its address or the <base> it names; or in a sheet fetched for
+    // it, against that sheet's address.
+    const std::string* source = &body_;
+    std::string from = pageURL_;
+    if (reference.in.empty()) {
+        if (!base.written.empty()) {
+            if (!base.in.empty() || !isWrittenAt(body_, base.at, base.written)) return {false, std::nullopt};
+            if (auto named = net::resolvedWebAddress(pageURL_, base.written)) from = std::move(*named);
+        }
+    } else {
+        auto sheet = rendering_.styleSheets.find(reference.in);
+        auto address = rendering_.sheetAddresses.find(reference.in);
+        if (sheet == rendering_.styleSheets.end() || address == rendering_.sheetAddresses.end())
+            return {false, std::nullopt};
+        source = &sheet->second;
+        from = address->second;
+    }
+    if (!isWrittenAt(*source, reference.at, reference.written)) return {false, std::nullopt};
+    return {true, net::resolvedWebAddress(from, reference.written)};
+}
+
+bool WebView::referencesWritten(const PageAnswer& answer) const {
+    const auto written = [&](const PageReference& reference, const PageReference& base) {
+        return referencedAddress(reference, base).written;
+    };
+    for (const auto& link : answer.styleSheets)
+        if (!written(link.reference, answer.base)) return false;
+    if (answer.page)
+        for (const auto& picture : answer.page->pictures)
+            if (!written(picture.reference, answer.page->base)) return false;
+    return true;
+}
+
+bool WebView::mayFetch(const std::string& url) const {
+    if (!publicPage_) return true;
+    const auto literal = net::literalHostOf(url);
+    return !literal || !net::isLocalNetworkAddress(*literal);
+}
+
+namespace {
+
+// A sheet of another origin is read only when it says it is one (a browser's rule): the text of
+// a page or a record of another site, whatever its address, never reaches the renderer as a
+// sheet.
+bool isStyleSheetType(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
+    return lowered(type) == "text/css";
+}
+
+}  // namespace
+
+void WebView::fetchStyleSheets(const std::vector<PageSheetLink>& links, const PageReference& base) {
     std::vector<std::string> missing;
     for (const auto& link : links) {
-        if (rendering_.styleSheets.count(link) || !isWebAddress(link)) continue;
+        if (rendering_.styleSheets.count(link.address)) continue;
         if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
-        if (std::find(missing.begin(), missing.end(), link) == missing.end()) missing.push_back(link);
+        const auto url = referencedAddress(link.reference, base).url;
+        if (!url || std::find(missing.begin(), missing.end(), link.address) != missing.end()) continue;
+        missing.push_back(link.address);
+        rendering_.sheetAddresses[link.address] = *url;
     }
     if (missing.empty() || rendering_.round >= kMaxStyleSheetRounds || rendering_.sheetTimeLeft <= 0) {
         sendJob(false);
         return;
     }
     ++rendering_.round;
-    for (const auto& link : missing) rendering_.styleSheets[link];  // a failed sheet adds nothing
+    // A failed sheet adds nothing, and one the page may not fetch is one that failed.
+    for (const auto& link : missing) rendering_.styleSheets[link];
+    std::erase_if(missing,
+                  [&](const std::string& link) { return !mayFetch(rendering_.sheetAddresses[link]); });
+    if (missing.empty()) {
+        sendJob(rendering_.round < kMaxStyleSheetRounds);
+        return;
+    }
     rendering_.sheetsToFetch.assign(missing.begin(), missing.end());
     rendering_.sheetsWaiting = missing.size();
     rendering_.roundStarted = base::Clock::uptime();
@@ -482,7 +592,9 @@ void WebView::fetchStyleSheets(const std::vector<std::string>& links) {
 }
 
 void WebView::styleSheetArrived(const std::string& link, WebPage page) {
-    if (!page.error) {
+    const std::string& url = rendering_.sheetAddresses[link];
+    if (!page.error &&
+        (net::webOriginOf(url) == net::webOriginOf(pageURL_) || isStyleSheetType(page.contentType))) {
         // The renderer gets what the page's allowance leaves of it (the download ended at
         // kMaxStyleSheetBytes, a loader may not have). The kept part is a string of its own: one
         // cut short keeps its whole buffer.
@@ -517,12 +629,12 @@ void WebView::cancelDownloads() {
     }
 }
 
-void WebView::download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
+void WebView::download(Downloads& downloads, const std::string& url, const LoadOptions& options,
                        std::function<void(WebPage)> done) {
     const unsigned long number = ++lastDownload_;
     downloads[number];
     std::weak_ptr<bool> alive = alive_;
-    Cancel cancel = loader_(url, cutAt, [alive, &downloads, number, done = std::move(done)](WebPage page) {
+    Cancel cancel = loader_(url, options, [alive, &downloads, number, done = std::move(done)](WebPage page) {
         if (!lives(alive)) return;
         auto found = downloads.find(number);
         if (found == downloads.end()) return;  // cancelled
@@ -551,10 +663,11 @@ void WebView::startDownloads() {
             const std::string link = std::move(rendering_.sheetsToFetch.front());
             rendering_.sheetsToFetch.pop_front();
             // It counts until it ends or is cancelled (a stopped load cancels its sheets).
-            download(sheetDownloads_, link, kMaxStyleSheetBytes, [this, alive, link](WebPage page) {
-                if (loading_) styleSheetArrived(link, std::move(page));
-                if (lives(alive)) startDownloads();
-            });
+            download(sheetDownloads_, rendering_.sheetAddresses[link], {kMaxStyleSheetBytes, publicPage_},
+                     [this, alive, link](WebPage page) {
+                         if (loading_) styleSheetArrived(link, std::move(page));
+                         if (lives(alive)) startDownloads();
+                     });
         } else {
             // A picture's transfer ends at what the page's share leaves, and at a picture's bound.
             const size_t room = kMaxPictureBytesInAll - std::min(pictureBytesHeld_, kMaxPictureBytesInAll);
@@ -562,16 +675,17 @@ void WebView::startDownloads() {
                 cancelPictures();
                 break;
             }
-            const std::string url = std::move(picturesToFetch_.front());
+            const PictureFetch picture = std::move(picturesToFetch_.front());
             picturesToFetch_.pop_front();
             // The bytes as they came: the renderer decodes them, never the app. The transfer is cut
             // one byte past the bound, so a longer picture shows as such and is let go whole.
             const size_t most = std::min(room, net::kMaxImageBodyBytes);
-            download(pictureDownloads_, url, most + 1, [this, alive, generation, url, most](WebPage page) {
-                if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
-                    pictureArrived(url, std::move(page.body));
-                if (lives(alive)) startDownloads();
-            });
+            download(pictureDownloads_, picture.url, {most + 1, publicPage_},
+                     [this, alive, generation, address = picture.address, most](WebPage page) {
+                         if (generation == generation_ && summary_ && !page.error && page.body.size() <= most)
+                             pictureArrived(address, std::move(page.body));
+                         if (lives(alive)) startDownloads();
+                     });
         }
         if (!lives(alive)) return;
     }
@@ -948,23 +1062,31 @@ void WebView::drawTiles(Canvas& canvas, const Rect& rect) const {
         lastTileDraw_.tiles += 1;
         lastTileDraw_.pixels += uint64_t(tile.image->pixelWidth()) * uint64_t(tile.image->pixelHeight());
     }
-    if (scale > 0 && std::abs(scale - tileScale_) > 1e-6) {
+    // Drawn at another scale, or shown again (unhidden) where no tile is yet: what shows is asked
+    // for, after the draw.
+    const bool rescaled = scale > 0 && std::abs(scale - tileScale_) > 1e-6;
+    if (rescaled || (!rendering_.inFlight && nextRowToPaint(true) >= 0)) {
         std::weak_ptr<bool> alive = alive_;
-        base::mainQueue().async([self = const_cast<WebView*>(this), alive, scale] {
+        base::mainQueue().async([self = const_cast<WebView*>(this), alive, scale = rescaled ? scale : 0.0] {
             if (lives(alive)) self->scaleDrawn(scale);
         });
     }
 }
 
 void WebView::scaleDrawn(double scale) {
-    if (std::abs(scale - tileScale_) <= 1e-6) return;
-    tileScale_ = scale;
+    if (scale > 0) tileScale_ = scale;
     pump();
 }
 
 void WebView::memoryWarning() {
     if (window() && !isHidden()) return;
     tiles_.clear();
+}
+
+void WebView::didMoveToWindow() {
+    // Back in a window (a navigation pop keeps its frame: no layout runs), what shows is asked for
+    // again: a memory warning may have dropped its tiles meanwhile.
+    if (window()) pump();
 }
 
 Rect WebView::visibleRect() const {
@@ -980,42 +1102,54 @@ Rect WebView::rowRect(long row) const {
 }
 
 double WebView::clampedTileScale() const {
-    // A row's pixels within what a tile may hold.
+    // A row's pixels within what a tile may hold, and the rows a screen meets within the tiles'
+    // bound (at a scale of 5 a row of the phone's width is 9.6 MB: three would fit, where a
+    // screen meets four). A screen drawn finer than that shows its tiles a little magnified.
     const double width = std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth);
+    const double rowsShown = std::floor(std::max(0.0, bounds().size.height) / kTileHeight) + 2;
     const double most = std::min(
         {double(PageAnswerLimits::kMaxTileSide) / width, double(PageAnswerLimits::kMaxTileSide) / kTileHeight,
-         std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99});
+         std::sqrt(double(PageAnswerLimits::kMaxTilePixels) / (width * kTileHeight)) * 0.99,
+         std::sqrt(double(kMaxTileBytes) / (rowsShown * width * kTileHeight * 4)) * 0.99});
     return std::clamp(tileScale_, PageAnswerLimits::kMinScale, std::min(most, PageAnswerLimits::kMaxScale));
+}
+
+long WebView::lastRow() const {
+    if (!summary_ || summary_->height <= 0 || bounds().size.width <= 0) return -1;
+    // A last sliver of the page too thin for a pixel at the scale is no row to paint.
+    long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
+    if (last >= 0 &&
+        PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, clampedTileScale()) < 1)
+        --last;
+    return last;
 }
 
 std::vector<long> WebView::wantedRows() const {
     std::vector<long> rows;
-    if (!summary_ || summary_->height <= 0 || bounds().size.width <= 0) return rows;
+    const long last = lastRow();
+    if (last < 0) return rows;
     const Rect shown = visibleRect();
     const double screen = std::max(1.0, shown.height());
-    // A last sliver of the page too thin for a pixel at the scale is no row to paint.
-    const double scale = clampedTileScale();
-    long last = long(std::ceil(summary_->height / kTileHeight)) - 1;
-    if (last >= 0 && PageTile::pixelsFor(summary_->height - double(last) * kTileHeight, scale) < 1) --last;
-    if (last < 0) return rows;
     const auto rowOf = [&](double y) { return std::clamp(long(std::floor(y / kTileHeight)), 0L, last); };
     const long top = rowOf(shown.minY()), bottom = rowOf(std::max(shown.minY(), shown.maxY() - 1e-6));
     const long above = rowOf(shown.minY() - screen), below = rowOf(shown.maxY() + screen);
-    // What shows first, then the screen below, then the one above; within kMaxTileBytes.
+    // What shows, always (the scale keeps it within kMaxTileBytes); then the screen below, then
+    // the one above, within kMaxTileBytes.
+    const double scale = clampedTileScale();
     const double rowBytes =
         std::ceil(std::clamp(bounds().size.width, 1.0, PageAnswerLimits::kMaxPageWidth) * scale) *
         std::ceil(kTileHeight * scale) * 4;
+    for (long row = top; row <= bottom; ++row) rows.push_back(row);
     const auto add = [&](long row) {
-        if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes) || rows.empty()) rows.push_back(row);
+        if (double(rows.size() + 1) * rowBytes <= double(kMaxTileBytes)) rows.push_back(row);
     };
-    for (long row = top; row <= bottom; ++row) add(row);
     for (long row = bottom + 1; row <= below; ++row) add(row);
     for (long row = top - 1; row >= above; --row) add(row);
     return rows;
 }
 
 bool WebView::isCurrent(const Tile& tile) const {
-    return tile.layout == layoutNumber_ && std::abs(tile.scale - clampedTileScale()) <= 1e-6;
+    return !tile.stale && tile.layout == layoutNumber_ && std::abs(tile.scale - clampedTileScale()) <= 1e-6;
 }
 
 long WebView::nextRowToPaint(bool visibleOnly) const {
@@ -1029,8 +1163,10 @@ long WebView::nextRowToPaint(bool visibleOnly) const {
 }
 
 bool WebView::isPainted() const {
+    // A load under way shows what it replaces, or nothing yet.
+    if (loading_) return false;
     if (!summary_) return true;
-    if (loading_ || rendering_.waiting) return false;
+    if (rendering_.waiting) return false;
     return nextRowToPaint(true) < 0;
 }
 
@@ -1088,6 +1224,7 @@ void WebView::clearPage() {
     summary_.reset();
     tiles_.clear();
     shownText_.clear();
+    textCause_ = TextCause::kNone;
     pictureBytes_.clear();
     pictureBytesHeld_ = 0;
     picturesToSend_.clear();
@@ -1127,23 +1264,24 @@ void WebView::showLaidOut(std::shared_ptr<const PageSummary> page) {
     layoutSubviews();
 }
 
-void WebView::showAsText(bool finishEvenWithoutText) {
+void WebView::showAsText(bool finishEvenWithoutText, TextCause cause) {
     // The text is read from the body off the main thread, then laid out cut to what a label shows.
     auto body = std::make_shared<std::string>(body_);
     std::weak_ptr<bool> alive = alive_;
     const unsigned long generation = generation_;
-    base::globalQueue().async([this, alive, generation, body, finishEvenWithoutText] {
+    base::globalQueue().async([this, alive, generation, body, finishEvenWithoutText, cause] {
         const bool picture = Image::hasPictureSignature(*body);
         auto text = std::make_shared<std::string>(picture ? std::string() : shownText(textOfPage(*body)));
-        base::mainQueue().async([this, alive, generation, text, finishEvenWithoutText] {
+        base::mainQueue().async([this, alive, generation, text, finishEvenWithoutText, cause] {
             if (!lives(alive) || generation != generation_) return;
             clearPage();
-            showText(std::move(*text), finishEvenWithoutText);
+            showText(std::move(*text), finishEvenWithoutText, cause);
         });
     });
 }
 
-void WebView::showText(std::string text, bool finishEvenWithoutText) {
+void WebView::showText(std::string text, bool finishEvenWithoutText, TextCause cause) {
+    textCause_ = cause;
     auto label = std::make_shared<Label>();
     label->setNumberOfLines(0);
     label->setFont(Font::systemFont(15));
@@ -1163,16 +1301,21 @@ void WebView::showText(std::string text, bool finishEvenWithoutText) {
 }
 
 void WebView::fetchPictures() {
+    // Their references were checked as their summary came (referencesWritten).
     for (const auto& picture : summary_->pictures) {
         if (picturesWanted_.size() >= kMaxPictures) break;
         if (!isWebAddress(picture.address) || !picturesWanted_.insert(picture.address).second) continue;
-        picturesToFetch_.push_back(picture.address);
+        const auto url = referencedAddress(picture.reference, summary_->base).url;
+        if (url && mayFetch(*url)) picturesToFetch_.push_back({picture.address, *url});
     }
     startDownloads();
 }
 
 void WebView::pictureArrived(const std::string& url, std::string bytes) {
-    if (bytes.empty() || bytes.size() > PageAnswerLimits::kMaxPictureBytes || pictureBytes_.count(url))
+    // Only a picture's bytes reach the renderer: not a page, a record or a reply of a service
+    // that the page named as a picture.
+    if (!Image::hasPictureSignature(bytes) || bytes.size() > PageAnswerLimits::kMaxPictureBytes ||
+        pictureBytes_.count(url))
         return;
     if (pictureBytesHeld_ + bytes.size() > kMaxPictureBytesInAll) {
         // The page's share spent: what has not come keeps its place empty, and nothing more is

@@ -48,10 +48,14 @@ class WebViewDelegate {
     virtual void didFailLoadWithError(WebView& webView, const WebViewError& error) {}
 };
 
-// What a loader brings back for one address: the page's body, or why there is none.
+// What a loader brings back for one address: the page's body, or why there is none; the type
+// its server gave it ("" when none or unknown) and the IP address it came from ("" when
+// unknown: a name the loader did not resolve).
 struct WebPage {
     std::string body;
     std::optional<WebViewError> error;
+    std::string contentType = {};
+    std::string serverAddress = {};
 };
 
 // An argument of a script call: a number or a text (from a JS string literal).
@@ -81,13 +85,18 @@ using ScriptArgument = std::variant<double, std::string>;
 // - Tiles: the view asks for the rows of kTileHeight points, at the view's width and the scale
 //   it was last drawn at (the screen's before its first draw), that meet what shows and a screen
 //   above and below it, when the page is laid out and whenever it scrolls; at most one job is
-//   out with the renderer at a time (what shows first, then pictures, then the screens around),
-//   and each next paint is chosen from where the view is then, so after a fling the newest place
-//   wins. What is not painted yet shows the page's background colour; a tile of an earlier
-//   layout or scale shows until its new paint comes. The tiles held are those of the rows wanted
-//   (three screens and two rows; about 15 MB for the phone's screen at scale 2), and never more
-//   than kMaxTileBytes, tiles of an earlier scale included (they go first); a memory warning
-//   drops the tiles of views that are not in a window.
+//   out with the renderer at a time (what shows first, then pictures, then the screens around;
+//   a fresh renderer gets the pictures held before any paint), and each next paint is chosen
+//   from where the view is then, so after a fling the newest place wins. What is not painted yet
+//   shows the page's background colour; a tile of an earlier layout or scale, or of a place a
+//   picture arrived at since (kPicturePlaced: the layout stands, only those rows are painted
+//   again), shows until its new paint comes. The tiles held are those of the rows wanted (three
+//   screens and two rows; about 15 MB for the phone's screen at scale 2), and never more than
+//   kMaxTileBytes, tiles of an earlier scale included (they go first). The rows that show are
+//   always wanted: where they would not fit (a scale of 5 or more) the tiles are asked at the
+//   finest scale at which they do. A memory warning drops the tiles of views that are not in a
+//   window; a view that comes into a window again, or is drawn where a tile is missing (shown
+//   again), asks for what shows.
 // - The main thread's share: per draw, a copy of the pixels of the tiles that meet the
 //   rectangle drawn (lastTileDraw); per answer, the summary or the tile read on the renderer's
 //   thread; per tap, one pass over the links' boxes; for a page shown as text, a label of at
@@ -126,6 +135,24 @@ using ScriptArgument = std::variant<double, std::string>;
 //   between jobs for the pages of one origin; a page of another origin, or a load begun while a
 //   job runs, gets a fresh one.
 //
+// What the renderer may have the view fetch: what its page wrote, nothing else. A renderer runs
+// pages from anyone and may be taken over by one; the view is then its only way out of its
+// sandbox, so it takes from the renderer no address, only a place:
+// - Each sheet and picture the renderer asks for comes with its reference (PageReference): the
+//   text written, in the page's body or in a sheet fetched for it, and the offset there. The view
+//   finds that text there (isWrittenAt, in the time the text takes), resolves it itself against
+//   the page's address, the <base href> the renderer reports (found in the body likewise) or the
+//   sheet's address (net::resolvedWebAddress), and fetches that; the renderer's own address for it
+//   only labels the bytes sent back. An answer with a reference not written where it says is
+//   one not asked for: that renderer is ended, and the page shows as its text (kUnasked). A
+//   reference the renderer found no place for is not fetched.
+// - A page of a public host (by its address when written out, else by the address its answer
+//   came from: WebPage::serverAddress) fetches nothing of the machine or its local networks: an
+//   address written out is not asked for, and every download goes with publicAddressesOnly, so
+//   a name that leads there fails as it connects. A page on loopback (the sandbox's) gets its own.
+// - Of what comes, a picture's bytes go to the renderer only when they begin as a picture's
+//   (Image::hasPictureSignature), and a sheet of another origin only when served as text/css.
+//
 // There is no script engine. What a page's scripts do is stood in for by C++: a page script
 // defines named page functions on the view (definePageFunction), and may start navigations
 // as a page does when it sets its location (navigateFromPage). A script the app evaluates is
@@ -137,11 +164,17 @@ class WebView : public View {
     // Stops a download: what it held is let go, and its done may still come (an answer already
     // on its way) or not; the view takes no notice of it either way.
     using Cancel = std::function<void()>;
+    // How a download goes. A body longer than cutAt is cut there as it comes (the transfer ends,
+    // and done gets what came); without cutAt, a body past the loader's own limit fails the
+    // download. publicAddressesOnly: the download connects to no address of the machine or its
+    // local networks (net::isLocalNetworkAddress), whatever name leads there, and fails instead.
+    struct LoadOptions {
+        std::optional<size_t> cutAt;
+        bool publicAddressesOnly = false;
+    };
     // Fetches url and calls done once, on the main thread; hands back what cancels the download
-    // (empty for one that cannot be stopped). A body longer than cutAt is cut there as it comes
-    // (the transfer ends, and done gets what came); without cutAt, a body past the loader's own
-    // limit fails the download.
-    using Loader = std::function<Cancel(const std::string& url, std::optional<size_t> cutAt,
+    // (empty for one that cannot be stopped).
+    using Loader = std::function<Cancel(const std::string& url, const LoadOptions& options,
                                         std::function<void(WebPage)> done)>;
     // A page function: the call's arguments in order, its answer as text ("" for none).
     using PageFunction = std::function<std::string(const std::vector<ScriptArgument>& arguments)>;
@@ -199,6 +232,7 @@ class WebView : public View {
     [[nodiscard]] static std::string textOfPage(const std::string& html);
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
     // What shows the loaded page, inside scrollView(): the laid-out page's tiles or a label of
     // plain text; none before a page has loaded.
     [[nodiscard]] std::shared_ptr<View> pageView() const { return pageView_; }
@@ -206,8 +240,9 @@ class WebView : public View {
     // What the view keeps of the laid-out page shown (its size, background, links, pictures and
     // text), as the renderer last laid it out; null for a page shown as text, or before a load.
     [[nodiscard]] const PageSummary* shownPage() const { return summary_.get(); }
-    // Whether what shows is painted: the tiles that meet the view's bounds are all there, of
-    // the last layout and at the scale asked for. True when no laid-out page shows.
+    // Whether what shows is painted: the tiles of every row that meets the view's bounds are
+    // there, of the last layout and at the scale asked for. False while a load is under way;
+    // true when no laid-out page shows otherwise.
     [[nodiscard]] bool isPainted() const;
     // A job is out with the page's renderer (building the page, laying it out again, taking a
     // picture or painting).
@@ -218,19 +253,33 @@ class WebView : public View {
         uint64_t pixels = 0;
     };
     [[nodiscard]] TileDraw lastTileDraw() const { return lastTileDraw_; }
-    // The tiles held, and the bytes of their pixels; the paints sent so far (tests count them).
+    // The tiles held, and the bytes of their pixels; the paints and pictures sent so far (tests
+    // count them).
     [[nodiscard]] size_t tileCount() const { return tiles_.size(); }
     [[nodiscard]] size_t tileBytes() const;
     [[nodiscard]] size_t paintsSent() const { return paintsSent_; }
+    [[nodiscard]] size_t picturesSent() const { return picturesSent_; }
     // The scale tiles are asked at: the screen's, then that of the view's last draw.
     [[nodiscard]] double tileScale() const { return tileScale_; }
     // The text a reader sees in the page shown ("" for a picture).
     [[nodiscard]] std::string pageText() const;
+    // Why the page shows as its text.
+    enum class TextCause : uint8_t {
+        kNone,           // it does not
+        kTooLarge,       // larger than the renderer takes (HtmlDocument::kMaxBytes)
+        kRefused,        // past the layout's limits or its work budget
+        kPastDeadline,   // its renderer was killed at the job's deadline
+        kPastMemoryCap,  // its renderer was killed at its memory cap
+        kWornOut,        // it wore out renderer after renderer (their CPU time)
+        kEnded,          // its renderer died, or could not start
+        kUnasked,        // its renderer answered what the view did not ask for, or could not read
+    };
+    [[nodiscard]] TextCause textCause() const { return textCause_; }
     // The limits of the renderers this view starts from now on.
     void setRendererLimits(const PageRendererLimits& limits) { rendererLimits_ = limits; }
     // The most style sheets and pictures one page fetches, and the view's downloads at once.
     static constexpr size_t kMaxStyleSheets = 16;
-    static constexpr size_t kMaxPictures = 64;
+    static constexpr size_t kMaxPictures = PageAnswerLimits::kMaxFetchedPictures;
     static constexpr size_t kMaxDownloads = 4;
     // The bytes of a page's pictures the view keeps for its renderer, in all, and those it keeps
     // now. A picture's download ends at net::kMaxImageBodyBytes, or sooner at what this leaves.
@@ -263,14 +312,18 @@ class WebView : public View {
         bool waiting = false;  // a layout to send once the job out has answered
         int round = 0;         // of style sheets fetched
         double timeLeft = 0;   // of the load's deadline
+        // The sheets' text by the renderer's name for each, and the address each was fetched from
+        // (its references' base), as the view resolved it.
         std::map<std::string, std::string> styleSheets;
+        std::map<std::string, std::string> sheetAddresses;
         size_t styleSheetBytes = 0;
-        std::deque<std::string> sheetsToFetch;  // of the round, not yet asked for
+        std::deque<std::string> sheetsToFetch;  // of the round, not yet asked for (by name)
         size_t sheetsWaiting = 0;               // of the round, not yet come
         double roundStarted = 0;                // uptime
         double sheetTimeLeft = 0;               // of the part of the deadline sheets may wait
         Size laidOutSize{-1, -1};               // of the last layout sent
         int freshRenderers = 0;                 // started for the page after one was retired
+        bool resendingPictures = false;         // to a fresh renderer, before it paints
         bool ended = false;  // its renderer failed: nothing more is sent, its text is on its way
     };
     // A row of the page painted: its pixels, the layout and scale they are of.
@@ -279,13 +332,14 @@ class WebView : public View {
         double scale = 0;
         uint64_t layout = 0;
         bool failed = false;  // its paint met an error: it shows the background
+        bool stale = false;   // a picture arrived where it shows: it shows until its new paint
         std::shared_ptr<const Image> image;
     };
     // What the one job out is.
     enum class Job : uint8_t { kLayout, kPicture, kPaint };
     void fail(const WebViewError& error);
     void beginLoad(const std::string& url);
-    void pageArrived(unsigned long generation, std::string body);
+    void pageArrived(unsigned long generation, WebPage page);
     void startRendering();
     // Sends what the renderer is to do next, when nothing is out: a layout waiting, the tiles of
     // what shows, pictures, then the tiles around.
@@ -303,8 +357,22 @@ class WebView : public View {
     void jobAnswered(unsigned long generation, Job kind, const Asked& asked, PageRenderer::Result result);
     void tileArrived(const Asked& asked, PageAnswer& answer);
     // That renderer is done: the page shows as text, the next one gets a fresh renderer.
-    void rendererFailed();
-    void fetchStyleSheets(const std::vector<std::string>& links);
+    void rendererFailed(TextCause cause);
+    // What a reference of the renderer's leads to: the address the view resolved itself, or none
+    // (nothing to fetch); not written: the page wrote no such text where the renderer says, and
+    // that renderer is ended.
+    struct Referenced {
+        bool written = true;
+        std::optional<std::string> url;
+    };
+    [[nodiscard]] Referenced referencedAddress(const PageReference& reference,
+                                               const PageReference& base) const;
+    // Whether every reference of an answer is written where it says.
+    [[nodiscard]] bool referencesWritten(const PageAnswer& answer) const;
+    // Whether the page may fetch url: a page of a public host reaches nothing of the machine or
+    // its local networks (names are checked as they connect: LoadOptions).
+    [[nodiscard]] bool mayFetch(const std::string& url) const;
+    void fetchStyleSheets(const std::vector<PageSheetLink>& links, const PageReference& base);
     void styleSheetArrived(const std::string& link, WebPage page);
     // The round of style sheets ends: the wait is charged, the sheets still out are cancelled
     // and the job goes out.
@@ -312,14 +380,14 @@ class WebView : public View {
     // Cancels the page's and the style sheets' downloads and the wait for the sheets.
     void cancelDownloads();
     // Asks the loader for url as one of downloads; done runs only while it is there.
-    void download(Downloads& downloads, const std::string& url, std::optional<size_t> cutAt,
+    void download(Downloads& downloads, const std::string& url, const LoadOptions& options,
                   std::function<void(WebPage)> done);
     // Starts the style sheets and pictures waiting, while fewer than kMaxDownloads are out.
     void startDownloads();
     void showLaidOut(std::shared_ptr<const PageSummary> page);
     // The page as plain text; finish: the load ends with it (when it has text, or always).
-    void showAsText(bool finishEvenWithoutText);
-    void showText(std::string text, bool finishEvenWithoutText);
+    void showAsText(bool finishEvenWithoutText, TextCause cause);
+    void showText(std::string text, bool finishEvenWithoutText, TextCause cause);
     void finishLoad();
     void clearPage();
     void followLink(const std::string& url);
@@ -331,6 +399,8 @@ class WebView : public View {
     [[nodiscard]] Rect visibleRect() const;
     [[nodiscard]] Rect rowRect(long row) const;
     [[nodiscard]] double clampedTileScale() const;
+    // The page's last row to paint; -1 for none.
+    [[nodiscard]] long lastRow() const;
     [[nodiscard]] std::vector<long> wantedRows() const;
     [[nodiscard]] bool isCurrent(const Tile& tile) const;
     [[nodiscard]] long nextRowToPaint(bool visibleOnly) const;
@@ -346,6 +416,8 @@ class WebView : public View {
     // The page shown, and the address it came from (that of a later load that failed is not).
     std::string body_;
     std::string pageURL_;
+    // The page's host is not of the machine or its local networks, by its address.
+    bool publicPage_ = true;
     std::string title_;
     std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<Watcher> watcher_;
@@ -353,6 +425,7 @@ class WebView : public View {
     std::shared_ptr<const PageSummary> summary_;
     uint64_t layoutNumber_ = 0;  // of the summary shown: tiles of another are stale
     std::string shownText_;
+    TextCause textCause_ = TextCause::kNone;
     PageRendererLimits rendererLimits_;
     std::shared_ptr<PageRenderer> renderer_;
     Rendering rendering_;
@@ -360,12 +433,18 @@ class WebView : public View {
     double tileScale_ = 0;
     mutable TileDraw lastTileDraw_;
     size_t paintsSent_ = 0;
+    size_t picturesSent_ = 0;
     // The pictures' bytes kept for the renderer, and those it has not been sent yet.
     std::map<std::string, std::shared_ptr<const std::string>> pictureBytes_;
     size_t pictureBytesHeld_ = 0;
     std::deque<std::string> picturesToSend_;
-    std::set<std::string> picturesWanted_;     // of the page shown, asked for or to be
-    std::deque<std::string> picturesToFetch_;  // not yet asked for
+    std::set<std::string> picturesWanted_;  // of the page shown, asked for or to be
+    // Not yet asked for: the renderer's name for each, and its address as the view resolved it.
+    struct PictureFetch {
+        std::string address;
+        std::string url;
+    };
+    std::deque<PictureFetch> picturesToFetch_;
     // The downloads of the page, its style sheets and its pictures under way, by number: what
     // cancels each (empty until the loader has handed it back). A download's done finds its
     // entry, or drops its answer.

@@ -697,6 +697,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
     void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override {
         if (!src || !*src) return;
         std::string url = resolve(src, baseurl ? baseurl : "");
+        noteWritten(url, src, baseurl ? baseurl : "");
         if (picturesAsked_.insert(url).second) pictureOrder_.push_back(std::move(url));
     }
 
@@ -745,8 +746,11 @@ class HtmlDocument::Container final : public litehtml::document_container {
     }
 
     void set_caption(const litehtml::tchar_t* caption) override { title_ = caption ? caption : ""; }
+    // The first <base href> only, as a browser takes it.
     void set_base_url(const litehtml::tchar_t* base) override {
-        if (base && *base) baseURL_ = resolve(base, baseURL_);
+        if (!base || !*base || !base_.written.empty()) return;
+        base_.written = base;
+        baseURL_ = resolve(base, baseURL_);
     }
     void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
     void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
@@ -774,7 +778,10 @@ class HtmlDocument::Container final : public litehtml::document_container {
 
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
                     litehtml::tstring& baseurl) override {
-        const std::string resolved = resolve(unquotedAddress(url), baseurl);
+        const std::string written = unquotedAddress(url);
+        const std::string resolved = resolve(written, baseurl);
+        // Written in the sheet that imports it, or in the page (a <link>, a <style>'s @import).
+        noteWritten(resolved, written, baseurl);
         baseurl = resolved;
         if (std::find(styleSheetLinks_.begin(), styleSheetLinks_.end(), resolved) == styleSheetLinks_.end())
             styleSheetLinks_.push_back(resolved);
@@ -893,7 +900,9 @@ class HtmlDocument::Container final : public litehtml::document_container {
             if (url.size() > PageAnswerLimits::kMaxAddressBytes) continue;
             if (pictures.size() >= PageAnswerLimits::kMaxPictures) break;
             auto found = imageSized.find(url);
-            pictures.push_back({url, found != imageSized.end() && found->second && !unsizedUses_.count(url)});
+            auto written = written_.find(url);
+            pictures.push_back({url, found != imageSized.end() && found->second && !unsizedUses_.count(url),
+                                written == written_.end() ? PageReference{} : written->second});
         }
         return pictures;
     }
@@ -914,6 +923,14 @@ class HtmlDocument::Container final : public litehtml::document_container {
         PangoRectangle ink;
         pango_layout_get_extents(layout_, &ink, nullptr);
         return int(std::lround(pango::toPoints(ink.height)));
+    }
+
+    // How the page first wrote an address it asks for: in the sheet of base, or in its body.
+    void noteWritten(const std::string& resolved, const std::string& text, const std::string& base) {
+        if (text.size() > PageAnswerLimits::kMaxAddressBytes ||
+            base.size() > PageAnswerLimits::kMaxAddressBytes)
+            return;
+        written_.try_emplace(resolved, PageReference{text, base, 0});
     }
 
     // A picture's address as an item carries it: "" for one too long to carry, which then
@@ -948,6 +965,8 @@ class HtmlDocument::Container final : public litehtml::document_container {
     std::map<std::string, std::string> styleSheets_;
     std::vector<std::string> styleSheetLinks_;
     std::unordered_set<std::string> imported_;
+    std::unordered_map<std::string, PageReference> written_;
+    PageReference base_;
     std::weak_ptr<litehtml::element> openStyle_;
     std::vector<std::string> pictureOrder_;
     std::unordered_set<std::string> picturesAsked_;
@@ -1006,6 +1025,13 @@ std::unique_ptr<HtmlDocument> HtmlDocument::make(const std::string& html, const 
 
 const std::vector<std::string>& HtmlDocument::styleSheetLinks() const {
     return container_->styleSheetLinks_;
+}
+PageReference HtmlDocument::referenceOf(const std::string& address) const {
+    auto found = container_->written_.find(address);
+    return found == container_->written_.end() ? PageReference{} : found->second;
+}
+const PageReference& HtmlDocument::baseReference() const {
+    return container_->base_;
 }
 const std::vector<std::string>& HtmlDocument::pictures() const {
     return container_->pictureOrder_;

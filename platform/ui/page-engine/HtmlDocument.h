@@ -93,6 +93,12 @@ class HtmlDocument {
     // Resolved addresses of the page's pictures (<img>, backgrounds, list images), in the
     // order the layout asked for them, each once.
     [[nodiscard]] const std::vector<std::string>& pictures() const;
+    // How the page first wrote a style sheet's or a picture's resolved address: its text and the
+    // sheet it is written in ("" for the page), its place not found (PageReference: at 0); none
+    // written for an address the page did not ask for. displayList() gives its pictures' so.
+    [[nodiscard]] PageReference referenceOf(const std::string& address) const;
+    // The first <base href> as written (the later ones count for nothing, as in a browser).
+    [[nodiscard]] const PageReference& baseReference() const;
     // url against the page's base (a <base href> included); "" for an empty url.
     [[nodiscard]] std::string resolve(const std::string& url) const;
 

@@ -14,6 +14,28 @@
 namespace ui {
 namespace {
 
+// The boxes a picture is drawn in: each background and marker of it, within its clip.
+std::vector<Rect> placesOf(const PageDisplayList& page, const std::string& address) {
+    std::vector<Rect> places;
+    Rect all;
+    const auto add = [&](Rect box, int32_t clip) {
+        if (clip >= 0 && size_t(clip) < page.clips.size()) box = box.intersection(page.clips[size_t(clip)]);
+        if (box.isEmpty()) return;
+        all = all.isEmpty() ? box : all.united(box);
+        places.push_back(box);
+    };
+    for (const auto& item : page.items) {
+        if (item.kind == PageItem::Kind::kBackground && item.index < page.backgrounds.size() &&
+            page.backgrounds[item.index].picture == address)
+            add(page.backgrounds[item.index].clip, item.clip);
+        if (item.kind == PageItem::Kind::kMarker && item.index < page.markers.size() &&
+            page.markers[item.index].picture == address)
+            add(page.markers[item.index].box, item.clip);
+    }
+    if (places.size() > PageAnswerLimits::kMaxPlaces) places = {all};
+    return places;
+}
+
 // A paint whose pictures' reduced copies read past what one draw may is drawn again until they
 // are all made, a few times at most (the renderer's deadline bounds the rest).
 constexpr int kMostDrawsOfAPaint = 16;
@@ -103,14 +125,19 @@ PageAnswer PageBuilder::layOut(const PageJob& job) {
                 answer.kind = PageAnswer::Kind::kRefused;
                 return answer;
             }
+            // What the references are found in, for this job's answer and the later ones.
+            body_ = job.body;
+            styleSheets_ = job.styleSheets;
+            located_.clear();
             if (job.mayAskForStyleSheets) {
                 for (const auto& link : document_->styleSheetLinks()) {
                     if (answer.styleSheets.size() >= PageAnswerLimits::kMaxStyleSheets) break;
                     if (!job.styleSheets.count(link) && link.size() <= PageAnswerLimits::kMaxAddressBytes)
-                        answer.styleSheets.push_back(link);
+                        answer.styleSheets.push_back({link, located(link, document_->referenceOf(link))});
                 }
                 if (!answer.styleSheets.empty()) {
                     answer.kind = PageAnswer::Kind::kStyleSheets;
+                    answer.base = located({}, document_->baseReference());
                     return answer;
                 }
             }
@@ -144,7 +171,17 @@ PageAnswer PageBuilder::laidOut() {
         page_ = std::make_shared<const PageDisplayList>(document_->displayList());
     }
     painter_ = std::make_unique<PagePainter>(page_);
-    summary_ = std::make_shared<const PageSummary>(summaryOf(*page_));
+    auto summary = std::make_shared<PageSummary>(summaryOf(*page_));
+    // The places of the references the app may fetch: its first pictures of web addresses.
+    size_t fetched = 0;
+    for (auto& picture : summary->pictures) {
+        const bool fetchable =
+            fetched < PageAnswerLimits::kMaxFetchedPictures && hasWebScheme(picture.address);
+        fetched += fetchable ? 1 : 0;
+        picture.reference = fetchable ? located(picture.address, picture.reference) : PageReference{};
+    }
+    if (document_) summary->base = located({}, document_->baseReference());
+    summary_ = std::move(summary);
     answer.kind = PageAnswer::Kind::kPage;
     answer.page = summary_;
     return answer;
@@ -183,9 +220,29 @@ PageAnswer PageBuilder::takePicture(const PageJob& job) {
     });
     if (!sized && document_ && document_->setPictureSize(job.pictureAddress, picture->size()))
         return laidOut();
-    answer.kind = PageAnswer::Kind::kPage;
-    answer.page = summary_;
+    // The layout stands: only what shows the picture is to be painted again.
+    answer.kind = PageAnswer::Kind::kPicturePlaced;
+    answer.places = placesOf(*page_, job.pictureAddress);
     return answer;
+}
+
+PageReference PageBuilder::located(const std::string& address, const PageReference& reference) {
+    if (!address.empty())
+        if (auto found = located_.find(address); found != located_.end()) return found->second;
+    PageReference place = reference;
+    const std::string* source = &body_;
+    if (!place.in.empty()) {
+        auto sheet = styleSheets_.find(place.in);
+        source = sheet == styleSheets_.end() ? nullptr : &sheet->second;
+    }
+    const auto at = source && !place.written.empty() ? whereWritten(*source, place.written) : std::nullopt;
+    if (at && *at <= UINT32_MAX) {
+        place.at = uint32_t(*at);
+    } else {
+        place = {};
+    }
+    if (!address.empty()) located_[address] = place;
+    return place;
 }
 
 PageAnswer PageBuilder::paint(const PageJob& job) {

@@ -47,8 +47,15 @@ class PageBuilder {
     PageAnswer laidOut();
     // The display list of the page that is one picture, fitted into the view.
     PageDisplayList wholePictureList() const;
+    // reference with its place in the page's body or the sheet it names, found once per address
+    // (none: "" for the base); no written text where it is not found.
+    PageReference located(const std::string& address, const PageReference& reference);
     uint64_t load_ = 0;
     std::unique_ptr<HtmlDocument> document_;
+    // The page's text and its sheets', as the job brought them: where its references are found.
+    std::string body_;
+    std::map<std::string, std::string> styleSheets_;
+    std::map<std::string, PageReference> located_;
     std::shared_ptr<const Image> wholePicture_;
     std::string wholePictureAddress_;
     double width_ = 0, height_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/base/Queue.h"
 #include "platform/base/Reset.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/WebAddress.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/net/RawHttpPeer.h"
 #include "tests/support/AllocatedBytes.h"
@@ -623,6 +624,116 @@ TEST_F(HttpClientTest, RedirectsLeaveNeitherHostNorSchemeNorPort) {
     }
     std::lock_guard lock(atOther.mutex);
     EXPECT_TRUE(atOther.passwords.empty());
+}
+
+// A request that may reach public addresses only is refused a connection to this machine,
+// whether its address is written out or a name resolves to it, and never arrives; the same
+// request without the bound arrives and tells the address it came from.
+TEST_F(HttpClientTest, ARequestForPublicAddressesOnlyReachesNothingOfThisMachine) {
+    nettest::LoopbackServer local;
+    local.serve("/secret", "the router's settings");
+    local.start();
+    const std::string port = local.url("").substr(local.url("").rfind(':') + 1);
+    for (const std::string& url : {local.url("/secret"), "http://localhost:" + port + "/secret"}) {
+        SCOPED_TRACE(url);
+        auto manager = RequestManager::manager();
+        manager->setPublicAddressesOnly(true);
+        RequestOutcome refused;
+        manager->GET(url, refused.success(), refused.failure());
+        ASSERT_TRUE(waitFor([&] { return refused.done(); }, kCrossThreadLimit));
+        ASSERT_EQ(refused.failures, 1);
+        EXPECT_EQ(refused.error.statusCode, 0);
+        EXPECT_NE(refused.error.message.find("local network"), std::string::npos) << refused.error.message;
+    }
+    EXPECT_EQ(local.hits("/secret"), 0);
+
+    RequestOutcome allowed;
+    RequestManager::manager()->GET(local.url("/secret"), allowed.success(), allowed.failure());
+    ASSERT_TRUE(waitFor([&] { return allowed.done(); }, kCrossThreadLimit));
+    ASSERT_EQ(allowed.successes, 1) << allowed.error.message;
+    EXPECT_EQ(allowed.response.serverAddress, "127.0.0.1");
+    EXPECT_EQ(local.hits("/secret"), 1);
+}
+
+TEST(WebAddressTest, AReferenceResolvesAgainstItsBaseAsABrowserReadsIt) {
+    const std::string base = "http://Host.example/dir/page.html?q=1";
+    const struct {
+        const char* reference;
+        std::optional<std::string> resolved;
+    } cases[] = {
+        {"a.png", "http://Host.example/dir/a.png"},
+        {"../up/b.png", "http://Host.example/up/b.png"},
+        {"/root.css", "http://Host.example/root.css"},
+        {"//other.example/c.png", "http://other.example/c.png"},
+        {"https://secure.example/d.png", "https://secure.example/d.png"},
+        {"  spaced.png\n", "http://Host.example/dir/spaced.png"},
+        {"a\tb.png", "http://Host.example/dir/ab.png"},
+        {"with space.png", "http://Host.example/dir/with%20space.png"},
+        {"图.png", "http://Host.example/dir/%e5%9b%be.png"},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"data:image/png;base64,AAAA", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"ftp://files.example/x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        EXPECT_EQ(net::resolvedWebAddress(base, c.reference), c.resolved);
+    }
+    EXPECT_EQ(net::resolvedWebAddress("file:///home/page.html", "a.png"), std::nullopt);
+    EXPECT_EQ(net::resolvedWebAddress("not an address", "http://x.example/"), std::nullopt);
+}
+
+TEST(WebAddressTest, OriginsAndLiteralHosts) {
+    EXPECT_EQ(net::webOriginOf("HTTP://Example.COM/a"), "http://example.com:80");
+    EXPECT_EQ(net::webOriginOf("http://example.com:80/b"), net::webOriginOf("http://example.com/c"));
+    EXPECT_NE(net::webOriginOf("https://example.com/"), net::webOriginOf("http://example.com/"));
+    EXPECT_EQ(net::webOriginOf("no address"), std::nullopt);
+    EXPECT_EQ(net::literalHostOf("http://127.0.0.1:8080/x"), "127.0.0.1");
+    EXPECT_EQ(net::literalHostOf("http://[::1]/x"), "::1");
+    EXPECT_EQ(net::literalHostOf("http://localhost/x"), std::nullopt);
+    EXPECT_EQ(net::literalHostOf("http://example.com/x"), std::nullopt);
+}
+
+TEST(WebAddressTest, TheAddressesOfThisMachineAndItsNetworksAreLocal) {
+    const struct {
+        const char* ip;
+        bool local;
+    } cases[] = {
+        {"127.0.0.1", true},
+        {"127.255.0.9", true},
+        {"0.0.0.0", true},
+        {"10.1.2.3", true},
+        {"172.16.0.1", true},
+        {"172.31.255.255", true},
+        {"192.168.1.1", true},
+        {"100.64.0.1", true},
+        {"100.127.255.255", true},
+        {"169.254.169.254", true},
+        {"::1", true},
+        {"::", true},
+        {"fd12:3456::1", true},
+        {"fc00::1", true},
+        {"fe80::1", true},
+        {"fe80::1%eth0", true},
+        {"::ffff:10.0.0.1", true},
+        {"::ffff:127.0.0.1", true},
+        {"93.184.216.34", false},
+        {"172.32.0.1", false},
+        {"100.128.0.1", false},
+        {"8.8.8.8", false},
+        {"192.169.0.1", false},
+        {"2001:db8::1", false},
+        {"::ffff:8.8.8.8", false},
+        {"fec0::1", false},
+        {"example.com", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ip);
+        EXPECT_EQ(net::isLocalNetworkAddress(std::string_view(c.ip)), c.local);
+    }
 }
 
 // A request still out when the process state is reset (between tests) must never reach

@@ -261,6 +261,46 @@ TEST_F(ImageFetcherTest, ASlowPictureHoldsNoOtherBehindIt) {
     }
 }
 
+// Fault pinned: four link cards whose thumbnails a server sent a byte a second held every other
+// picture of the app (portraits, chat pictures, the disk cache) for the minute their requests
+// took, each read holding a whole picture's room in the pool. The downloads hold a share of it
+// only: a portrait from the disk shows beside them.
+TEST_F(ImageFetcherTest, EndlessDownloadsLeaveRoomForThePicturesOnDisk) {
+    auto& fetcher = ImageFetcher::shared();
+    ASSERT_FALSE(fetchAndWait(server.url("/red")).error);  // on disk now
+    // The thumbnails' server: a byte a second, until the test ends.
+    std::promise<void> ended;
+    std::shared_future<void> ending = ended.get_future().share();
+    std::atomic<int> sending{0};
+    nettest::LoopbackServer trickling;
+    trickling.server().Get("/thumbnail.jpg", [&](const httplib::Request&, httplib::Response& res) {
+        ++sending;
+        res.set_chunked_content_provider("image/jpeg", [ending](size_t, httplib::DataSink& sink) {
+            if (ending.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return false;
+            return sink.write("I", 1);
+        });
+    });
+    trickling.start();
+    struct EndOnExit {
+        std::promise<void>& ended;
+        ~EndOnExit() { ended.set_value(); }
+    } endOnExit{ended};
+
+    constexpr int kThumbnails = 4;
+    FetchOutcome thumbnails[kThumbnails];
+    for (auto& outcome : thumbnails) start(outcome, trickling.url("/thumbnail.jpg"), {.useDisk = false});
+    ASSERT_TRUE(waitFor([&] { return sending >= kThumbnails - 1; }, kCrossThreadLimit));
+
+    FetchOutcome portrait;
+    start(portrait, server.url("/red"));
+    ASSERT_TRUE(waitFor([&] { return portrait.done(); }, kCrossThreadLimit));
+    EXPECT_FALSE(portrait.error);
+    EXPECT_EQ(portrait.cacheType, ImageCacheType::Disk);
+    for (const auto& outcome : thumbnails) EXPECT_FALSE(outcome.done());
+    EXPECT_LE(fetcher.mostDecodePoolBytes(), net::kImageDecodeBudgetBytes);
+    fetcher.cancelAll();
+}
+
 // Fault pinned: downloaded bytes waited whole for a decoder, as many as had been asked for:
 // 64 pictures of 32 MB took the app to 308 MB. Reads and decodes take turns within the pool's
 // one budget now: while the decoders are busy and bytes wait for one, no other read starts.

@@ -96,10 +96,18 @@ TEST(PageDisplayList, AnswersOfEveryKindReadBackAsTheyWereSent) {
     }
     PageAnswer sheets;
     sheets.kind = PageAnswer::Kind::kStyleSheets;
-    sheets.styleSheets = {"http://e.com/a.css"};
+    sheets.styleSheets = {{"http://e.com/a.css", {"a.css", "", 12}},
+                          {"http://e.com/b.css", {"b.css", "http://e.com/a.css", 3}}};
+    sheets.base = {"http://e.com/", "", 40};
     const auto read = ui::readPageAnswer(ui::encodePageAnswer(sheets));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->styleSheets, sheets.styleSheets);
+    ASSERT_EQ(read->styleSheets.size(), 2u);
+    EXPECT_EQ(read->styleSheets[1].address, "http://e.com/b.css");
+    EXPECT_EQ(read->styleSheets[1].reference.written, "b.css");
+    EXPECT_EQ(read->styleSheets[1].reference.in, "http://e.com/a.css");
+    EXPECT_EQ(read->styleSheets[1].reference.at, 3u);
+    EXPECT_EQ(read->base.written, "http://e.com/");
+    EXPECT_EQ(read->base.at, 40u);
 }
 
 // Whatever a renderer sends in a tile's pixels, they are valid premultiplied colours once read.

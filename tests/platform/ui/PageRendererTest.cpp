@@ -376,10 +376,10 @@ ui::PageAnswer layOutWithSheets(
         if (answer->kind != ui::PageAnswer::Kind::kStyleSheets) return *answer;
         for (const auto& sheet : answer->styleSheets) {
             std::optional<std::string> text;
-            ui::WebView::httpLoader()(sheet, ui::WebView::kMaxStyleSheetBytes,
+            ui::WebView::httpLoader()(sheet.address, {ui::WebView::kMaxStyleSheetBytes},
                                       [&](ui::WebPage page) { text = std::move(page.body); });
             waitFor([&] { return text.has_value(); });
-            job.styleSheets[sheet] = text.value_or("");
+            job.styleSheets[sheet.address] = text.value_or("");
         }
     }
     job.mayAskForStyleSheets = false;
@@ -408,7 +408,7 @@ TEST(PageRenderer, TheAppsOwnPagesLayOutAndPaintInTheRendererAsInProcess) {
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         std::optional<ui::WebPage> page;
-        ui::WebView::httpLoader()(url, std::nullopt, [&](ui::WebPage loaded) { page = std::move(loaded); });
+        ui::WebView::httpLoader()(url, {}, [&](ui::WebPage loaded) { page = std::move(loaded); });
         ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
         ASSERT_FALSE(page->error);
         ui::PageBuilder builder;

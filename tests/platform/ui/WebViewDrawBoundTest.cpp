@@ -1,6 +1,7 @@
 // Pages whose drawing once held the app's main thread, opened in the web view through the page
-// renderer, which paints them: each shows painted at the top and far down it (or as text where
-// the renderer's deadline or memory cap ends it), and the view's draw copies tiles only. A
+// renderer, which paints them: each shows painted at the top and far down it (or, for the one
+// page marked so, as text where the layout's limits, the renderer's deadline or its memory cap
+// end it, and for no other cause), and the view's draw copies tiles only. A
 // renderer taken over by a page may answer as it likes: a tile the view did not ask for ends it,
 // and the page shows as text.
 #include <gtest/gtest.h>
@@ -83,7 +84,9 @@ class WebViewDrawBoundTest : public kqx::testing::WebViewInWindow {
         return ui::renderToImage(*window, 2);
     }
 
-    // kPage: shows painted; kEither: painted, or as text where the renderer's limits end it.
+    // kPage: shows painted (each of these paints within the renderer's deadline, a few times
+    // over on a loaded machine); kEither: painted, or as text where the renderer's deadline, its
+    // memory cap or the layout's limits end it.
     enum class Shows { kPage, kEither };
     struct Case {
         const char* name;
@@ -101,6 +104,13 @@ class WebViewDrawBoundTest : public kqx::testing::WebViewInWindow {
             open(address("/Help/page.html"));
             if (shownAsText()) {
                 EXPECT_EQ(c.shows, Shows::kEither) << "ended by the renderer's limits only";
+                // Ended by the renderer's deadline, its memory cap or the layout's limits, and
+                // by nothing else (a renderer that died, an answer refused).
+                const auto cause = web->textCause();
+                EXPECT_TRUE(cause == WebView::TextCause::kPastDeadline ||
+                            cause == WebView::TextCause::kPastMemoryCap ||
+                            cause == WebView::TextCause::kRefused)
+                    << "cause " << int(cause);
                 EXPECT_FALSE(web->shownPage());
                 continue;
             }
@@ -143,14 +153,14 @@ TEST_F(WebViewDrawBoundTest, EachPageShowsPaintedOrAsTextWhereTheRenderersLimits
         // Those that took seconds a draw when drawing was unbounded.
         {"240 nested boxes 4,000,000 pixels tall with dotted borders",
          "<style>div{border:1px dotted #777;height:4000000px}</style>" + repeatedText("<div>", 240) + "深",
-         Shows::kEither},
+         Shows::kPage},
         {"300 boxes placed one over another, 3,000,000 pixels tall, with dashed borders",
-         absoluteDashed + "<p>虚线</p>", Shows::kEither},
+         absoluteDashed + "<p>虚线</p>", Shows::kPage},
         {"40,000 one-pixel words on one screen",
          "<p style='font-size:1px;line-height:1px;margin:0'>" + repeatedText("w ", 40'000) + "</p>",
-         Shows::kEither},
+         Shows::kPage},
         {"50 dotted rounded borders round huge boxes", roundedDotted + "<p>圆角</p>", Shows::kPage},
-        {"1,000 boxes stacked with a tile of a point", stackedTiles + "<p>平铺</p>", Shows::kEither},
+        {"1,000 boxes stacked with a tile of a point", stackedTiles + "<p>平铺</p>", Shows::kPage},
         {"generated text stacked at the top",
          "<style>p{position:absolute;top:0;left:0;margin:0}p::before{content:\"" + repeatedText("w ", 1000) +
              "\"}</style>" + repeatedText("<p></p>", 400) + "<div>生成</div>",
@@ -213,8 +223,8 @@ TEST_F(WebViewDrawBoundTest, ThePagesOnceRefusedForTheirDrawingCostShowPainted) 
         {"2,000 long words stacked at the top",
          "<style>p{position:absolute;top:0;left:0;margin:0;font-size:40px}p::before{content:\"" +
              repeatedText("w", 1000) + "\"}</style>" + repeatedText("<p></p>", 2000) + "<div>长词</div>",
-         Shows::kEither},
-        {"300 sizes of one font, each a new character", "<p>" + sizes + "</p>", Shows::kEither},
+         Shows::kPage},
+        {"300 sizes of one font, each a new character", "<p>" + sizes + "</p>", Shows::kPage},
         {"300 emoji at 16 px, each new", "<p style='font-size:16px'>" + emoji + "</p>", Shows::kPage},
         {"100 emoji at 40 px: twenty people in five skin tones",
          "<p style='font-size:40px'>" + people + "</p>", Shows::kPage},

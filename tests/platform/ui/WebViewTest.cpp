@@ -51,9 +51,9 @@ class WebViewRecorder : public ui::WebViewDelegate {
 class Pages {
   public:
     WebView::Loader loader() {
-        return [this](const std::string& url, std::optional<size_t> cutAt,
+        return [this](const std::string& url, const WebView::LoadOptions& options,
                       std::function<void(WebPage)> done) -> WebView::Cancel {
-            cuts[url] = cutAt.value_or(0);
+            cuts[url] = options.cutAt.value_or(0);
             pending[url] = std::move(done);
             return [this, url] { cancelled.push_back(url); };
         };
@@ -157,6 +157,20 @@ TEST_F(WebViewTest, ALoadedPictureShowsPaintedFittedAndAPageAsItsText) {
     EXPECT_EQ(view->pageText(), "帮助");
     EXPECT_EQ(view->pageView()->frame().size.width, 320);
     EXPECT_EQ(view->scrollView()->subviews().size(), 1u);  // the picture went
+}
+
+// A first load has nothing to show until its page is laid out: it is not painted meanwhile, and
+// is once what shows is.
+TEST_F(WebViewTest, AFirstLoadIsNotPaintedUntilItsPageShows) {
+    view->setFrame({{0, 0}, {320, 480}});
+    EXPECT_TRUE(view->isPainted()) << "nothing to show, and nothing coming";
+    view->loadRequest("http://example.com/first.html");
+    EXPECT_FALSE(view->isPainted());
+    pages.answer("http://example.com/first.html", WebPage{"<p>第一页</p>", std::nullopt});
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->shownPage(); }));
+    view->layoutIfNeeded();
+    ASSERT_TRUE(waitFor([&] { return view->isPainted() && !view->isRendering(); }));
+    EXPECT_GT(view->tileCount(), 0u);
 }
 
 TEST_F(WebViewTest, LinkedStyleSheetsArriveBeforeTheLoadFinishes) {
@@ -360,16 +374,22 @@ TEST_F(WebViewTest, APicturesDownloadEndsAtWhatThePagesShareLeaves) {
         EXPECT_EQ(pages.cuts[picture(int(i))], net::kMaxImageBodyBytes + 1);
     // Past what the loader takes of an answer, within a picture's bound: held for the renderer.
     const size_t held = WebView::kMaxPictureBytesInAll - 1024;
-    pages.answer(picture(0), WebPage{std::string(held, 'x'), std::nullopt});
+    // Bytes that begin as a picture does: the only ones the renderer is sent.
+    const auto pictureOf = [](size_t bytes) {
+        std::string png = "\x89PNG\r\n\x1a\n";
+        png.resize(bytes, 'x');
+        return png;
+    };
+    pages.answer(picture(0), WebPage{pictureOf(held), std::nullopt});
     EXPECT_EQ(view->pictureBytesHeld(), held);
     ASSERT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads))), 1u);
     EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads))], 1025u);
     // Cut at its bound: longer than the share leaves, so nothing of it is held.
-    pages.answer(picture(int(WebView::kMaxDownloads)), WebPage{std::string(1025, 'x'), std::nullopt});
+    pages.answer(picture(int(WebView::kMaxDownloads)), WebPage{pictureOf(1025), std::nullopt});
     EXPECT_EQ(view->pictureBytesHeld(), held);
     EXPECT_EQ(pages.cuts[picture(int(WebView::kMaxDownloads) + 1)], 1025u);
     // A picture past the share: nothing of it is held, and nothing more is asked for.
-    pages.answer(picture(1), WebPage{std::string(2048, 'x'), std::nullopt});
+    pages.answer(picture(1), WebPage{pictureOf(2048), std::nullopt});
     EXPECT_EQ(view->pictureBytesHeld(), held);
     EXPECT_EQ(view->downloadsInFlight(), 0u);
     EXPECT_EQ(pages.cuts.count(picture(int(WebView::kMaxDownloads) + 2)), 0u);

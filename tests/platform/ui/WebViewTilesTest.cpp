@@ -78,6 +78,26 @@ bool hasInk(const ui::Image& image, int rows) {
     return false;
 }
 
+// Whether the rows from..to of a picture hold more than one colour.
+bool hasInkBetween(const ui::Image& image, int from, int to) {
+    const auto& pixels = image.pixels();
+    const size_t width = size_t(image.pixelWidth());
+    const uint32_t first = pixels[size_t(from) * width] & 0xffffffu;
+    for (size_t i = size_t(from) * width; i < size_t(std::min(to, image.pixelHeight())) * width; ++i)
+        if ((pixels[i] & 0xffffffu) != first) return true;
+    return false;
+}
+
+// A page of prose with pictures whose size it gives at its top, from "/pictured/": its pictures
+// at "/pictured/<n>.png".
+constexpr int kPicturesAtTop = 6;
+std::string picturedPage() {
+    std::string page = "<body style='margin:0'>";
+    for (int i = 0; i < kPicturesAtTop; ++i)
+        page += "<img src='" + std::to_string(i) + ".png' width=50 height=50>";
+    return page + "<p style='font-size:14px'>" + ui::testing::chineseProse(6000) + "</p></body>";
+}
+
 // The most a view held while it was scrolled: its tiles' bytes at every step of its scroll view
 // and whenever the test asks (the tiles change only when a paint arrives, which the next step or
 // wait sees), and the jobs out with renderers, read every millisecond on a thread of its own.
@@ -148,6 +168,16 @@ class WebViewTilesTest : public kqx::testing::WebViewInWindow {
         const int rows = int(std::floor(height * kScale));
         EXPECT_TRUE(hasInk(*expected, rows)) << "a screen of nothing but the background";
         EXPECT_LT(differing(*shown, *expected, rows), 0.001);
+    }
+
+    // Serves picturedPage() and its pictures.
+    void servePicturedPage() {
+        server.handlePage("/pictured/", [](const std::string& path) -> sandbox::RawAnswer {
+            if (path == "/pictured/page.html") return {200, picturedPage(), "text/html; charset=utf-8", {}};
+            const int n = std::atoi(path.c_str() + 10);
+            const auto png = ui::Image::withColor(ui::Color::rgb(0.1 * n, 0.2, 0.8), {50, 50})->pngData();
+            return {200, *png, "image/png", {}};
+        });
     }
 
     sandbox::DemoBackend demo{kqx::testing::demoDataFolder()};
@@ -253,6 +283,88 @@ TEST_F(WebViewTilesTest, AMemoryWarningDropsTheTilesOfViewsNotShown) {
     ui::Application::shared().receiveMemoryWarning();
     ASSERT_TRUE(waitFor([&] { return away->tileCount() == 0; }));
     EXPECT_EQ(web->tileCount(), shown);
+}
+
+// Fault pinned: a memory warning dropped the tiles of a view not on screen, and nothing asked for
+// them again when it came back (a navigation pop keeps its frame: no layout runs): it showed its
+// background until the user scrolled. A view that comes back into its window paints what shows.
+TEST_F(WebViewTilesTest, AViewBackInItsWindowAfterAMemoryWarningPaintsWhatShows) {
+    open(address("/prose/16.html"));
+    ASSERT_TRUE(web->shownPage());
+    web->removeFromSuperview();
+    ui::Application::shared().receiveMemoryWarning();
+    ASSERT_TRUE(waitFor([&] { return web->tileCount() == 0; }));
+    EXPECT_FALSE(web->isPainted());
+    window->addSubview(web);
+    ASSERT_TRUE(waitFor([&] { return web->isPainted() && !web->isRendering(); }));
+    const auto shown = ui::renderToImage(*window, kScale);
+    ASSERT_TRUE(shown);
+    EXPECT_GE(web->lastTileDraw().tiles, 2u);
+    EXPECT_TRUE(hasInkBetween(*shown, 0, shown->pixelHeight()));
+}
+
+// Fault pinned: at a drawing scale of 5 or more a row of the phone's width is 9.6 MB and the
+// tiles' bound kept three rows, so the fourth row a screen meets was never asked for and showed
+// the background for good, while isPainted said it was painted. The rows that show are always
+// asked for, at the finest scale at which they fit the bound.
+TEST_F(WebViewTilesTest, AtAScaleOfFiveOrMoreEveryRowThatShowsIsPainted) {
+    open(address("/prose/14.html"));
+    for (const double scale : {5.0, 6.0}) {
+        SCOPED_TRACE(scale);
+        // Between rows: the screen meets four of them.
+        web->scrollView()->setContentOffset({0, 3 * WebView::kTileHeight + 200});
+        ASSERT_TRUE(ui::renderToImage(*window, scale));
+        ASSERT_TRUE(
+            waitFor([&] { return web->tileScale() == scale && web->isPainted() && !web->isRendering(); }));
+        const auto shown = ui::renderToImage(*window, scale);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(web->lastTileDraw().tiles, 4u);
+        EXPECT_LE(web->tileBytes(), WebView::kMaxTileBytes);
+        // The screen's last lines, in its fourth row, are the page's, not its background.
+        const int height = shown->pixelHeight();
+        EXPECT_TRUE(hasInkBetween(*shown, height - int(100 * scale), height));
+    }
+}
+
+// Fault pinned: after a renderer was retired, the fresh one painted the rows that show before it
+// was sent the view's pictures, so they blinked out until each came back. The pictures go first.
+TEST_F(WebViewTilesTest, AFreshRendererIsSentThePicturesBeforeItPaints) {
+    servePicturedPage();
+    open(address("/pictured/page.html"));
+    ASSERT_TRUE(web->shownPage());
+    ASSERT_EQ(web->picturesSent(), size_t(kPicturesAtTop));
+    const size_t paints = web->paintsSent();
+    // Every renderer retired, from outside: the next job goes to a fresh one.
+    ui::PageRenderer::endAll();
+    web->scrollView()->setContentOffset({0, 3 * kHeight});
+    ASSERT_TRUE(waitFor([&] { return web->paintsSent() > paints; }));
+    EXPECT_EQ(web->picturesSent(), size_t(2 * kPicturesAtTop));
+    ASSERT_TRUE(waitFor([&] { return kqx::testing::settled(*web); }));
+    web->scrollView()->setContentOffset({0, 0});
+    ASSERT_TRUE(waitFor([&] { return kqx::testing::settled(*web); }));
+    const auto shown = ui::renderToImage(*window, kScale);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shown->pixelColor(50, 50).blue, 0.7) << "the first picture";
+}
+
+// Fault pinned: each picture's answer made every tile stale, so a page of N pictures was painted
+// N times over (about ten rows each). A picture whose size the page gave leaves the layout as it
+// was: only the rows that show it are painted again.
+TEST_F(WebViewTilesTest, APictureThatLeavesTheLayoutRepaintsOnlyTheRowsThatShowIt) {
+    servePicturedPage();
+    open(address("/pictured/page.html"));
+    ASSERT_TRUE(web->shownPage());
+    ASSERT_EQ(web->picturesSent(), size_t(kPicturesAtTop));
+    // The rows wanted once each, and the first row again for each picture at most.
+    EXPECT_LE(web->paintsSent(), kMostRowsWanted + size_t(kPicturesAtTop));
+    const auto shown = ui::renderToImage(*window, kScale);
+    ASSERT_TRUE(shown);
+    for (int i = 0; i < kPicturesAtTop; ++i) {
+        SCOPED_TRACE(i);
+        const ui::Color c = shown->pixelColor(i * 100 + 50, 50);
+        EXPECT_NEAR(c.red, 0.1 * i, 0.05);
+        EXPECT_GT(c.blue, 0.7);
+    }
 }
 
 // A renderer that ends in the middle of a paint, or runs past its deadline there, costs that page

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Image.h"
@@ -14,6 +16,7 @@ namespace {
 
 using ui::PageAnswer;
 using ui::PageJob;
+using ui::PageReference;
 using ui::Rect;
 
 PageJob layout(uint64_t load, const std::string& body) {
@@ -63,10 +66,13 @@ TEST(PageBuilder, PaintsTheRectanglesAskedOfThePageItLaidOutAndItsPictures) {
     EXPECT_EQ(pixel(*part.tile, 5, 5), kBlue);
     EXPECT_EQ(pixel(*part.tile, 5, 15), kPaper);
 
-    // The picture taken, decoded here: it shows in the next paint where the page put it.
+    // The picture taken, decoded here: it shows in the next paint where the page put it, and
+    // only that place is to be painted again (the page gave its size: the layout stands).
     PageJob picture = kqx::testing::pictureJob(
         "http://e.com/p.png", *ui::Image::withColor(ui::Color::rgb(1, 0, 0), {8, 8})->pngData(), 5);
-    EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPage);
+    const auto placed = builder.answer(picture);
+    EXPECT_EQ(placed.kind, PageAnswer::Kind::kPicturePlaced);
+    EXPECT_EQ(placed.places, (std::vector<Rect>{Rect::make(0, 100, 50, 50)}));
     EXPECT_EQ(builder.answer(picture).kind, PageAnswer::Kind::kPictureRefused) << "taken once";
     picture.pictureBytes = "not a picture";
     picture.pictureAddress = "http://e.com/q.png";
@@ -104,6 +110,88 @@ TEST(PageBuilder, ATileHeldIsNotPaintedOver) {
     EXPECT_NE(blue.tile, white.tile);
     EXPECT_EQ(pixel(*blue.tile, 5, 5), kBlue);
     EXPECT_EQ(pixel(*white.tile, 5, 5), 0xffffffu);
+}
+
+// Each address the renderer asks the app for comes with where the page wrote it: the text as the
+// engine read it (an attribute's "&amp;" read as "&"), in the page or in the sheet that wrote it,
+// at a place where that text stands; a <base> likewise, the first one only, as a browser takes it.
+TEST(PageBuilder, EachAddressAskedForSaysWhereThePageWroteIt) {
+    const std::string body =
+        "<head><base href='/pictures/'><base href='/other/'>"
+        "<link rel='stylesheet' href='../css/main.css'></head>"
+        "<body><img src='a.png?w=1&amp;h=2' width=10 height=10><p "
+        "style='background:url(\"b.png\")'>字</p><div>块</div>"
+        "<img src='data:image/png;base64,AAAA' width=10 height=10></body>";
+    const std::string sheet = "@import url('more.css');\ndiv { background: url(bg.png) }";
+    const std::string sheetAddress = "http://e.com/css/main.css";
+    ui::PageBuilder builder;
+    PageJob job = layout(1, body);
+    job.mayAskForStyleSheets = true;
+    const auto sheets = builder.answer(job);
+    ASSERT_EQ(sheets.kind, PageAnswer::Kind::kStyleSheets);
+    ASSERT_EQ(sheets.styleSheets.size(), 1u);
+    EXPECT_EQ(sheets.styleSheets[0].address, sheetAddress);
+    EXPECT_EQ(sheets.styleSheets[0].reference.written, "../css/main.css");
+    EXPECT_EQ(sheets.styleSheets[0].reference.in, "");
+    EXPECT_TRUE(ui::isWrittenAt(body, sheets.styleSheets[0].reference.at, "../css/main.css"));
+    EXPECT_EQ(sheets.base.written, "/pictures/");
+    EXPECT_TRUE(ui::isWrittenAt(body, sheets.base.at, "/pictures/"));
+
+    job.styleSheets[sheetAddress] = sheet;
+    const auto more = builder.answer(job);
+    ASSERT_EQ(more.kind, PageAnswer::Kind::kStyleSheets);
+    ASSERT_EQ(more.styleSheets.size(), 1u);
+    EXPECT_EQ(more.styleSheets[0].address, "http://e.com/css/more.css");
+    EXPECT_EQ(more.styleSheets[0].reference.written, "more.css");
+    EXPECT_EQ(more.styleSheets[0].reference.in, sheetAddress);
+    EXPECT_TRUE(ui::isWrittenAt(sheet, more.styleSheets[0].reference.at, "more.css"));
+
+    job.styleSheets["http://e.com/css/more.css"] = "";
+    job.mayAskForStyleSheets = false;
+    const auto laidOut = builder.answer(job);
+    ASSERT_EQ(laidOut.kind, PageAnswer::Kind::kPage);
+    EXPECT_EQ(laidOut.page->base.written, "/pictures/");
+    std::map<std::string, PageReference> references;
+    for (const auto& picture : laidOut.page->pictures) references[picture.address] = picture.reference;
+    const struct {
+        const char* address;
+        const char* written;
+        std::string in;
+        const std::string& source;
+    } cases[] = {
+        {"http://e.com/pictures/a.png?w=1&h=2", "a.png?w=1&h=2", "", body},
+        {"http://e.com/pictures/b.png", "b.png", "", body},
+        {"http://e.com/css/bg.png", "bg.png", sheetAddress, sheet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ASSERT_EQ(references.count(c.address), 1u);
+        const PageReference& reference = references[c.address];
+        EXPECT_EQ(reference.written, c.written);
+        EXPECT_EQ(reference.in, c.in);
+        EXPECT_TRUE(ui::isWrittenAt(c.source, reference.at, c.written));
+    }
+    // Not a web address: not the app's to fetch, and no place is looked for.
+    for (const auto& [address, reference] : references)
+        if (!ui::hasWebScheme(address)) EXPECT_EQ(reference.written, "") << address;
+}
+
+// Where a renderer says a reference is written is read in the time the text takes: as it is, or
+// as an attribute writes an "&".
+TEST(PageReferences, AreFoundAndCheckedWhereTheyAreWritten) {
+    const std::string page = "<img src='x.png'><img src='a.png?w=1&amp;h=2'>";
+    EXPECT_EQ(ui::whereWritten(page, "x.png"), page.find("x.png"));
+    EXPECT_EQ(ui::whereWritten(page, "a.png?w=1&h=2"), page.find("a.png?w=1&amp;h=2"));
+    EXPECT_EQ(ui::whereWritten(page, "y.png"), std::nullopt);
+    EXPECT_EQ(ui::whereWritten(page, ""), std::nullopt);
+    EXPECT_TRUE(ui::isWrittenAt(page, page.find("x.png"), "x.png"));
+    EXPECT_TRUE(ui::isWrittenAt(page, page.find("a.png"), "a.png?w=1&h=2"));
+    EXPECT_TRUE(ui::isWrittenAt(page, page.find("a.png"), "a.png?w=1&amp;h=2"));
+    EXPECT_FALSE(ui::isWrittenAt(page, page.find("a.png"), "a.png?w=1&h=3"));
+    EXPECT_FALSE(ui::isWrittenAt(page, 0, "x.png"));
+    EXPECT_FALSE(ui::isWrittenAt(page, page.size() - 2, "x.png"));
+    EXPECT_FALSE(ui::isWrittenAt(page, page.size() + 10, "x.png"));
+    EXPECT_FALSE(ui::isWrittenAt(page, 3, ""));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class PageInProcess {
         for (int round = 0; round < 4; ++round) {
             const auto answer = builder_.answer(job);
             if (answer.kind != ui::PageAnswer::Kind::kStyleSheets) break;
-            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet] = fetchedPage(sheet);
+            for (const auto& sheet : answer.styleSheets) job.styleSheets[sheet.address] = fetchedPage(sheet.address);
         }
         if (!withPictures || !builder_.displayList()) return;
         // A copy: a picture that makes room lays the page out anew.
