@@ -50,8 +50,12 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     kqx::testing::SettingsOverride appKey(
         nlohmann::json{{"vexaro.appKey", base::Settings::string("vexaro.appKey")}});
     // The messaging service of the same demo world, which the seeker's login connects to.
-    sandbox::DemoMessagingWorld messaging(
-        {kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+    sandbox::DemoMessagingWorld::Options world{kqx::testing::demoDataFolder(), 0,
+                                               "http://127.0.0.1:" + std::to_string(backend.port())};
+    world.interviewAt = [&demo](const std::string& userId, const std::string& positionId) {
+        return demo.interviewAt(userId, positionId);
+    };
+    sandbox::DemoMessagingWorld messaging(world);
     // The demo company answers the seeker's text as kqx-sandbox has it do.
     messaging.setReplyDelay(0);
     ASSERT_TRUE(messaging.start(&error)) << error;
