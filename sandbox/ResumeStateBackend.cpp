@@ -17,7 +17,8 @@
 //
 // States ("Status"), one for both sides (CompanyResumeBackend.cpp moves them): 1 sent, 2 viewed,
 // 3 pending, 4 invited to an interview (the only one the seeker may refuse, until it begins; then
-// it reads "面试已结束"), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
+// the seeker's lists answer it as 10, interview held, which reads "面试已结束" and which the app
+// offers no refusal of), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
 // interview, 9 not suitable after hiring. A company's move writes the moment it happened
 // ("OperatedAt", milliseconds) and an arranged interview's ("At") over the seeded days. The list codes
 // ("ResumeType"): 1 viewed (viewed and pending, "简历被查看"), 2 interviews (those with an interview), 3
@@ -82,6 +83,7 @@ namespace {
 constexpr const char* kSent = "简历已投递";
 constexpr const char* kInterviewed = "面试已结束";
 constexpr const char* kInvited = "4";
+constexpr const char* kInterviewHeld = "10";
 constexpr const char* kRefused = "5";
 constexpr const char* kDefaultPicture = "Images/hot-1.png";
 
@@ -102,12 +104,20 @@ bool interviewAhead(const DemoData& data, const nlohmann::json& state) {
            interviewAt(data, state["Interview"]) > data.clock.now();
 }
 
-// The state in words as the seeker reads it: an invitation whose interview has begun is over.
+// An invitation whose interview has begun: it is over, and no longer the seeker's to refuse.
+bool interviewHeld(const DemoData& data, const nlohmann::json& state) {
+    return fields::textOrNumber(state, "Status") == kInvited && state.contains("Interview") &&
+           !interviewAhead(data, state);
+}
+
+// The state in words as the seeker reads it.
 std::string disposeStatus(const DemoData& data, const nlohmann::json& state) {
-    if (fields::textOrNumber(state, "Status") == kInvited && state.contains("Interview") &&
-        !interviewAhead(data, state))
-        return kInterviewed;
-    return fields::textOrNumber(state, "DisposeStatus");
+    return interviewHeld(data, state) ? kInterviewed : fields::textOrNumber(state, "DisposeStatus");
+}
+
+// The state's code as the seeker's lists answer it.
+std::string seekerStatus(const DemoData& data, const nlohmann::json& state) {
+    return interviewHeld(data, state) ? kInterviewHeld : fields::textOrNumber(state, "Status");
 }
 
 nlohmann::json* findState(DemoData& data, const std::string& userId, const std::string& positionId) {
@@ -148,7 +158,7 @@ std::vector<StateRow> stateRows(const Context& context) {
         row["Payroll"] = fields::textOrNumber(item, "Payroll");
         row["OperateDate"] = slashed(entry.operated);
         row["DisposeStatus"] = state ? disposeStatus(context.data, *state) : std::string(kSent);
-        row["Status"] = state ? fields::textOrNumber(*state, "Status") : std::string("1");
+        row["Status"] = state ? seekerStatus(context.data, *state) : std::string("1");
         row["PersonalUnreadStatus"] = state && state->value("Unread", false);
         row["PositionId"] = ids[i];
         row["CompanyId"] = marks->second[i].companyId;

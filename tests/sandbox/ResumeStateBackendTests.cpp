@@ -169,10 +169,13 @@ TEST_F(ResumeStateOnTheClockTest, AnInvitationEndsWhenItsInterviewBegins) {
     ASSERT_EQ(rowOf(kInvited)["InterViewTime"], "2026/12/14 14:30:00");
     now_ = interview - 1000;
     EXPECT_EQ(rowOf(kInvited)["DisposeStatus"], "邀请面试");
+    EXPECT_EQ(rowOf(kInvited)["Status"], "4");
     now_ = interview;
     EXPECT_EQ(rowOf(kInvited)["DisposeStatus"], "面试已结束");
+    // The code the app offers a refusal for is gone with it.
+    EXPECT_EQ(rowOf(kInvited)["Status"], "10");
     EXPECT_EQ(call("RefuseInterview", {{"PositionId", kInvited}})["status"], "0");
-    EXPECT_EQ(rowOf(kInvited)["Status"], "4");
+    EXPECT_EQ(rowOf(kInvited)["Status"], "10");
     // One still ahead is refused as before.
     EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810038"}})["status"], "1");
 }

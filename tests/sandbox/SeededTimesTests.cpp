@@ -676,6 +676,7 @@ TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
             EXPECT_GE(at, start_ + DemoSchedule::kRoomAhead);
         } else if (status == "面试已结束") {
             EXPECT_LT(at, start_);
+            EXPECT_NE(row["Status"], "4");  // no refusal offered for what is over
         }
         interviews[row["PostName"].get<std::string>() + " " + row["CompanyName"].get<std::string>()] = at;
         seekersInterviews.push_back(at);
