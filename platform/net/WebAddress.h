@@ -17,6 +17,17 @@ namespace net {
 [[nodiscard]] std::optional<std::string> resolvedWebAddress(const std::string& base,
                                                             const std::string& reference);
 
+// The parts of an http or https address as curl reads it: its scheme in lower case, its host as
+// written, its path ("/" when it names none) and its query ("" when none). nullopt for anything
+// else.
+struct WebAddressParts {
+    std::string scheme;
+    std::string host;
+    std::string path;
+    std::string query;
+};
+[[nodiscard]] std::optional<WebAddressParts> webAddressPartsOf(const std::string& url);
+
 // "scheme://host:port" of an address, in lower case and with the scheme's port when it names
 // none: two addresses of one origin give the same text. nullopt for what does not read as one.
 [[nodiscard]] std::optional<std::string> webOriginOf(const std::string& url);
