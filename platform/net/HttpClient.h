@@ -51,7 +51,10 @@ struct FilePart {
 // queue, handed the response or the error to keep (a body is moved there, never copied on the
 // way). Redirects are followed only within the same scheme, host and port: every
 // parameter travels as a header field, and none of them may reach another server, so a
-// redirect elsewhere fails the request as a transport failure. Requests may be started
+// redirect elsewhere fails the request as a transport failure. A request goes straight to its
+// host, through no proxy the environment names (http_proxy and the like): the address it
+// connects to, which serverAddress tells and setPublicAddressesOnly checks, is its host's, and
+// a proxy of the local network cannot carry a page's request to the hosts around it. Requests may be started
 // from any thread; they run on the transfer thread, many at once. Header values and
 // bodies are never logged.
 class RequestManager : public std::enable_shared_from_this<RequestManager> {

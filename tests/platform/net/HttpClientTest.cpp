@@ -655,6 +655,41 @@ TEST_F(HttpClientTest, ARequestForPublicAddressesOnlyReachesNothingOfThisMachine
     EXPECT_EQ(local.hits("/secret"), 1);
 }
 
+// Fault pinned: a proxy the environment named carried every request, so the address an answer
+// came from was the proxy's: a public page through a proxy of the local network was taken for
+// one of that network, and the proxy carried its pictures to the hosts around it. Requests go
+// straight to their hosts, whatever the environment names.
+TEST_F(HttpClientTest, ARequestGoesStraightToItsHostWhateverProxyTheEnvironmentNames) {
+    nettest::LoopbackServer proxy;
+    proxy.server().Get(".*", [](const httplib::Request&, httplib::Response& answer) {
+        answer.set_content("the proxy's", "text/plain");
+    });
+    proxy.start();
+    nettest::LoopbackServer host;
+    host.serve("/page", "the host's");
+    host.start();
+    const char* kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                     "ALL_PROXY"};
+    for (const char* variable : kProxyVariables) setenv(variable, proxy.url("").c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    struct Unset {
+        const char* const* variables;
+        size_t count;
+        ~Unset() {
+            for (size_t i = 0; i < count; ++i) unsetenv(variables[i]);
+        }
+    } unset{kProxyVariables, std::size(kProxyVariables)};
+
+    RequestOutcome outcome;
+    RequestManager::manager()->GET(host.url("/page"), outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, kCrossThreadLimit));
+    ASSERT_EQ(outcome.successes, 1) << outcome.error.message;
+    EXPECT_EQ(outcome.response.body, "the host's");
+    EXPECT_EQ(outcome.response.serverAddress, "127.0.0.1");
+    EXPECT_EQ(host.hits("/page"), 1);
+}
+
 TEST(WebAddressTest, AReferenceResolvesAgainstItsBaseAsABrowserReadsIt) {
     const std::string base = "http://Host.example/dir/page.html?q=1";
     const struct {
