@@ -196,10 +196,16 @@ std::optional<PageSummary> readSummary(Reader& r) {
     page.height = r.length();
     page.background = r.color();
     page.pictures.resize(r.count(Limits::kMaxPictures, 5 + kReferenceBytes));
+    // Only the pictures the app may fetch carry a reference: what the app checks and resolves of
+    // an answer on its main thread stays within kMaxFetchedPictures of them.
+    size_t fetchable = 0;
     for (auto& picture : page.pictures) {
         picture.address = r.text(Limits::kMaxAddressBytes);
         picture.sized = r.flag();
         picture.reference = readReference(r);
+        const bool mayBeFetched = fetchable < Limits::kMaxFetchedPictures && hasWebScheme(picture.address);
+        fetchable += mayBeFetched ? 1 : 0;
+        if (!mayBeFetched && !picture.reference.written.empty()) r.fail();
     }
     page.base = readReference(r);
     page.links.resize(r.count(Limits::kMaxLinks, 4 * 8 + 4));

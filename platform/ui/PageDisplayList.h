@@ -188,7 +188,7 @@ struct PageAnswerLimits {
     static constexpr size_t kMaxLinks = 100'000;
     static constexpr size_t kMaxPictures = 4096;
     // The first pictures of web addresses of a page, which the app fetches: the renderer finds
-    // the references of these only.
+    // the references of these only, and a summary with a reference on another is refused.
     static constexpr size_t kMaxFetchedPictures = 64;
     static constexpr size_t kMaxStyleSheets = 64;
     static constexpr size_t kMaxRunBytes = 1024;

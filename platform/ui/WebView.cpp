@@ -502,39 +502,45 @@ constexpr int kMaxStyleSheetRounds = 3;
 
 }  // namespace
 
-WebView::Referenced WebView::referencedAddress(const PageReference& reference,
-                                               const PageReference& base) const {
-    if (reference.written.empty()) return {};
+bool WebView::isWritten(const PageReference& reference) const {
+    if (reference.written.empty()) return true;
+    // In the page, or in a sheet fetched for it.
+    const std::string* source = &body_;
+    if (!reference.in.empty()) {
+        auto sheet = rendering_.styleSheets.find(reference.in);
+        if (sheet == rendering_.styleSheets.end() || !rendering_.sheetAddresses.count(reference.in)) return false;
+        source = &sheet->second;
+    }
+    return isWrittenAt(*source, reference.at, reference.written);
+}
+
+std::string WebView::baseAddress(const PageReference& base) const {
+    if (base.written.empty()) return pageURL_;
+    return net::resolvedWebAddress(pageURL_, base.written).value_or(pageURL_);
+}
+
+std::optional<std::string> WebView::referencedAddress(const PageReference& reference,
+                                                      const std::string& base) const {
+    if (reference.written.empty()) return std::nullopt;
     // Written in the page, against its address or the <base> it names; or in a sheet fetched for
     // it, against that sheet's address.
-    const std::string* source = &body_;
-    std::string from = pageURL_;
-    if (reference.in.empty()) {
-        if (!base.written.empty()) {
-            if (!base.in.empty() || !isWrittenAt(body_, base.at, base.written)) return {false, std::nullopt};
-            if (auto named = net::resolvedWebAddress(pageURL_, base.written)) from = std::move(*named);
-        }
-    } else {
-        auto sheet = rendering_.styleSheets.find(reference.in);
-        auto address = rendering_.sheetAddresses.find(reference.in);
-        if (sheet == rendering_.styleSheets.end() || address == rendering_.sheetAddresses.end())
-            return {false, std::nullopt};
-        source = &sheet->second;
-        from = address->second;
-    }
-    if (!isWrittenAt(*source, reference.at, reference.written)) return {false, std::nullopt};
-    return {true, net::resolvedWebAddress(from, reference.written)};
+    if (reference.in.empty()) return net::resolvedWebAddress(base, reference.written);
+    auto sheet = rendering_.sheetAddresses.find(reference.in);
+    if (sheet == rendering_.sheetAddresses.end()) return std::nullopt;
+    return net::resolvedWebAddress(sheet->second, reference.written);
 }
 
 bool WebView::referencesWritten(const PageAnswer& answer) const {
-    const auto written = [&](const PageReference& reference, const PageReference& base) {
-        return referencedAddress(reference, base).written;
+    // A base is written in the page itself.
+    const auto isBase = [&](const PageReference& base) {
+        return base.written.empty() || (base.in.empty() && isWritten(base));
     };
+    if (!isBase(answer.base) || (answer.page && !isBase(answer.page->base))) return false;
     for (const auto& link : answer.styleSheets)
-        if (!written(link.reference, answer.base)) return false;
+        if (!isWritten(link.reference)) return false;
     if (answer.page)
         for (const auto& picture : answer.page->pictures)
-            if (!written(picture.reference, answer.page->base)) return false;
+            if (!isWritten(picture.reference)) return false;
     return true;
 }
 
@@ -559,10 +565,11 @@ bool isStyleSheetType(const std::string& contentType) {
 
 void WebView::fetchStyleSheets(const std::vector<PageSheetLink>& links, const PageReference& base) {
     std::vector<std::string> missing;
+    const std::string from = baseAddress(base);
     for (const auto& link : links) {
         if (rendering_.styleSheets.count(link.address)) continue;
         if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
-        const auto url = referencedAddress(link.reference, base).url;
+        const auto url = referencedAddress(link.reference, from);
         if (!url || std::find(missing.begin(), missing.end(), link.address) != missing.end()) continue;
         missing.push_back(link.address);
         rendering_.sheetAddresses[link.address] = *url;
@@ -1302,10 +1309,11 @@ void WebView::showText(std::string text, bool finishEvenWithoutText, TextCause c
 
 void WebView::fetchPictures() {
     // Their references were checked as their summary came (referencesWritten).
+    const std::string base = baseAddress(summary_->base);
     for (const auto& picture : summary_->pictures) {
         if (picturesWanted_.size() >= kMaxPictures) break;
         if (!isWebAddress(picture.address) || !picturesWanted_.insert(picture.address).second) continue;
-        const auto url = referencedAddress(picture.reference, summary_->base).url;
+        const auto url = referencedAddress(picture.reference, base);
         if (url && mayFetch(*url)) picturesToFetch_.push_back({picture.address, *url});
     }
     startDownloads();
