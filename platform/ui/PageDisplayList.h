@@ -102,9 +102,9 @@ struct PageItem {
 // or the <base> its addresses resolve against: the text as the engine read it, and where it
 // stands, so that the app finds it there and reads the address itself (WebView.h). in: "" for
 // the page's body, else the address (as the jobs name it) of the fetched sheet it is written in,
-// whose own address is then its base; at: the offset of the text there, written as it is or with
-// each "&" written "&amp;" (as an attribute has it). No written text: the renderer found no place
-// (it is written another way), and the app fetches nothing for it.
+// whose own address is then its base; at: the offset of the text there, written as it is or
+// with character references (as an attribute may have it: whereWritten). No written text: the
+// renderer found no place (it is written another way), and the app fetches nothing for it.
 struct PageReference {
     std::string written;
     std::string in;
@@ -265,8 +265,22 @@ struct PageAnswer {
 
 // Whether url is an http or https address (by its scheme, in any case).
 [[nodiscard]] bool hasWebScheme(std::string_view url);
-// Where text is written in source, as it is or with each "&" written "&amp;": the first place,
-// or nullopt. The renderer finds a reference's place so.
+// The character reference text begins with, as HTML reads it: a number ("&#38;", "&#x26;", of
+// at most kMostCharacterReferenceDigits digits) or one of the names an address may need
+// ("&amp;", "&quot;", "&apos;", "&lt;", "&gt;"), closed by ";"; none for anything else (a
+// reference of more digits than any character needs is not read: nothing is fetched for what
+// is written so, and a check of it ends within those digits). What it stands for (UTF-8) and
+// how many bytes it takes.
+struct CharacterReference {
+    std::string meaning;
+    size_t length = 0;
+};
+inline constexpr size_t kMostCharacterReferenceDigits = 8;
+[[nodiscard]] std::optional<CharacterReference> characterReferenceAt(std::string_view text);
+// Where text is written in source, as it is or as an attribute writes it (with character
+// references: "&#038;" or "&amp;" for "&", "&#x2E;" for "."): the first place, or nullopt. The
+// renderer finds a reference's place so, in the renderer's time (at worst the source's length
+// times the text's).
 [[nodiscard]] std::optional<size_t> whereWritten(std::string_view source, std::string_view text);
 // Whether text is written in source at at so; the app checks a reference so, in the time the
 // text takes to read.

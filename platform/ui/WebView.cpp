@@ -36,24 +36,22 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// The text a page shows for what it writes with character references; a no-break space is a
+// blank like any other, for the blanks to collapse.
 std::string decodeEntities(const std::string& text) {
-    static const std::pair<const char*, const char*> kEntities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
-        {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    constexpr std::string_view kNoBreakSpace = "&nbsp;";
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, value] : kEntities) {
-                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
-                    out += value;
-                    i += std::char_traits<char>::length(entity);
-                    replaced = true;
-                    break;
-                }
-            }
+        const std::string_view from = std::string_view(text).substr(i);
+        if (from.starts_with(kNoBreakSpace)) {
+            out += ' ';
+            i += kNoBreakSpace.size();
+        } else if (const auto reference = from[0] == '&' ? characterReferenceAt(from) : std::nullopt) {
+            out += reference->meaning;
+            i += reference->length;
+        } else {
+            out += text[i++];
         }
-        if (!replaced) out += text[i++];
     }
     return out;
 }
@@ -793,24 +791,6 @@ std::string WebView::javaScriptStringLiteral(const std::string& text) {
 
 namespace {
 
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
 std::optional<uint32_t> hexValue(const std::string& text, size_t at, size_t digits) {
     if (at + digits > text.size()) return std::nullopt;
     uint32_t value = 0;
@@ -832,7 +812,7 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
     std::string out;
     std::optional<uint32_t> highSurrogate;
     auto flushSurrogate = [&] {
-        if (highSurrogate) appendUtf8(out, 0xFFFD);
+        if (highSurrogate) base::text::appendUtf8(out, 0xFFFD);
         highSurrogate.reset();
     };
     while (i < text.size()) {
@@ -901,14 +881,14 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
             continue;
         }
         if (code >= 0xDC00 && code <= 0xDFFF && highSurrogate) {
-            appendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (code - 0xDC00));
+            base::text::appendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (code - 0xDC00));
             highSurrogate.reset();
             continue;
         }
         flushSurrogate();
         if (code >= 0xDC00 && code <= 0xDFFF) code = 0xFFFD;
         if (e == 'x' || e == 'u' || e == '0' || code < 0x80)
-            appendUtf8(out, code);
+            base::text::appendUtf8(out, code);
         else
             out += e;  // an escaped byte of a UTF-8 sequence stands for itself
     }
