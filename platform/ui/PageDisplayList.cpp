@@ -382,6 +382,9 @@ std::string encodePageJob(const PageJob& job) {
             }
             w.f64(job.width);
             w.f64(job.height);
+            w.f64(job.screenSize.width);
+            w.f64(job.screenSize.height);
+            w.f64(job.screenScale);
             break;
         case PageJob::Kind::kPaint:
             w.rect(job.rect);
@@ -418,6 +421,9 @@ std::optional<PageJob> readPageJob(std::string_view frame) {
             }
             job.width = r.length();
             job.height = r.length();
+            job.screenSize.width = r.f64(1, Limits::kMaxScreenSide);
+            job.screenSize.height = r.f64(1, Limits::kMaxScreenSide);
+            job.screenScale = r.f64(Limits::kMinScale, Limits::kMaxScale);
             break;
         case PageJob::Kind::kPaint: {
             job.rect = r.rect();

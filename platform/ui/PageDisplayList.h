@@ -205,6 +205,8 @@ struct PageAnswerLimits {
     static constexpr int kMaxTileSide = 4096;
     static constexpr size_t kMaxTilePixels = 4 * 1024 * 1024;
     static constexpr double kMinScale = 0.25, kMaxScale = 8;
+    // A screen's side in a job (points).
+    static constexpr double kMaxScreenSide = 8192;
     // A job: a page (kMaxPageBytes) with the style sheets fetched for it (4 MB at
     // most, the web view's allowance), or one picture's bytes (net::kMaxImageBodyBytes, 32 MB).
     static constexpr size_t kMaxJobBytes = 40 * 1024 * 1024;
@@ -231,6 +233,11 @@ struct PageJob {
     bool mayAskForStyleSheets = false;
     double width = 0;
     double height = 0;  // of the view: it answers media queries
+    // Of a layout: the app's screen (Screen::main, the phone's unless the app set another), which
+    // the renderer takes for its own: the pictures it decodes are sized by it, and so is the
+    // page's share of their pixels (PageBuilder::picturePixelBudget).
+    Size screenSize{375, 667};
+    double screenScale = 2;
     // A paint's rectangle and scale.
     Rect rect;
     double scale = 1;

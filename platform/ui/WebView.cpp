@@ -311,6 +311,8 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
     }
     job.width = bounds().size.width;
     job.height = bounds().size.height;
+    job.screenSize = Screen::main().bounds().size;
+    job.screenScale = Screen::main().scale();
     rendering_.laidOutSize = bounds().size;
     rendering_.waiting = false;
     renderer_->setBuiltLoad(job.hasContent ? 0 : renderer_->builtLoad());

@@ -236,6 +236,8 @@ TEST(PageDisplayList, JobsOfEveryKindReadBackAsTheAppSentThem) {
     layout.mayAskForStyleSheets = true;
     layout.width = 375;
     layout.height = 667;
+    layout.screenSize = {414, 896};
+    layout.screenScale = 3;
     auto read = ui::readPageJob(ui::encodePageJob(layout));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->kind, PageJob::Kind::kLayout);
@@ -243,6 +245,15 @@ TEST(PageDisplayList, JobsOfEveryKindReadBackAsTheAppSentThem) {
     EXPECT_EQ(read->styleSheets, layout.styleSheets);
     EXPECT_TRUE(read->mayAskForStyleSheets);
     EXPECT_EQ(read->height, 667);
+    EXPECT_EQ(read->screenSize, layout.screenSize);
+    EXPECT_EQ(read->screenScale, 3);
+    // A screen of no size, or of a scale no tile is painted at, is no job.
+    for (const auto& [size, scale] : {std::pair{ui::Size{0, 896}, 3.0}, std::pair{ui::Size{414, 896}, 0.0}}) {
+        PageJob odd = layout;
+        odd.screenSize = size;
+        odd.screenScale = scale;
+        EXPECT_FALSE(ui::readPageJob(ui::encodePageJob(odd)));
+    }
 
     PageJob paint;
     paint.kind = PageJob::Kind::kPaint;
