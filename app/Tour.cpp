@@ -75,8 +75,9 @@ int Tour::run() {
     homes_ = (std::filesystem::path(folder_) / ".homes").string();
     std::filesystem::remove_all(homes_, ec);
     // Fades, HUDs and timers follow the test clock, so each picture shows a settled screen.
-    // Dates stay the machine's: the sandbox and the company's own client stamp what they keep
-    // with it, and a test clock stepped ahead would show times that never agree with theirs.
+    // Dates stay the real wall clock's (the machine's, or the demo's hour that the sandbox and the
+    // company's own client share): they stamp what they keep with it, and a test clock stepped
+    // ahead would show times that never agree with theirs.
     base::Clock::useManualTimersOnRealWall();
     base::RunLoop::main();
 

@@ -35,7 +35,7 @@ namespace kqx::app {
 namespace {
 
 constexpr const char* kInvitedSeekerId = "238514";
-// The demo seeker's application with an interview arranged today.
+// The demo seeker's application whose interview the demo's talk arranges.
 constexpr const char* kArrangedPositionId = "810002";
 // What the company offers the demo seeker, a designer: the position she applied to and was
 // not invited for yet first.

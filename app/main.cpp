@@ -7,6 +7,7 @@
 
 #include "app/DesktopShell.h"
 #include "app/Tour.h"
+#include "platform/base/DemoHour.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/ProcessPrivacy.h"
 #include "platform/base/TerminationSignals.h"
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
             usage();
             return 2;
         }
+    }
+    // Dates follow the demo's hour, as the sandbox's beside it do.
+    if (std::string error; !base::followDemoHour(&error)) {
+        std::fprintf(stderr, "kqx: %s\n", error.c_str());
+        return 2;
     }
     if (tourFolder.empty() && !kqx::app::hasDisplay()) {
         std::fprintf(stderr, "kqx: no display; run `kqx --tour DIR` for the headless tour\n");

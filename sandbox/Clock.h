@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -14,12 +14,20 @@ namespace sandbox {
 inline constexpr int64_t kHourMillis = 60LL * 60 * 1000;
 inline constexpr int64_t kDayMillis = 24 * kHourMillis;
 
-// Wall-clock milliseconds since 1970.
-[[nodiscard]] inline int64_t nowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// Wall-clock milliseconds since 1970: the machine's clock, moved to the demo's hour when one is set
+// (setWallClockShift).
+[[nodiscard]] int64_t nowMillis();
+// From now on the wall clock reads `millis` ahead of the machine's (negative: behind), for the whole
+// process; set before any thread reads it.
+void setWallClockShift(int64_t millis);
+// The demo's hour (KQX_DEMO_HOUR): "HH:MM", the local time the wall clock reads now, today, or
+// "HH:MM@S", the local time it read at the machine's moment S (whole seconds since 1970) on S's
+// day, the form scripts/run hands to every process of one demo so that processes started apart
+// agree to the millisecond. The shift that makes the wall clock read so at the machine's time
+// `machineNow`; nullopt for any other text.
+[[nodiscard]] std::optional<int64_t> demoHourShift(std::string_view setting, int64_t machineNow);
+// The machine's own clock, milliseconds since 1970.
+[[nodiscard]] int64_t machineMillis();
 
 // Millisecond times that strictly increase, even within one millisecond or when the wall
 // clock steps back. They follow the wall clock, or another source a test sets (a service whose

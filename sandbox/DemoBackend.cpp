@@ -17,6 +17,7 @@
 #include "sandbox/DemoData.h"
 #include "sandbox/DemoSites.h"
 #include "sandbox/QrCodePage.h"
+#include "sandbox/RecordFields.h"
 
 namespace sandbox {
 
@@ -453,6 +454,16 @@ void DemoBackend::setClock(std::function<int64_t()> nowMillis) {
     data_->appliedPositions.clear();
     seedFavourites(*data_);
     seedApplications(*data_);
+}
+
+std::optional<int64_t> DemoBackend::interviewAt(const std::string& userId, const std::string& positionId) const {
+    std::lock_guard lock(data_->mutex);
+    const auto states = data_->applicationStates.find(userId);
+    if (states == data_->applicationStates.end()) return std::nullopt;
+    for (const auto& state : states->second)
+        if (fields::textOrNumber(state, "PositionId") == positionId && state.contains("Interview"))
+            return sandbox::interviewAt(*data_, state["Interview"]);
+    return std::nullopt;
 }
 
 void DemoBackend::setAccountAdded(std::function<void(const nlohmann::json& record)> added) {

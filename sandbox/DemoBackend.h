@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ class DemoBackend {
     // questions are answered by it. Tests give it the app's test clock, before the backend
     // answers (the seeded favourites and applications are placed again).
     void setClock(std::function<int64_t()> nowMillis);
+    // When the user's interview for the position is, as it stands (moved in this run or seeded),
+    // milliseconds since 1970; nullopt when none is arranged. Any thread; the messaging service
+    // beside the backend names the times of its texts by it (DemoMessagingWorld::Options).
+    [[nodiscard]] std::optional<int64_t> interviewAt(const std::string& userId, const std::string& positionId) const;
 
     // Called with the record of every account a registration adds, on the server's thread; it
     // must not call back into the backend.

@@ -23,6 +23,7 @@
 #include "sandbox/BackendServer.h"
 #include "sandbox/BackendText.h"
 #include "sandbox/Clock.h"
+#include "sandbox/DemoSchedule.h"
 #include "sandbox/Paging.h"
 
 namespace sandbox {
@@ -273,6 +274,8 @@ struct DemoData {
     // recruiters' interview letters, as applications.json seeds them (ResumeStateBackend.cpp).
     std::map<std::string, std::vector<nlohmann::json>> applicationStates;
     std::map<std::string, std::vector<nlohmann::json>> hrLetters;
+    // When their seeded interviews take place, counted from the world's start.
+    DemoSchedule schedule;
     // By company id, the resumes it collected, in the order collected (CompanyResumeBackend.cpp,
     // CompanyResumeSearchBackend.cpp); applications.json seeds the demo company's.
     struct CollectedResume {
@@ -537,9 +540,10 @@ void seedCollectedResumes(DemoData& data);
 // MyCollectionCVInfos, DelMyCollectionCVInfos and SearchCVInformation.
 EndpointTable companyResumeSearchEndpoints();
 
-// The moment `days` after today's date by the demo clock (negative: before) at the local time
+// The moment `days` after the date of `nowMillis` (negative: before) at the local time
 // "HH:mm[:ss]"; when an application's state last moved; when its interview is; each from the
-// moment a move wrote, else from the seeded days (ResumeStateBackend.cpp).
+// moment a move wrote, else from the seeded days (the interview's as `schedule` places them)
+// (ResumeStateBackend.cpp).
 int64_t dayAt(int64_t nowMillis, int days, const std::string& time);
 // A moment the data gives in whole days before the demo world's start: on that day at the local
 // time of day `time` ("HH:mm[:ss]") when given, else at the start's own time of day, placed as

@@ -137,9 +137,17 @@ bool DemoMessagingWorld::start(std::string* error) {
     fileService_ = std::make_unique<FileService>(*files_);
     // The demo media lie on it under their paths in files/, and the demo bodies name it.
     if (!putDemoFiles(*files_, options_.dataFolder + "/files", &reason)) return fail(reason);
-    if (!messages_->loadDemo(
-            {options_.dataFolder + "/messages.json", options_.dataFolder + "/conversations.json"},
-            {{"{files}", "http://" + files_->address()}, {"{pages}", options_.backendAddress}}, &reason))
+    // The demo texts name the interviews' days and times as they stand when each was written.
+    const InterviewLookup interviewAt =
+        options_.interviewAt ? options_.interviewAt
+                             : seededInterviews(options_.dataFolder + "/applications.json", nowMillis() / 1000 * 1000);
+    MessageService::DemoWording wording;
+    wording.substitutions = {{"{files}", "http://" + files_->address()}, {"{pages}", options_.backendAddress}};
+    wording.dated = [interviewAt](const std::string& content, int64_t writtenAt) {
+        return withInterviewTimes(content, writtenAt, interviewAt);
+    };
+    if (!messages_->loadDemo({options_.dataFolder + "/messages.json", options_.dataFolder + "/conversations.json"},
+                             wording, &reason))
         return fail(reason);
     // Blacklists, notification settings, public services and user data of the demo accounts.
     accounts_ = std::make_unique<AccountService>();
@@ -193,6 +201,9 @@ bool DemoMessagingWorld::start(std::string* error) {
     if (replyDelaySeconds_) {
         DemoResponder::Options answers;
         answers.delaySeconds = *replyDelaySeconds_;
+        answers.dated = [interviewAt](const std::string& text) {
+            return withInterviewTimes(text, nowMillis(), interviewAt);
+        };
         if (!DemoResponder::readAnswers(options_.dataFolder + "/replies.json", answers, &reason))
             return fail(reason);
         responder_ = std::make_unique<DemoResponder>(*messages_, std::move(answers));

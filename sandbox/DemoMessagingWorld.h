@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/DemoSchedule.h"
+
 namespace sandbox {
 
 class AccountService;
@@ -39,6 +41,10 @@ class DemoMessagingWorld {
         // and how long a session without traffic lives.
         int voiceControlPort = 0;
         double voiceSessionExpirySeconds = 120;
+        // When the demo seeker's interviews are, which the demo texts name (withInterviewTimes): the
+        // demo backend's beside it (DemoBackend::interviewAt); none: as applications.json of the
+        // data folder seeds them.
+        InterviewLookup interviewAt{};
     };
 
     explicit DemoMessagingWorld(Options options);

@@ -152,17 +152,20 @@ void DemoResponder::run() {
         due_.pop_front();
         std::string classname = "VX:TxtMsg";
         nlohmann::json content;
+        std::string text;
         if (next.answer == Answer::Voice) {
             classname = "VX:VcMsg";
             content = {{"content", BackendCipher::base64Encode(options_.voiceClip)},
                        {"duration", options_.voiceClipSeconds}};
         } else if (next.answer == Answer::Image) {
-            content = {{"content", options_.imageReplies[nextImageReply_]}};
+            text = options_.imageReplies[nextImageReply_];
             nextImageReply_ = (nextImageReply_ + 1) % options_.imageReplies.size();
         } else {
-            content = {{"content", next.text}};
+            text = next.text;
         }
         lock.unlock();
+        // Outside the lock: the wording may ask the backend for its interviews.
+        if (classname == "VX:TxtMsg") content = {{"content", options_.dated ? options_.dated(text) : text}};
         const bool sent =
             messages_.sendPrivateAs(options_.company, options_.seeker, classname, content.dump());
         lock.lock();

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,9 @@ class DemoResponder {
         std::string voiceClip;                  // AMR-NB file; empty: voice messages are not answered
         int voiceClipSeconds = 0;
         double delaySeconds = 1;
+        // Writes a text answer out as the company sends it, at that moment (the interview times
+        // it names, from then); none: as it is.
+        std::function<std::string(const std::string& text)> dated;
     };
 
     DemoResponder(MessageService& messages, Options options);

@@ -506,8 +506,8 @@ bool MessageService::loadDemo(const std::string& file, std::string* error) {
     return loadDemo(std::vector<std::string>{file}, {}, error);
 }
 
-bool MessageService::loadDemo(const std::vector<std::string>& files,
-                              const std::map<std::string, std::string>& substitutions, std::string* error) {
+bool MessageService::loadDemo(const std::vector<std::string>& files, const DemoWording& wording,
+                              std::string* error) {
     // The moment the demo messages count back from, in whole seconds as the demo backend's.
     const int64_t now = nowMillis() / 1000 * 1000;
     std::vector<Seed> seeds;
@@ -531,7 +531,8 @@ bool MessageService::loadDemo(const std::vector<std::string>& files,
     }
     orderByTime(seeds);
     for (auto& seed : seeds) {
-        for (const auto& [from, to] : substitutions) replaceAll(seed.content, from, to);
+        for (const auto& [from, to] : wording.substitutions) replaceAll(seed.content, from, to);
+        if (wording.dated) seed.content = wording.dated(seed.content, seed.time);
     }
     std::vector<std::vector<std::string>> recipients;
     for (const auto& seed : seeds) {

@@ -82,12 +82,17 @@ class MessageService {
     // Seeds the demo messages of a file. A missing file seeds nothing and succeeds; a file
     // that cannot be read as described above seeds nothing and fails with `error` set.
     [[nodiscard]] bool loadDemo(const std::string& file, std::string* error = nullptr);
+    // How the demo messages' contents are written out: each key of `substitutions` is replaced by
+    // its value (the demo bodies name "{files}" for the file server's address), then `dated`
+    // writes the content as of the message's time (the times it names, from then; none: as is).
+    struct DemoWording {
+        std::map<std::string, std::string> substitutions;
+        std::function<std::string(const std::string& content, int64_t writtenAt)> dated{};
+    };
     // Seeds the demo messages of several files as one list, their times ordered across the
-    // files; each key of `substitutions` in a message's content is replaced by its value (the
-    // demo bodies name "{files}" for the file server's address). Missing files seed nothing;
-    // one file that cannot be read seeds nothing of any and fails.
-    [[nodiscard]] bool loadDemo(const std::vector<std::string>& files,
-                                const std::map<std::string, std::string>& substitutions,
+    // files, their contents written out by `wording`. Missing files seed nothing; one file that
+    // cannot be read seeds nothing of any and fails.
+    [[nodiscard]] bool loadDemo(const std::vector<std::string>& files, const DemoWording& wording,
                                 std::string* error = nullptr);
 
     // Routes the message topics and queries of the server to this service. Call before

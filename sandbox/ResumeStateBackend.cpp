@@ -7,7 +7,7 @@
 // beyond "sent" (viewed, not suitable, invited, refused, interviewed), an interview and an
 // earlier evaluation; the others read as sent. What happened is placed before the demo world's
 // start as every seed is (seededMoment), its days counted back from the start's day; an interview
-// counts its days from today, so that one of today stays today whenever the demo runs:
+// counts its days from today as DemoSchedule places them, ahead of the start whenever it is:
 //   {"applications": [{"UserId", "items": [{"PositionId", "Status", "DisposeStatus",
 //        "OperateDaysAgo", "OperateTime" ("HH:mm:ss"), "AppliedDaysAgo", "AppliedTime", "Unread", "Picture"
 //        (a web file), "Interview": {"DaysFromToday", "Time", "Address", "Contact", "Phones",
@@ -16,8 +16,9 @@
 //        ("HH:mm"), "CreatedDaysAgo", "CreatedTime", "PostPhone", "UserName"}]}]}
 //
 // States ("Status"), one for both sides (CompanyResumeBackend.cpp moves them): 1 sent, 2 viewed,
-// 3 pending, 4 invited to an interview (the only one the seeker may refuse; an interview past
-// reads "面试已结束"), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
+// 3 pending, 4 invited to an interview (the only one the seeker may refuse, until it begins; then
+// the seeker's lists answer it as 10, interview held, which reads "面试已结束" and which the app
+// offers no refusal of), 5 interview refused, 6 hired, 7 not suitable, 8 not suitable after the
 // interview, 9 not suitable after hiring. A company's move writes the moment it happened
 // ("OperatedAt", milliseconds) and an arranged interview's ("At") over the seeded days. The list codes
 // ("ResumeType"): 1 viewed (viewed and pending, "简历被查看"), 2 interviews (those with an interview), 3
@@ -73,14 +74,16 @@ int64_t applicationOperatedAt(const DemoData& data, const nlohmann::json& state)
 
 int64_t interviewAt(const DemoData& data, const nlohmann::json& interview) {
     if (interview.contains("At")) return fields::number(interview, "At");
-    return dayAt(data.clock.now(), fields::number(interview, "DaysFromToday"),
-                 fields::textOrNumber(interview, "Time"));
+    return data.schedule.at(data.clock.startedAt(), fields::number(interview, "DaysFromToday"),
+                            fields::textOrNumber(interview, "Time"));
 }
 
 namespace {
 
 constexpr const char* kSent = "简历已投递";
+constexpr const char* kInterviewed = "面试已结束";
 constexpr const char* kInvited = "4";
+constexpr const char* kInterviewHeld = "10";
 constexpr const char* kRefused = "5";
 constexpr const char* kDefaultPicture = "Images/hot-1.png";
 
@@ -93,6 +96,28 @@ constexpr PagePolicy kAppliedPaging{};
 // "yyyy/MM/dd HH:mm:ss", the lists' form of a moment.
 std::string slashed(int64_t millis) {
     return localTimeText(millis, "%Y/%m/%d %H:%M:%S");
+}
+
+// An invitation (state 4) to an interview that has not begun: the seeker may still refuse it.
+bool interviewAhead(const DemoData& data, const nlohmann::json& state) {
+    return fields::textOrNumber(state, "Status") == kInvited && state.contains("Interview") &&
+           interviewAt(data, state["Interview"]) > data.clock.now();
+}
+
+// An invitation whose interview has begun: it is over, and no longer the seeker's to refuse.
+bool interviewHeld(const DemoData& data, const nlohmann::json& state) {
+    return fields::textOrNumber(state, "Status") == kInvited && state.contains("Interview") &&
+           !interviewAhead(data, state);
+}
+
+// The state in words as the seeker reads it.
+std::string disposeStatus(const DemoData& data, const nlohmann::json& state) {
+    return interviewHeld(data, state) ? kInterviewed : fields::textOrNumber(state, "DisposeStatus");
+}
+
+// The state's code as the seeker's lists answer it.
+std::string seekerStatus(const DemoData& data, const nlohmann::json& state) {
+    return interviewHeld(data, state) ? kInterviewHeld : fields::textOrNumber(state, "Status");
 }
 
 nlohmann::json* findState(DemoData& data, const std::string& userId, const std::string& positionId) {
@@ -132,8 +157,8 @@ std::vector<StateRow> stateRows(const Context& context) {
         row["CompanyName"] = fields::textOrNumber(item, "CompanyName");
         row["Payroll"] = fields::textOrNumber(item, "Payroll");
         row["OperateDate"] = slashed(entry.operated);
-        row["DisposeStatus"] = state ? fields::textOrNumber(*state, "DisposeStatus") : std::string(kSent);
-        row["Status"] = state ? fields::textOrNumber(*state, "Status") : std::string("1");
+        row["DisposeStatus"] = state ? disposeStatus(context.data, *state) : std::string(kSent);
+        row["Status"] = state ? seekerStatus(context.data, *state) : std::string("1");
         row["PersonalUnreadStatus"] = state && state->value("Unread", false);
         row["PositionId"] = ids[i];
         row["CompanyId"] = marks->second[i].companyId;
@@ -227,7 +252,6 @@ nlohmann::json getHRLetter(const Context& context) {
     if (!asked.page) return envelope("0", asked.refusal);
     std::vector<nlohmann::json> letters;
     auto it = context.data.hrLetters.find(context.account->userId());
-    const int64_t now = context.data.clock.now();
     if (it != context.data.hrLetters.end()) {
         for (const auto& seed : it->second) {
             const auto item = positionListItems(context, {fields::textOrNumber(seed, "PositionId")}).front();
@@ -240,8 +264,9 @@ nlohmann::json getHRLetter(const Context& context) {
                                       fields::textOrNumber(seed, "CreatedTime"));
             const auto interview = seed.contains("InterviewAt")
                                        ? fields::number(seed, "InterviewAt")
-                                       : dayAt(now, fields::number(seed, "InterviewDaysFromToday"),
-                                               fields::textOrNumber(seed, "InterviewTime"));
+                                       : context.data.schedule.at(context.data.clock.startedAt(),
+                                                                  fields::number(seed, "InterviewDaysFromToday"),
+                                                                  fields::textOrNumber(seed, "InterviewTime"));
             letters.push_back({{"InterviewTime", timeFlagText(interview).substr(0, 16)},
                                {"Address", fields::textOrNumber(item, "Address")},
                                {"CompanyName", fields::textOrNumber(item, "CompanyName")},
@@ -299,14 +324,12 @@ nlohmann::json getPersonalResumeDetails(const Context& context) {
     return envelope("1", "", nlohmann::json::array({details}));
 }
 
-// MemberContacts/RefuseInterview: only an invitation (state 4) to an interview of today or later
-// can be refused.
+// MemberContacts/RefuseInterview: only an invitation (state 4) to an interview still ahead can be
+// refused.
 nlohmann::json refuseInterview(const Context& context) {
     nlohmann::json* state =
         findState(context.data, context.account->userId(), context.request.valueOr("PositionId"));
-    if (!state || fields::textOrNumber(*state, "Status") != kInvited || !state->contains("Interview") ||
-        interviewAt(context.data, (*state)["Interview"]) < dayAt(context.data.clock.now(), 0, "00:00:00"))
-        return envelope("0", "该面试不能拒绝");
+    if (!state || !interviewAhead(context.data, *state)) return envelope("0", "该面试不能拒绝");
     moveApplication(context.data, *state, std::atoi(kRefused), "拒绝面试");
     (*state)["Unread"] = false;  // the seeker's own move
     return envelope("1", "已拒绝该面试");
@@ -373,6 +396,7 @@ void seedApplications(DemoData& data) {
     if (file == data.files.end() || !file->second.is_object()) return;
     data.applicationStates = byUser(file->second, "applications");
     data.hrLetters = byUser(file->second, "letters");
+    data.schedule = DemoSchedule(file->second);
     const nlohmann::json* positions = nullptr;
     if (auto found = data.files.find("positions.json");
         found != data.files.end() && found->second.is_object() && found->second.contains("positions")) {

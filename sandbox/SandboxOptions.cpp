@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sandbox/Clock.h"
+
 #ifndef KQX_SANDBOX_DATA_DIR
 #define KQX_SANDBOX_DATA_DIR "sandbox/data"
 #endif
@@ -66,6 +68,14 @@ std::optional<SandboxOptions> SandboxOptions::parse(const std::vector<std::strin
             key = value;
         }
     }
+    if (const char* hour = std::getenv("KQX_DEMO_HOUR"); hour && *hour) {
+        const auto shift = demoHourShift(hour, machineMillis());
+        if (!shift) {
+            error = "KQX_DEMO_HOUR must be a time of day, HH:MM (or HH:MM@seconds since 1970)";
+            return std::nullopt;
+        }
+        options.clockShift = *shift;
+    }
     if (!key) key = cipherKeyFromSettings(settingsPath());
     options.cipherKey = key.value_or(kDefaultCipherKey);
     if (options.cipherKey.size() < 8) {
@@ -81,7 +91,8 @@ std::string SandboxOptions::usage() {
            "  --data DIR  demo data folder (default " KQX_SANDBOX_DATA_DIR
            ")\n"
            "  --port N    port on 127.0.0.1, 0 for any free port (default 18080)\n"
-           "  --key K     transport cipher key (default: backend.cipherKey of the settings file)\n";
+           "  --key K     transport cipher key (default: backend.cipherKey of the settings file)\n"
+           "KQX_DEMO_HOUR=HH:MM starts the services' clock at that time of today (China Standard Time)\n";
 }
 
 std::string SandboxOptions::settingsPath() {

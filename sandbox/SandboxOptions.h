@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@ namespace sandbox {
 //                service roots in the app's settings)
 //   --key K      transport cipher key (default: "backend.cipherKey" of the settings file,
 //                else "quorvale")
+// and the environment's KQX_DEMO_HOUR, the demo's hour that the app reads too (demoHourShift).
 struct SandboxOptions {
     std::string dataFolder;
     int port = 18080;
     std::string cipherKey;
     bool help = false;
+    // How far the services' wall clock runs ahead of the machine's for the demo's hour (negative:
+    // behind); 0 without one.
+    int64_t clockShift = 0;
 
     // nullopt with `error` set for an unknown option, a missing or bad value.
     [[nodiscard]] static std::optional<SandboxOptions> parse(const std::vector<std::string>& arguments,

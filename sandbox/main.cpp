@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
+#include "sandbox/Clock.h"
 #include "sandbox/DemoBackend.h"
 #include "sandbox/DemoMessagingWorld.h"
 #include "sandbox/SandboxOptions.h"
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before anything reads the clock: the demo world counts back from its start.
+    sandbox::setWallClockShift(options->clockShift);
     sandbox::DemoBackend demo(options->dataFolder);
     if (!demo.load(&error)) {
         std::fprintf(stderr, "kqx-sandbox: %s\n", error.c_str());
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kqx-sandbox: %zu demo accounts, listening on 127.0.0.1:%d\n", demo.accountCount(), port);
+    if (options->clockShift != 0)
+        std::printf("  %-10s %s (the demo's hour)\n", "clock", sandbox::localTimeText(sandbox::nowMillis()).c_str());
     for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
                          sandbox::Service::Contacts}) {
         std::printf("  %-10s %s\n", sandbox::serviceName(service), server.root(service).c_str());
@@ -72,9 +78,14 @@ int main(int argc, char** argv) {
     // The messaging service beside the backend: navigation on the next port, the protocol
     // server on the one after, files on the next (any free ports with --port 0).
     // Voice calls on UDP: the control port on the backend's fifth port and the relay on the sixth.
-    sandbox::DemoMessagingWorld messaging({options->dataFolder, options->port == 0 ? 0 : options->port + 1,
-                                           "http://127.0.0.1:" + std::to_string(port),
-                                           options->port == 0 ? 0 : options->port + 4});
+    sandbox::DemoMessagingWorld::Options world{options->dataFolder, options->port == 0 ? 0 : options->port + 1,
+                                               "http://127.0.0.1:" + std::to_string(port),
+                                               options->port == 0 ? 0 : options->port + 4};
+    // Its texts name the interviews as the backend holds them.
+    world.interviewAt = [&demo](const std::string& userId, const std::string& positionId) {
+        return demo.interviewAt(userId, positionId);
+    };
+    sandbox::DemoMessagingWorld messaging(world);
     // The demo company answers the demo seeker's texts a second later.
     messaging.setReplyDelay(1);
     if (!messaging.start(&error)) {

@@ -2,18 +2,23 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include "platform/base/Clock.h"
+
 namespace Vexaro {
 
 int64_t NowMillis() {
     timeval now{};
     gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+    // The machine's clock moved to the demo's hour, as the app's own dates are.
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000 +
+           std::llround(base::Clock::realWallShift() * 1000);
 }
 
 int64_t CacheStampNow() {

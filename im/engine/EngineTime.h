@@ -6,7 +6,8 @@
 // application's clock.
 namespace Vexaro {
 
-// Wall-clock milliseconds since 1970.
+// Wall-clock milliseconds since 1970: the machine's, moved to the demo's hour as the app's real
+// wall clock is (base::Clock::shiftRealWall).
 [[nodiscard]] int64_t NowMillis();
 // The current UTC calendar time read back as local time, in seconds: the stamp written
 // into the navigation caches.

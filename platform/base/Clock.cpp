@@ -15,6 +15,7 @@ namespace {
 std::atomic<bool> gManual{false};
 // Manual timers while now() reads the machine's wall clock.
 std::atomic<bool> gRealWall{false};
+std::atomic<double> gRealWallShift{0};
 std::mutex gManualMutex;
 int64_t gManualTicks = 0;       // the manual uptime, in ticks
 double gManualWallOffset = 0;  // wall = uptime + offset
@@ -35,7 +36,7 @@ double Clock::now() {
         return fromTicks(gManualTicks) + gManualWallOffset;
     }
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
+    return duration<double>(system_clock::now().time_since_epoch()).count() + gRealWallShift.load();
 }
 
 double Clock::uptime() {
@@ -77,6 +78,14 @@ void Clock::useReal() {
 }
 
 bool Clock::isManual() { return gManual.load(); }
+
+void Clock::shiftRealWall(double seconds) {
+    gRealWallShift = seconds;
+}
+
+double Clock::realWallShift() {
+    return gRealWallShift.load();
+}
 
 void Clock::setNow(double wallTime) {
     std::lock_guard lock(gManualMutex);

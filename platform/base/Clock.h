@@ -14,7 +14,7 @@ namespace base {
 // advance()'s own) goes through isDue().
 class Clock {
 public:
-    // Seconds since 1970 (the wall clock).
+    // Seconds since 1970 (the wall clock: the machine's, moved by shiftRealWall, unless manual).
     static double now();
     // Monotonic seconds since an arbitrary start; separate from the wall clock.
     static double uptime();
@@ -33,6 +33,13 @@ public:
     static void useManualTimersOnRealWall();
     static void useReal();
     static bool isManual();
+
+    // The real wall clock reads `seconds` ahead of the machine's from now on (negative: behind),
+    // in real mode and under manual timers on the real wall; the messaging engine's clock follows
+    // it too. For the demo's hour (DemoHour.h): the app and the services beside it start their
+    // days at one chosen time without touching the machine's clock. Set before other threads run.
+    static void shiftRealWall(double seconds);
+    [[nodiscard]] static double realWallShift();
 
     static constexpr double kTicksPerSecond = 1e6;
     // Whether something due at uptime `due` has fallen due at uptime `now`: within a tick.

@@ -11,7 +11,7 @@ namespace {
 
 // The host in lower case, without the final dot that may end a full name ("example.com.").
 std::string hostName(std::string_view host) {
-    std::string name = base::text::toLower(host);
+    std::string name = base::text::toLower(std::string(host));
     if (!name.empty() && name.back() == '.') name.pop_back();
     return name;
 }
@@ -28,7 +28,7 @@ bool isExampleHost(std::string_view host) {
 
 std::string routedExampleUrl(const std::string& url, const std::string& root) {
     if (root.empty()) return url;
-    const auto parts = webAddressPartsOf(url);
+    const auto parts = webAddressParts(url);
     if (!parts || !isExampleHost(parts->host)) return url;
     std::string base = root;
     while (!base.empty() && base.back() == '/') base.pop_back();

@@ -90,18 +90,6 @@ std::optional<std::string> resolvedWebAddress(const std::string& base, const std
     return part(url.get(), CURLUPART_URL);
 }
 
-std::optional<WebAddressParts> webAddressPartsOf(const std::string& url) {
-    Url parsedUrl = parsed(url);
-    if (!parsedUrl || !isWebScheme(parsedUrl.get())) return std::nullopt;
-    WebAddressParts parts;
-    parts.scheme = base::text::toLower(part(parsedUrl.get(), CURLUPART_SCHEME).value_or(""));
-    parts.host = part(parsedUrl.get(), CURLUPART_HOST).value_or("");
-    parts.path = part(parsedUrl.get(), CURLUPART_PATH).value_or("");
-    if (parts.path.empty() || parts.path.front() != '/') parts.path.insert(0, "/");
-    parts.query = part(parsedUrl.get(), CURLUPART_QUERY).value_or("");
-    return parts;
-}
-
 std::optional<std::string> webOriginOf(const std::string& url) {
     Url parsedUrl = parsed(url);
     if (!parsedUrl) return std::nullopt;
@@ -110,6 +98,18 @@ std::optional<std::string> webOriginOf(const std::string& url) {
     const auto port = part(parsedUrl.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || !port) return std::nullopt;
     return base::text::toLower(*scheme + "://" + *host + ":" + *port);
+}
+
+std::optional<WebAddressParts> webAddressParts(const std::string& url) {
+    Url parsedUrl = parsed(url);
+    if (!parsedUrl || !isWebScheme(parsedUrl.get())) return std::nullopt;
+    WebAddressParts parts;
+    parts.scheme = base::text::toLower(part(parsedUrl.get(), CURLUPART_SCHEME).value_or(""));
+    parts.host = part(parsedUrl.get(), CURLUPART_HOST).value_or("");
+    parts.path = part(parsedUrl.get(), CURLUPART_PATH).value_or("/");
+    if (parts.path.empty() || parts.path.front() != '/') parts.path.insert(0, "/");
+    parts.query = part(parsedUrl.get(), CURLUPART_QUERY).value_or("");
+    return parts;
 }
 
 std::optional<std::string> literalHostOf(const std::string& url) {

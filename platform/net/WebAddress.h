@@ -17,17 +17,6 @@ namespace net {
 [[nodiscard]] std::optional<std::string> resolvedWebAddress(const std::string& base,
                                                             const std::string& reference);
 
-// The parts of an http or https address as curl reads it: its scheme in lower case, its host as
-// written, its path ("/" when it names none) and its query ("" when none). nullopt for anything
-// else.
-struct WebAddressParts {
-    std::string scheme;
-    std::string host;
-    std::string path;
-    std::string query;
-};
-[[nodiscard]] std::optional<WebAddressParts> webAddressPartsOf(const std::string& url);
-
 // "scheme://host:port" of an address, in lower case and with the scheme's port when it names
 // none: two addresses of one origin give the same text. nullopt for what does not read as one.
 [[nodiscard]] std::optional<std::string> webOriginOf(const std::string& url);
@@ -35,6 +24,17 @@ struct WebAddressParts {
 // The host of an address when it is an IP address written out (an IPv6 one without its
 // brackets); nullopt for a name, or for what does not read as an address.
 [[nodiscard]] std::optional<std::string> literalHostOf(const std::string& url);
+
+// The parts of a web address (http or https) as curl's parser reads them: the scheme in lower
+// case, the host as written (an IPv6 one in brackets), the path (at least "/") and the query
+// ("" when none). nullopt for what does not read as a web address.
+struct WebAddressParts {
+    std::string scheme;
+    std::string host;
+    std::string path;
+    std::string query;
+};
+[[nodiscard]] std::optional<WebAddressParts> webAddressParts(const std::string& url);
 
 // Whether an IP address is of this machine or of the networks around it, which a page from
 // elsewhere must not reach through the app: loopback (127/8, ::1), private (10/8, 172.16/12,

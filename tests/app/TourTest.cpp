@@ -47,11 +47,15 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
     demo.install(*backend);
     // The world's voice-call server takes the messaging app key from the settings, as the app
     // does: the seeker's call to the company must carry the key it serves.
-    kqx::testing::SettingsOverride appKey(
-        nlohmann::json{{"vexaro.appKey", base::Settings::string("vexaro.appKey")}});
+    kqx::testing::SettingsOverride appKey(kqx::testing::SettingsOverride::mergedWith(
+        nlohmann::json{{"vexaro.appKey", base::Settings::string("vexaro.appKey")}}));
     // The messaging service of the same demo world, which the seeker's login connects to.
-    sandbox::DemoMessagingWorld messaging(
-        {kqx::testing::demoDataFolder(), 0, "http://127.0.0.1:" + std::to_string(backend.port())});
+    sandbox::DemoMessagingWorld::Options world{kqx::testing::demoDataFolder(), 0,
+                                               "http://127.0.0.1:" + std::to_string(backend.port())};
+    world.interviewAt = [&demo](const std::string& userId, const std::string& positionId) {
+        return demo.interviewAt(userId, positionId);
+    };
+    sandbox::DemoMessagingWorld messaging(world);
     // The demo company answers the seeker's text as kqx-sandbox has it do.
     messaging.setReplyDelay(0);
     ASSERT_TRUE(messaging.start(&error)) << error;
@@ -61,7 +65,8 @@ TEST(TourTest, WalksEveryStepAndWritesOnePicturePerStep) {
         sandbox::DemoBackend& demo;
         ~Unhook() { demo.setAccountAdded(nullptr); }
     } unhook{demo};
-    nlohmann::json settings;
+    // Over the backend's own (its demo sites among them).
+    nlohmann::json settings = kqx::testing::SettingsOverride::mergedWith(nlohmann::json::object());
     for (auto service : {sandbox::Service::Center, sandbox::Service::Community, sandbox::Service::Home,
                          sandbox::Service::Contacts}) {
         settings[std::string("backend.") + sandbox::serviceName(service) + "Root"] = backend->root(service);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@ namespace {
 
 using testing::kSeeker;
 using Client = testing::MessagingTestClient;
+using testing::demoTalkText;
 
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -241,13 +243,22 @@ TEST_F(DemoMessagingWorldTest, TheSeekerFollowsTwelveServicesAndTwoSendArticlesO
                                            "kqx-news VX:PSImgTxtMsg", "kqx-news VX:PSMultiImgTxtMsg"}));
 }
 
-// A text as the client publishes it.
-std::string demoTalkText(const std::string& text, const std::string& classname = "VX:TxtMsg") {
-    vexaro::UpStreamMessage message;
-    message.set_classname(classname);
-    message.set_sessionid(3);
-    message.set_content(nlohmann::json{{"content", text}}.dump());
-    return message.SerializeAsString();
+// The answer is the reply of the file as the company writes it: its words, each interview it names
+// ("{interview:USER/POSITION}") written out as a day and time.
+bool writtenAs(const std::string& reply, const std::string& answer) {
+    static const std::regex marker(R"(\{interview(-day)?:[^}]*\})");
+    static const std::regex special(R"([\\^$.|?*+()\[\]{}])");
+    std::string pattern;
+    auto literal = [&](const std::string& text) { pattern += std::regex_replace(text, special, R"(\$&)"); };
+    std::smatch found;
+    std::string rest = reply;
+    while (std::regex_search(rest, found, marker)) {
+        literal(found.prefix().str());
+        pattern += "(今天|明天|后天|\\d+月\\d+日)(凌晨|上午|中午|下午|晚上).*?";
+        rest = found.suffix().str();
+    }
+    literal(rest);
+    return std::regex_match(answer, std::regex(pattern));
 }
 
 TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSeenByBothSides) {
@@ -326,7 +337,11 @@ TEST(DemoMessagingWorldAnswers, TheCompanyAnswersTextsPicturesAndVoiceMessagesSe
         }
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].first, c.answerClass);
-        EXPECT_EQ(answers[0].second["content"].get<std::string>(), c.answer);
+        if (c.answerClass == "VX:TxtMsg")
+            EXPECT_TRUE(writtenAs(c.answer, answers[0].second["content"].get<std::string>()))
+                << answers[0].second["content"] << " for " << c.answer;
+        else
+            EXPECT_EQ(answers[0].second["content"].get<std::string>(), c.answer);
         if (c.answerClass == "VX:VcMsg") EXPECT_EQ(answers[0].second["duration"], amrFrames(clip) / 50);
     }
 

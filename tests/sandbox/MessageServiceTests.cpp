@@ -612,13 +612,20 @@ TEST_F(MessageServiceTest, SeveralDemoFilesSeedOneTimelineWithTheirPlaceholdersF
     // The second file's message lies between the first file's two.
     std::ofstream(folder / "first.json") << R"({"messages": [
         {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 30, "content": {"content": "a {files}/x"}},
-        {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 10, "content": {"content": "c"}}]})";
+        {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 10, "content": {"content": "c {at}"}}]})";
     std::ofstream(folder / "second.json") << R"({"messages": [
         {"from": "561207", "type": 1, "to": "238514", "minutesAgo": 20, "classname": "VX:ImgMsg",
          "content": {"imageUri": "{files}/demo/p.jpg", "other": "{files}{files}"}}]})";
+    // The dated wording sees each content after the substitutions, with its own message's time.
+    MessageService::DemoWording wording;
+    wording.substitutions = {{"{files}", "http://127.0.0.1:9"}};
+    wording.dated = [](std::string content, int64_t writtenAt) {
+        const auto at = content.find("{at}");
+        return at == std::string::npos ? content : content.replace(at, 4, std::to_string(writtenAt));
+    };
     ASSERT_TRUE(service->loadDemo({(folder / "first.json").string(), (folder / "absent.json").string(),
                                    (folder / "second.json").string()},
-                                  {{"{files}", "http://127.0.0.1:9"}}));
+                                  wording));
     auto seeker = login(kSeeker);
     const auto pulled = seeker->pull(0);
     std::vector<std::string> contents;
@@ -631,7 +638,7 @@ TEST_F(MessageServiceTest, SeveralDemoFilesSeedOneTimelineWithTheirPlaceholdersF
     EXPECT_EQ(contents, (std::vector<std::string>{
                             R"({"content":"a http://127.0.0.1:9/x"})",
                             R"({"imageUri":"http://127.0.0.1:9/demo/p.jpg","other":"http://127.0.0.1:9http://127.0.0.1:9"})",
-                            R"({"content":"c"})"}));
+                            R"({"content":"c )" + std::to_string(last) + R"("})"}));
 }
 
 }  // namespace

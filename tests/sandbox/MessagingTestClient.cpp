@@ -1,5 +1,7 @@
 #include "tests/sandbox/MessagingTestClient.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sandbox/payloads.pb.h"
 
 namespace sandbox::testing {
@@ -38,6 +40,14 @@ Answer MessagingTestClient::query(const std::string& topic, const std::string& t
     answer.status = body.u16();
     answer.payload = body.rest();
     return answer;
+}
+
+std::string demoTalkText(const std::string& text, const std::string& classname) {
+    vexaro::UpStreamMessage message;
+    message.set_classname(classname);
+    message.set_sessionid(3);
+    message.set_content(nlohmann::json{{"content", text}}.dump());
+    return message.SerializeAsString();
 }
 
 vexaro::HistoryMessagesOuput MessagingTestClient::pull(int64_t syncTime) {

@@ -58,6 +58,9 @@ T decoded(const std::string& payload) {
     return message;
 }
 
+// A message of the class as the client publishes it, its content {"content": text}.
+std::string demoTalkText(const std::string& text, const std::string& classname = "VX:TxtMsg");
+
 // A blocking protocol client: signs in with a token, publishes and queries, reads frames.
 // Waiting for a frame of one type keeps the others it reads, in order, for later.
 class MessagingTestClient {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "sandbox/BackendServer.h"
+#include "sandbox/BackendText.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
@@ -150,6 +152,32 @@ TEST_F(ResumeStateBackendTest, AnInvitationIsRefusedOnce) {
     // Not an invitation, or not the caller's.
     EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810025"}})["status"], "0");
     EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810001"}})["status"], "0");
+}
+
+// On the demo's clock: an invitation reads as such until its interview begins, then as over, and
+// can no longer be refused.
+class ResumeStateOnTheClockTest : public ResumeStateBackendTest {
+  protected:
+    void prepare(DemoBackend& demo) override {
+        demo.setClock([this] { return now_.load(); });
+    }
+    std::atomic<int64_t> now_{*localMillis("2026-12-14 09:00:00")};
+};
+
+TEST_F(ResumeStateOnTheClockTest, AnInvitationEndsWhenItsInterviewBegins) {
+    const int64_t interview = *localMillis("2026-12-14 14:30:00");
+    ASSERT_EQ(rowOf(kInvited)["InterViewTime"], "2026/12/14 14:30:00");
+    now_ = interview - 1000;
+    EXPECT_EQ(rowOf(kInvited)["DisposeStatus"], "邀请面试");
+    EXPECT_EQ(rowOf(kInvited)["Status"], "4");
+    now_ = interview;
+    EXPECT_EQ(rowOf(kInvited)["DisposeStatus"], "面试已结束");
+    // The code the app offers a refusal for is gone with it.
+    EXPECT_EQ(rowOf(kInvited)["Status"], "10");
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", kInvited}})["status"], "0");
+    EXPECT_EQ(rowOf(kInvited)["Status"], "10");
+    // One still ahead is refused as before.
+    EXPECT_EQ(call("RefuseInterview", {{"PositionId", "810038"}})["status"], "1");
 }
 
 TEST_F(ResumeStateBackendTest, EachSideEvaluatesAnInterviewOnce) {

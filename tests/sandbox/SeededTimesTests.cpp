@@ -1,25 +1,37 @@
 // When the demo world's seeded activity happened, wherever its clock starts: between 08:00 and
 // 22:00 of the days before the start, on the start's day only between 08:00 and the start (a start
 // before 08:00 has a quiet day so far), in the seeds' order and spread over minutes and seconds.
+// And the demo's day at any hour: what is still to come lies ahead of the start, and every text
+// that names it names it as its records hold it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "sandbox/BackendText.h"
 #include "sandbox/Clock.h"
 #include "sandbox/DemoBackend.h"
+#include "sandbox/DemoMessagingWorld.h"
+#include "sandbox/DemoSchedule.h"
+#include "sandbox/payloads.pb.h"
 #include "tests/sandbox/ClientCodec.h"
 #include "tests/sandbox/DemoIds.h"
 #include "tests/sandbox/DemoServerTest.h"
+#include "tests/sandbox/MessagingTestClient.h"
 
 namespace sandbox {
 namespace {
@@ -349,6 +361,401 @@ TEST_P(SeededAnswersTest, EverySeededMomentFallsWhereAPersonsWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SeededAnswersTest, ::testing::ValuesIn(kStarts), [](const auto& info) {
+    return "at" + startName(info.param).substr(0, 5).erase(2, 1);
+});
+
+// The demo's hour: the wall clock reads that time of the service's day (China Standard Time) at
+// the machine's moment, or at the moment the setting names.
+TEST(DemoHour, TheWallClockReadsTheDemosHourOfTheDay) {
+    const int64_t machine = startAt({3, 12, 5});
+    // 00:30 of the next day here, still the day before in UTC.
+    const int64_t pastMidnight = *localMillis("2026-12-15 00:30:00");
+    const std::string anchor = std::to_string(pastMidnight / 1000);
+    struct Case {
+        std::string setting;
+        std::optional<std::string> reads;  // at the machine's moment
+    } cases[] = {
+        {"13:00", "2026-12-14 13:00:00"},
+        {"8:05", "2026-12-14 08:05:00"},
+        {"00:00", "2026-12-14 00:00:00"},
+        {"23:59", "2026-12-14 23:59:00"},
+        // The clock read 21:30 at the named moment, on that moment's day: 3 h 12 min earlier it reads
+        // 18:18 of the day before the machine's.
+        {"21:30@" + std::to_string(machine / 1000 + 3 * 3600 + 12 * 60), "2026-12-14 18:18:00"},
+        {"08:00@" + anchor, localTimeText(*localMillis("2026-12-15 08:00:00") - (pastMidnight - machine))},
+        {"", std::nullopt},
+        {"24:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {"1200", std::nullopt},
+        {"12:0", std::nullopt},
+        {"123:00", std::nullopt},
+        {"-1:00", std::nullopt},
+        {"+1:00", std::nullopt},
+        {" 12:00", std::nullopt},
+        {"12:00 ", std::nullopt},
+        {"12:00@", std::nullopt},
+        {"12:00@-5", std::nullopt},
+        {"12:00@17x", std::nullopt},
+        {"12:00@99999999999999999999999", std::nullopt},
+        {"12:00@1@2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const auto shift = demoHourShift(c.setting, machine);
+        ASSERT_EQ(shift.has_value(), c.reads.has_value());
+        if (shift) EXPECT_EQ(localTimeText(machine + *shift), *c.reads);
+    }
+
+    // The process's wall clock follows the shift, the machine's clock does not move.
+    const int64_t shift = 5 * kHourMillis + 1234;
+    setWallClockShift(shift);
+    const int64_t machineNow = machineMillis();
+    const int64_t wall = nowMillis();
+    setWallClockShift(0);
+    EXPECT_GE(wall - machineNow, shift);
+    EXPECT_LT(wall - machineNow, shift + 60 * 1000);
+    EXPECT_LT(nowMillis() - machineMillis(), 60 * 1000);
+}
+
+// An interview's time as people write it, from the day it is written on.
+TEST(DemoInterviewWording, TheDayAndTimeAsPeopleSayThem) {
+    const auto at = [](const char* text) { return *localMillis(text); };
+    const int64_t morning = at("2026-12-14 08:40:00");
+    struct Case {
+        const char* interview;
+        int64_t writtenAt;
+        std::string when;  // with the clock
+        std::string day;   // its day and part alone
+    } cases[] = {
+        {"2026-12-14 14:30:00", morning, "今天下午两点半", "今天下午"},
+        {"2026-12-15 14:30:00", at("2026-12-14 21:50:00"), "明天下午两点半", "明天下午"},
+        {"2026-12-15 14:30:00", at("2026-12-15 00:10:00"), "今天下午两点半", "今天下午"},
+        {"2026-12-16 09:30:00", morning, "后天上午九点半", "后天上午"},
+        {"2026-12-19 10:00:00", morning, "12月19日上午十点", "12月19日上午"},
+        {"2027-01-02 16:00:00", morning, "1月2日下午四点", "1月2日下午"},
+        {"2026-12-13 10:30:00", morning, "昨天上午十点半", "昨天上午"},
+        {"2026-12-14 12:00:00", morning, "今天中午十二点", "今天中午"},
+        {"2026-12-14 12:30:00", morning, "今天中午十二点半", "今天中午"},
+        {"2026-12-14 09:05:00", morning, "今天上午九点零五分", "今天上午"},
+        {"2026-12-14 16:15:00", morning, "今天下午四点十五分", "今天下午"},
+        {"2026-12-14 13:45:00", morning, "今天下午一点四十五分", "今天下午"},
+        {"2026-12-14 11:20:00", morning, "今天上午十一点二十分", "今天上午"},
+        {"2026-12-14 19:00:00", morning, "今天晚上七点", "今天晚上"},
+        {"2026-12-14 05:10:00", at("2026-12-13 22:00:00"), "明天凌晨五点十分", "明天凌晨"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interview);
+        EXPECT_EQ(interviewWhen(at(c.interview), c.writtenAt), c.when);
+        EXPECT_EQ(interviewWhen(at(c.interview), c.writtenAt, false), c.day);
+    }
+
+    // Markers in a text take the interview's words as of the writing; others stay as they are.
+    const InterviewLookup lookup = [&](const std::string& userId, const std::string& positionId) {
+        return userId == "238514" && positionId == "810002" ? std::optional(at("2026-12-15 14:30:00"))
+                                                            : std::nullopt;
+    };
+    const int64_t evening = at("2026-12-14 20:05:00");
+    struct Text {
+        const char* seeded;
+        const char* written;
+    } texts[] = {
+        {"面试定在{interview:238514/810002}。", "面试定在明天下午两点半。"},
+        {"{interview-day:238514/810002}面试，{interview:238514/810002}到",
+         "明天下午面试，明天下午两点半到"},
+        {R"({"content":"收到，{interview:238514/810002}准时到"})", R"({"content":"收到，明天下午两点半准时到"})"},
+        {"{interview:238514/810003} {interview:999/810002}", "{interview:238514/810003} {interview:999/810002}"},
+        {"{interview:238514-810002} {interview:} {interview-day:238514/810002", "{interview:238514-810002} {interview:} {interview-day:238514/810002"},
+        {"{web:Pages/fair.html}{files}/a.png {", "{web:Pages/fair.html}{files}/a.png {"},
+        {"", ""},
+    };
+    for (const auto& text : texts) EXPECT_EQ(withInterviewTimes(text.seeded, evening, lookup), text.written);
+    EXPECT_EQ(withInterviewTimes("{interview:238514/810002}", evening, nullptr), "{interview:238514/810002}");
+}
+
+// Today of the days ahead: the start's day while its first interview lies two hours ahead, else
+// the next; the days before stay counted from the start's day.
+TEST(DemoInterviewDays, TodaysInterviewsMoveToTheNextDayWhenTheStartComesTooCloseToThem) {
+    const auto applications = nlohmann::json::parse(R"({"applications": [{"UserId": "1", "items": [
+            {"PositionId": "10", "Interview": {"DaysFromToday": 0, "Time": "14:30:00"}},
+            {"PositionId": "11", "Interview": {"DaysFromToday": 2, "Time": "09:30:00"}},
+            {"PositionId": "12", "Interview": {"DaysFromToday": -1, "Time": "10:30:00"}},
+            {"PositionId": "13"}]}],
+        "letters": [{"UserId": "1", "items": [{"PositionId": "14", "InterviewDaysFromToday": 0, "InterviewTime": "12:15"}]}]})");
+    const DemoSchedule schedule(applications);
+    struct Case {
+        const char* start;
+        long daysAhead;
+    } cases[] = {
+        {"2026-12-14 00:00:00", 0}, {"2026-12-14 08:00:00", 0}, {"2026-12-14 10:15:00", 0},
+        {"2026-12-14 10:15:01", 1}, {"2026-12-14 13:00:00", 1}, {"2026-12-14 21:00:00", 1},
+        {"2026-12-14 23:59:59", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const int64_t start = *localMillis(c.start);
+        EXPECT_EQ(schedule.daysAhead(start), c.daysAhead);
+        const auto day = [&](long days, const char* time) {
+            return localTimeText(*localMillis("2026-12-14 " + std::string(time)) + days * kDayMillis);
+        };
+        EXPECT_EQ(localTimeText(*schedule.interviewOf(start, "1", "10")), day(c.daysAhead, "14:30:00"));
+        EXPECT_EQ(localTimeText(*schedule.interviewOf(start, "1", "11")), day(c.daysAhead + 2, "09:30:00"));
+        EXPECT_EQ(localTimeText(*schedule.interviewOf(start, "1", "12")), day(-1, "10:30:00"));
+        EXPECT_FALSE(schedule.interviewOf(start, "1", "13"));
+        EXPECT_FALSE(schedule.interviewOf(start, "2", "10"));
+    }
+    // Without interviews for today the days count from the start's day.
+    EXPECT_EQ(DemoSchedule(nlohmann::json::object()).daysAhead(*localMillis("2026-12-14 23:00:00")), 0);
+}
+
+// A day and a part of it, and a time when given, that a text names, read as its reader takes them
+// from the day it was written on: "明天下午两点半", "今天下午", "下午两点半" (the same day).
+struct NamedTime {
+    std::string words;
+    int64_t day = 0;              // local midnight
+    int firstHour = 0, endHour = 0;  // the part of the day, [first, end)
+    std::optional<int64_t> at;    // with a clock time
+
+    [[nodiscard]] bool names(int64_t moment) const {
+        if (at) return moment == *at;
+        return moment >= day + firstHour * kHourMillis && moment < day + endHour * kHourMillis;
+    }
+};
+
+std::vector<NamedTime> namedTimes(const std::string& text, int64_t writtenAt) {
+    static const std::regex when(
+        "(今天|明天|后天)?(凌晨|上午|中午|下午|晚上)((十二|十一|十|一|两|三|四|五|六|七|八|九)点"
+        "(半|(零|一|二|三|四|五|六|七|八|九|十)+分)?)?");
+    static const std::vector<std::string> kHours = {"十二", "一", "两", "三", "四", "五",
+                                                     "六",  "七", "八", "九", "十", "十一"};
+    static const std::vector<std::string> kDigits = {"零", "一", "二", "三", "四",
+                                                      "五", "六", "七", "八", "九"};
+    // "零五", "十五", "二十", "四十五": the minutes in words.
+    const auto minutes = [](std::string words) {
+        int value = 0, digit = 0;
+        while (!words.empty()) {
+            if (words.rfind("十", 0) == 0) {
+                value += (digit ? digit : 1) * 10;
+                digit = 0;
+                words.erase(0, std::string("十").size());
+                continue;
+            }
+            for (size_t i = 0; i < kDigits.size(); ++i)
+                if (words.rfind(kDigits[i], 0) == 0) {
+                    digit = int(i);
+                    words.erase(0, kDigits[i].size());
+                    break;
+                }
+        }
+        return value + digit;
+    };
+    std::vector<NamedTime> named;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), when); it != std::sregex_iterator(); ++it) {
+        const auto& match = *it;
+        NamedTime time;
+        time.words = match.str();
+        const std::string dayWord = match[1].str();
+        const long days = dayWord == "明天" ? 1 : dayWord == "后天" ? 2 : 0;
+        time.day = *localMillis(localTimeText(writtenAt + days * kDayMillis, "%Y-%m-%d"));
+        const std::string part = match[2].str();
+        const std::map<std::string, std::pair<int, int>> parts = {
+            {"凌晨", {0, 6}}, {"上午", {6, 12}}, {"中午", {12, 13}}, {"下午", {13, 18}}, {"晚上", {18, 24}}};
+        std::tie(time.firstHour, time.endHour) = parts.at(part);
+        if (match[3].matched) {
+            int hour = int(std::find(kHours.begin(), kHours.end(), match[4].str()) - kHours.begin());
+            if (time.firstHour >= 12 && hour < 12 && !(part == "中午" && hour == 0)) hour += 12;
+            if (part == "中午" && hour == 0) hour = 12;
+            const std::string rest = match[5].str();
+            const int minute = rest.empty() ? 0 : rest == "半" ? 30 : minutes(rest.substr(0, rest.size() - std::string("分").size()));
+            time.at = time.day + (int64_t(hour) * 60 + minute) * 60 * 1000;
+        }
+        named.push_back(time);
+    }
+    return named;
+}
+
+// The demo started at a chosen hour of a fixed day, its services' clocks set to it as the demo's
+// hour sets them: the backend and, beside it, the messaging world whose texts name its interviews.
+class DemoDayTest : public sandbox::testing::DemoServerTest, public ::testing::WithParamInterface<Start> {
+  protected:
+    void SetUp() override {
+        setWallClockShift(startAt(GetParam()) - machineMillis());
+        start_ = nowMillis() / 1000 * 1000;
+        demo_ = std::make_unique<DemoBackend>(kqx::testing::demoDataFolder());
+        std::string error;
+        ASSERT_TRUE(demo_->load(&error)) << error;
+        demo_->install(server_);
+        port_ = server_.start();
+        ASSERT_GT(port_, 0);
+        DemoMessagingWorld::Options options{kqx::testing::demoDataFolder(), 0,
+                                            "http://127.0.0.1:" + std::to_string(port_)};
+        options.interviewAt = [demo = demo_.get()](const std::string& userId, const std::string& positionId) {
+            return demo->interviewAt(userId, positionId);
+        };
+        world_ = std::make_unique<DemoMessagingWorld>(options);
+        world_->setReplyDelay(0);
+        ASSERT_TRUE(world_->start(&error)) << error;
+        const std::string address = world_->messagingAddress();
+        seeker_ = std::make_unique<sandbox::testing::MessagingTestClient>(
+            std::stoi(address.substr(address.rfind(':') + 1)), std::string("demo-im-token-") + kSeeker);
+        ASSERT_TRUE(seeker_->signedIn());
+    }
+
+    void TearDown() override {
+        seeker_.reset();
+        world_.reset();
+        server_.stop();
+        setWallClockShift(0);
+    }
+
+    // All rows of a list of the seeker's, a page of 100.
+    std::vector<nlohmann::json> seekersRows(const std::string& action, const httplib::Headers& values) {
+        httplib::Headers headers = values;
+        headers.emplace("PageIndex", testing::requestForm("1"));
+        headers.emplace("PageSize", testing::requestForm("100"));
+        const auto answer = signedInCall("center", "MemberContacts/" + action, headers, kSeeker);
+        EXPECT_EQ(answer.value("status", ""), "1") << action;
+        std::vector<nlohmann::json> rows;
+        if (answer.is_object() && answer["userInfo"].is_array())
+            for (const auto& row : answer["userInfo"]) rows.push_back(row);
+        return rows;
+    }
+
+    static int64_t slashedMoment(std::string text) {
+        for (auto& c : text)
+            if (c == '/') c = '-';
+        if (text.size() == 16) text += ":00";
+        const auto at = localMillis(text);
+        EXPECT_TRUE(at) << text;
+        return at.value_or(0);
+    }
+
+    int64_t start_ = 0;
+    std::unique_ptr<DemoBackend> demo_;
+    std::unique_ptr<DemoMessagingWorld> world_;
+    std::unique_ptr<sandbox::testing::MessagingTestClient> seeker_;
+};
+
+TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
+    // Every seeded interview: one of today or later lies ahead with room for a walk through the
+    // app; one of a day before stays before the start's day (the past interview the tour evaluates
+    // among them).
+    const auto applications =
+        nlohmann::json::parse(std::ifstream(kqx::testing::demoDataFolder() + "/applications.json"));
+    const int64_t midnight = *localMillis(day(start_));
+    int ahead = 0;
+    for (const auto& seeker : applications["applications"])
+        for (const auto& item : seeker["items"]) {
+            if (!item.contains("Interview")) continue;
+            const std::string who = seeker["UserId"].get<std::string>() + "/" + item["PositionId"].get<std::string>();
+            const auto at =
+                demo_->interviewAt(seeker["UserId"].get<std::string>(), item["PositionId"].get<std::string>());
+            ASSERT_TRUE(at) << who;
+            if (item["Interview"]["DaysFromToday"].get<int>() >= 0) {
+                EXPECT_GE(*at, start_ + DemoSchedule::kRoomAhead) << who << " at " << localTimeText(*at);
+                ++ahead;
+                // Only an invitation, or its refusal, is still to come.
+                EXPECT_TRUE(item["DisposeStatus"] == "邀请面试" || item["DisposeStatus"] == "已拒绝面试") << who;
+            } else {
+                EXPECT_LT(*at, midnight) << who << " at " << localTimeText(*at);
+            }
+        }
+    EXPECT_GT(ahead, 10);
+    EXPECT_LT(*demo_->interviewAt("238602", "810065"), midnight);
+
+    // The seeker's own lists agree: an invitation lies ahead, one that reads as over lies behind;
+    // the letters name the same times as the applications.
+    std::map<std::string, int64_t> interviews;  // by post and company
+    std::vector<int64_t> seekersInterviews;
+    int64_t invitedAt = 0;  // when the company invited her to the interview the talk is about
+    for (const auto& row : seekersRows("GetEmploymentMessage", {{"ResumeType", testing::requestForm("2")}})) {
+        const int64_t at = slashedMoment(row["InterViewTime"]);
+        const std::string status = row["DisposeStatus"];
+        SCOPED_TRACE(row["PostName"].get<std::string>() + " " + status + " " + localTimeText(at));
+        if (status == "邀请面试") {
+            EXPECT_EQ(row["Status"], "4");
+            EXPECT_GE(at, start_ + DemoSchedule::kRoomAhead);
+        } else if (status == "面试已结束") {
+            EXPECT_LT(at, start_);
+            EXPECT_NE(row["Status"], "4");  // no refusal offered for what is over
+        }
+        interviews[row["PostName"].get<std::string>() + " " + row["CompanyName"].get<std::string>()] = at;
+        seekersInterviews.push_back(at);
+        if (row["PositionId"] == "810002") invitedAt = slashedMoment(row["OperateDate"]);
+    }
+    ASSERT_GT(invitedAt, 0);
+    const auto letters = seekersRows("GetHRLetter", {{"OperateType", testing::requestForm("more")}});
+    ASSERT_FALSE(letters.empty());
+    for (const auto& letter : letters) {
+        const std::string key = letter["PostName"].get<std::string>() + " " + letter["CompanyName"].get<std::string>();
+        ASSERT_TRUE(interviews.count(key)) << key;
+        EXPECT_EQ(slashedMoment(letter["InterviewTime"]), interviews[key]) << key;
+    }
+
+    // Every text of the seeker's talks that names a day or time of an interview names one of hers as
+    // it stands, still ahead; the demo company's answers likewise, written now.
+    struct Written {
+        std::string text;
+        int64_t at;
+    };
+    std::vector<Written> talk, answers;
+    const auto pulled = seeker_->pull(0);
+    for (const auto& message : pulled.list()) talk.push_back({message.content(), message.datatime()});
+    int64_t syncTime = talk.empty() ? 0 : talk.back().at;
+    for (const char* classname : {"VX:TxtMsg", "VX:ImgMsg", "VX:ImgMsg", "VX:ImgMsg"}) {
+        ASSERT_EQ(seeker_->send("ppMsgP", kCompany, testing::demoTalkText("面试是几点？", classname)).status, 0);
+        size_t before = answers.size();
+        for (int notices = 0; answers.size() == before && notices < 10; ++notices) {
+            seeker_->notice();
+            const auto page = seeker_->pull(syncTime);
+            for (const auto& message : page.list()) {
+                syncTime = std::max(syncTime, message.datatime());
+                if (message.fromuserid() == kCompany && message.direction() == 0)
+                    answers.push_back({message.content(), message.datatime()});
+            }
+        }
+        ASSERT_EQ(answers.size(), before + 1);
+    }
+    int namings = 0;
+    const auto check = [&](const Written& written, bool seeded) {
+        SCOPED_TRACE(written.text.substr(0, 300) + " at " + localTimeText(written.at));
+        EXPECT_EQ(written.text.find("{interview"), std::string::npos);
+        if (seeded) EXPECT_LE(written.at, start_);
+        for (const auto& named : namedTimes(written.text, written.at)) {
+            SCOPED_TRACE(named.words);
+            ++namings;
+            const auto it = std::find_if(seekersInterviews.begin(), seekersInterviews.end(),
+                                         [&](int64_t at) { return named.names(at) && at >= start_; });
+            ASSERT_NE(it, seekersInterviews.end()) << "names no interview of hers ahead";
+            EXPECT_GT(*it, written.at);
+            // Arranged after the invitation went out.
+            if (seeded) EXPECT_GE(written.at, invitedAt);
+        }
+    };
+    for (const auto& written : talk) check(written, true);
+    const int seededNamings = namings;
+    for (const auto& written : answers) check(written, false);
+    EXPECT_GE(seededNamings, 2);
+    EXPECT_GE(namings - seededNamings, 2);
+
+    // The community's posts and comments about interviews name no day or hour: they cannot follow
+    // the clock.
+    const auto community = nlohmann::json::parse(std::ifstream(kqx::testing::demoDataFolder() + "/community.json"));
+    const std::regex dayWords("今天|明天|后天|今晚|凌晨|上午|中午|下午|晚上|点半");
+    for (const auto& status : community["statuses"]) {
+        std::vector<std::string> texts = {status.value("DynamicConyent", "")};
+        for (const auto& comment : status.value("comments", nlohmann::json::array()))
+            texts.push_back(comment.value("Content", ""));
+        for (const auto& text : texts)
+            if (text.find("面试") != std::string::npos || text.find("见！") != std::string::npos)
+                EXPECT_FALSE(std::regex_search(text, dayWords)) << text;
+    }
+}
+
+// At the morning start the demo was written for, in the afternoon and in the evening; just
+// either side of the latest start that keeps today's interviews today; and after midnight.
+const Start kDayStarts[] = {{8, 0, 0}, {13, 0, 0}, {21, 0, 0}, {9, 59, 30}, {10, 0, 30}, {2, 21, 37}};
+
+INSTANTIATE_TEST_SUITE_P(Starts, DemoDayTest, ::testing::ValuesIn(kDayStarts), [](const auto& info) {
     return "at" + startName(info.param).substr(0, 5).erase(2, 1);
 });
 

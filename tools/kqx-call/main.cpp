@@ -26,6 +26,7 @@
 #include "im/kit/core/VXIM.h"
 #include "im/kit/services/VXAVLibCaller.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DemoHour.h"
 #include "platform/base/Files.h"
 #include "platform/base/LeakSuppressions.h"
 #include "platform/base/Paths.h"
@@ -161,6 +162,11 @@ int main(int argc, char** argv) {
     if ((!options.sayFile.empty() || !options.navigationUrl.empty()) && !useCallSettings(options)) {
         std::fprintf(stderr, "kqx-call: cannot write its settings under %s\n", base::paths::tmp().c_str());
         return 1;
+    }
+    // The demo company's messages and call records are dated as the app's and the sandbox's.
+    if (!base::followDemoHour(&error)) {
+        std::fprintf(stderr, "kqx-call: %s\n", error.c_str());
+        return 2;
     }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

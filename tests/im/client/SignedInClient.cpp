@@ -8,6 +8,8 @@
 
 #include "im/engine/EntryPointsMessages.h"
 #include "im/engine/HistoryMessageListener.h"
+#include "sandbox/Clock.h"
+#include "sandbox/DemoSchedule.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace clienttest {
@@ -60,8 +62,15 @@ void SignedInClientTest::SetUp() {
     groups_.seedDemo();
     messages_.setMembersLookup(
         [this](int type, const std::string& targetId) { return groups_.membersOf(type, targetId); });
+    // Written out as the demo world writes them: the interviews they name by the data's records.
+    const std::string folder = kqx::testing::demoDataFolder();
+    sandbox::MessageService::DemoWording wording;
+    wording.dated = [interviews = sandbox::seededInterviews(folder + "/applications.json", sandbox::nowMillis())](
+                        const std::string& content, int64_t writtenAt) {
+        return sandbox::withInterviewTimes(content, writtenAt, interviews);
+    };
     std::string error;
-    ASSERT_TRUE(messages_.loadDemo(kqx::testing::demoDataFolder() + "/messages.json", &error)) << error;
+    ASSERT_TRUE(messages_.loadDemo({folder + "/messages.json"}, wording, &error)) << error;
 }
 
 void SignedInClientTest::signIn() {

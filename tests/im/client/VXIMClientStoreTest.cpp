@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ namespace {
 std::string textOf(const std::shared_ptr<VXMessageContent>& content) {
     auto text = std::dynamic_pointer_cast<VXTextMessage>(content);
     return text && text->content ? *text->content : std::string();
+}
+
+// The demo talk's texts that name the interview, its day as of when each was written.
+bool isConfirmation(const std::string& text) {
+    return std::regex_match(text, std::regex("收到，(今天|明天)下午两点半准时到，谢谢您！"));
+}
+bool isInvitation(const std::string& text) {
+    return std::regex_match(text, std::regex("作品集收到了，设计总监很满意。面试邀请已经发给您了：(今天|明天)下午两点半，"
+                                             "地址是罗湖区水贝珠宝产业园B座8楼，到前台找王经理。"));
 }
 
 class StoreTest : public SignedInClientTest {
@@ -47,9 +57,9 @@ TEST_F(StoreTest, TheDemoConversationsComeNewestFirstAndATopOneBeforeThem) {
     EXPECT_FALSE(chat->isTop);
     EXPECT_EQ(chat->senderUserId, kUser);
     EXPECT_EQ(chat->objectName, "VX:TxtMsg");
-    EXPECT_EQ(textOf(chat->lastestMessage), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_TRUE(isConfirmation(textOf(chat->lastestMessage))) << textOf(chat->lastestMessage);
     ASSERT_NE(chat->jsonDict, nullptr);
-    EXPECT_EQ(chat->jsonDict->value("content", ""), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_EQ(chat->jsonDict->value("content", ""), textOf(chat->lastestMessage));
     EXPECT_TRUE(chat->lastestMessageUId.has_value());
     EXPECT_GT(chat->lastestMessageId, 0);
 
@@ -196,14 +206,14 @@ TEST_F(StoreTest, RefusedArgumentsNeverReachTheStore) {
 }
 
 TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
-    // The synced messages others sent of counted kinds: the recruiter's four texts, picture,
-    // location and article; three texts in the group.
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 7);
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 3);
-    EXPECT_EQ(client().getUnreadCount({1}), 7);
-    EXPECT_EQ(client().getUnreadCount({1, 3}), 10);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1}), 7);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 10);
+    // The synced messages others sent of counted kinds that are still unread: none of the
+    // recruiter's, whom the seeker answered last; the group's last text.
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 0);
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 1);
+    EXPECT_EQ(client().getUnreadCount({1}), 0);
+    EXPECT_EQ(client().getUnreadCount({1, 3}), 1);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1}), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 1);
     int listed = 0;
     const auto all = client().getConversationList({1, 2, 3, 4, 6, 7, 8});
     ASSERT_TRUE(all.has_value());
@@ -212,13 +222,13 @@ TEST_F(StoreTest, UnreadCountsAreTheStoresAndFallWhenAConversationIsRead) {
     }
     const int total = client().getTotalUnreadCount();
     EXPECT_EQ(total, listed);
-    EXPECT_GE(total, 10);
+    EXPECT_GE(total, 1);
 
-    ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypePrivate, kPeer));
-    EXPECT_EQ(client().getUnreadCount(VXConversationTypePrivate, kPeer), 0);
-    EXPECT_EQ(client().getUnreadCount({1, 3}), 3);
-    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 3);
-    EXPECT_EQ(client().getTotalUnreadCount(), total - 7);
+    ASSERT_TRUE(client().clearMessagesUnreadStatus(VXConversationTypeGroup, kGroup));
+    EXPECT_EQ(client().getUnreadCount(VXConversationTypeGroup, kGroup), 0);
+    EXPECT_EQ(client().getUnreadCount({1, 3}), 0);
+    EXPECT_EQ(client().getUnreadCountOfConversationList({1, 3}), 0);
+    EXPECT_EQ(client().getTotalUnreadCount(), total - 1);
 }
 
 TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
@@ -229,15 +239,14 @@ TEST_F(StoreTest, HistoryPagesBackFromTheNewestMessage) {
     ASSERT_TRUE(latest.has_value());
     ASSERT_EQ(latest->size(), 3u);
     const auto& newest = latest->front();
-    EXPECT_EQ(textOf(newest->content), "收到，下午两点半准时到，谢谢您！");
+    EXPECT_TRUE(isConfirmation(textOf(newest->content))) << textOf(newest->content);
     EXPECT_EQ(newest->messageDirection, VXMessageDirectionSend);
     EXPECT_EQ(newest->senderUserId, kUser);
     EXPECT_EQ(newest->targetId, kPeer);
-    EXPECT_EQ(textOf((*latest)[1]->content),
-              "作品集收到了，设计总监很满意。面试邀请已经发给您了：今天下午两点半，地址是罗湖区水贝珠宝产业园"
-              "B座8楼，到前台找王经理。");
+    EXPECT_TRUE(isInvitation(textOf((*latest)[1]->content))) << textOf((*latest)[1]->content);
     EXPECT_EQ((*latest)[1]->messageDirection, VXMessageDirectionReceive);
-    EXPECT_EQ((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
+    // Read: the seeker answered it.
+    EXPECT_NE((*latest)[1]->receivedStatus, VXReceivedStatusUnread);
 
     // From -1 is from the newest; the next page starts below the oldest of the first.
     const auto fromNewest = client().getHistoryMessages(VXConversationTypePrivate, kPeer, -1, 3);
