@@ -85,6 +85,8 @@ WebView::Loader WebView::httpLoader() {
         if (options.cutAt)
             request->setMaximumBodySize(*options.cutAt, net::RequestManager::LongerBody::kIsCut);
         request->setPublicAddressesOnly(options.publicAddressesOnly);
+        // Whether a page is public is told by the address it came from: a proxy's would hide it.
+        request->setStraightToHost(true);
         request->GET(
             url,
             [done](net::HttpResponse response) {
