@@ -32,7 +32,7 @@ struct HttpError {
     // the limit, a redirect to another host)
     int statusCode = 0;
     std::string message;
-    std::string body;  // the answer's body for HTTP errors
+    std::string body;           // the answer's body for HTTP errors
     std::string serverAddress;  // the IP address an HTTP error came from
 };
 

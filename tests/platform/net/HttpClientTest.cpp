@@ -669,8 +669,8 @@ TEST_F(HttpClientTest, ARequestStraightToItsHostTakesNoProxyTheEnvironmentNames)
     nettest::LoopbackServer host;
     host.serve("/page", "the host's");
     host.start();
-    const char* kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                     "ALL_PROXY"};
+    const char* kProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                     "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
     for (const char* variable : kProxyVariables) setenv(variable, proxy.url("").c_str(), 1);
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
