@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "platform/base/DemoHourSetting.h"
 #include "sandbox/BackendText.h"
 
 namespace sandbox {
@@ -75,16 +76,6 @@ int64_t unevenly(int64_t dayStart, int64_t length, int64_t into) {
     return dayStart + std::clamp<int64_t>(std::llround((share + moved) * double(length)), 0, length);
 }
 
-// Whole digits only, the whole text.
-template <typename Number>
-std::optional<Number> digits(std::string_view text) {
-    Number value{};
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 int64_t machineMillis() {
@@ -102,24 +93,10 @@ void setWallClockShift(int64_t millis) {
 }
 
 std::optional<int64_t> demoHourShift(std::string_view setting, int64_t machineNow) {
-    const auto at = setting.find('@');
-    const std::string_view clock = setting.substr(0, at);
-    int64_t anchor = machineNow;
-    if (at != std::string_view::npos) {
-        // Up to a time far beyond any machine's, and within reach of the milliseconds.
-        constexpr int64_t kLatestSeconds = 100'000'000'000;
-        const auto seconds = digits<int64_t>(setting.substr(at + 1));
-        if (!seconds || *seconds > kLatestSeconds) return std::nullopt;
-        anchor = *seconds * 1000;
-    }
-    const auto colon = clock.find(':');
-    if (colon == std::string_view::npos || colon < 1 || colon > 2 || clock.size() != colon + 3)
-        return std::nullopt;
-    const auto hour = digits<int>(clock.substr(0, colon));
-    const auto minute = digits<int>(clock.substr(colon + 1));
-    if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
-    const int64_t start = localMidnight(anchor) + (int64_t(*hour) * 60 + *minute) * 60 * 1000;
-    return start - anchor;
+    const auto read = base::readDemoHourSetting(setting);
+    if (!read) return std::nullopt;
+    const int64_t anchor = read->anchorSeconds ? *read->anchorSeconds * 1000 : machineNow;
+    return localMidnight(anchor) + (int64_t(read->hour) * 60 + read->minute) * 60 * 1000 - anchor;
 }
 
 int64_t seededMoment(int64_t start, int64_t millisBeforeStart) {

@@ -34,6 +34,8 @@ namespace base::text {
 // the start of the character it falls in (three bytes at most: more are no character anyway).
 [[nodiscard]] std::string_view utf8Prefix(std::string_view text, size_t maxBytes);
 [[nodiscard]] std::u16string toUtf16(std::string_view utf8);
+// Appends the UTF-8 bytes of a code point (one of U+0000 to U+10FFFF).
+void appendUtf8(std::string& out, char32_t cp);
 // Unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string fromUtf16(std::u16string_view utf16);
 

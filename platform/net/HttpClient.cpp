@@ -141,6 +141,7 @@ void RequestManager::start(HttpRequest request, Success success, Failure failure
     request.maxBodyBytes = maxBodyBytes_;
     request.cutsLongerBody = longerBody_ == LongerBody::kIsCut;
     request.publicAddressesOnly = publicAddressesOnly_;
+    request.straightToHost = straightToHost_;
     HttpEngine& engine = HttpEngine::shared();
     const uint64_t generation = engine.generation();
     // The completion holds the manager, which keeps it alive until the answer has been

@@ -32,7 +32,7 @@ struct HttpError {
     // the limit, a redirect to another host)
     int statusCode = 0;
     std::string message;
-    std::string body;  // the answer's body for HTTP errors
+    std::string body;           // the answer's body for HTTP errors
     std::string serverAddress;  // the IP address an HTTP error came from
 };
 
@@ -51,7 +51,9 @@ struct FilePart {
 // queue, handed the response or the error to keep (a body is moved there, never copied on the
 // way). Redirects are followed only within the same scheme, host and port: every
 // parameter travels as a header field, and none of them may reach another server, so a
-// redirect elsewhere fails the request as a transport failure. Requests may be started
+// redirect elsewhere fails the request as a transport failure. A request goes through the proxy
+// the environment names (http_proxy and the like), unless setStraightToHost says otherwise.
+// Requests may be started
 // from any thread; they run on the transfer thread, many at once. Header values and
 // bodies are never logged.
 class RequestManager : public std::enable_shared_from_this<RequestManager> {
@@ -84,6 +86,11 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     // local networks (WebAddress.h, isLocalNetworkAddress), checked on the address connected to,
     // whatever name led there; a refused one fails as a transport failure. Default false.
     void setPublicAddressesOnly(bool only) { publicAddressesOnly_ = only; }
+    // Whether the requests go straight to their hosts, through no proxy the environment names:
+    // then the address connected to, which serverAddress tells and setPublicAddressesOnly
+    // checks, is the host's, and a proxy of the local network carries nothing to the hosts
+    // around it. Always so with setPublicAddressesOnly. Default false.
+    void setStraightToHost(bool straight) { straightToHost_ = straight; }
 
     // A POST with an empty body: Content-Length 0 and no Content-Type.
     void POST(const std::string& url, Success success, Failure failure);
@@ -122,6 +129,7 @@ class RequestManager : public std::enable_shared_from_this<RequestManager> {
     size_t maxBodyBytes_ = kMaxAnswerBodyBytes;
     LongerBody longerBody_ = LongerBody::kFails;
     bool publicAddressesOnly_ = false;
+    bool straightToHost_ = false;
     mutable std::mutex transfersMutex_;
     std::vector<std::weak_ptr<HttpTransfer>> transfers_;
 };

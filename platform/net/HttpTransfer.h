@@ -37,6 +37,8 @@ struct HttpRequest {
     // A longer body is cut there (the transfer ends) instead of failing the request.
     bool cutsLongerBody = false;
     bool publicAddressesOnly = false;
+    // Through no proxy the environment names.
+    bool straightToHost = false;
 };
 
 // What came back, before the success/failure split.

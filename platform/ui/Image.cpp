@@ -298,31 +298,71 @@ bool Image::hasPictureSignature(std::string_view bytes) {
            starts(0, "GIF89a") || (starts(0, "RIFF") && starts(8, "WEBP"));
 }
 
-std::optional<uint64_t> Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
+namespace {
+
+// What withDataScaledWithin does with bytes, told by their header: the size it reads them at
+// (a JPEG's reduced scale; a PNG's own), the size of its result, and a JPEG's coefficients.
+// Refused: bytes it refuses at once. Untold: a JPEG whose header runs on past
+// jpeg::kMostHeaderBytes.
+struct ScaledDecode {
+    enum class Told : uint8_t { kTold, kRefused, kUntold };
+    Told told = Told::kRefused;
+    bool png = false;
+    uint64_t readWidth = 0, readHeight = 0;
+    int outWidth = 0, outHeight = 0;
+    uint64_t coefficientBytes = 0;
+};
+
+ScaledDecode scaledDecodeOf(std::string_view bytes, uint64_t maxPixels) {
     maxPixels = std::max<uint64_t>(maxPixels, 1);
+    ScaledDecode decode;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() >= 8 && png_sig_cmp(b, 0, 8) == 0) {
-        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0) return 0;
-        const uint64_t width = pngHeaderWord(b, 16), height = pngHeaderWord(b, 20);
-        if (!decodableSize(width, height)) return 0;
-        const auto [ow, oh] = PixelReducer::fittingSize(int(width), int(height), maxPixels);
-        const uint64_t result = uint64_t(ow) * uint64_t(oh) * 4;
-        // Whole: its rows beside the result; reduced: one row (libpng's rows of up to eight
-        // bytes a pixel, and its own) beside the result.
-        return uint64_t(ow) == width && uint64_t(oh) == height ? 2 * result : result + width * 32;
+        if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0) return decode;
+        decode.png = true;
+        decode.readWidth = pngHeaderWord(b, 16);
+        decode.readHeight = pngHeaderWord(b, 20);
+        if (!decodableSize(decode.readWidth, decode.readHeight)) return decode;
+    } else {
+        bool pastPrefix = false;
+        const auto header = jpeg::readHeader(bytes, &pastPrefix);
+        if (pastPrefix) {
+            decode.told = ScaledDecode::Told::kUntold;
+            return decode;
+        }
+        if (!header || !decodableSize(uint64_t(header->width), uint64_t(header->height)) ||
+            header->coefficientBytes > Image::kMaxJpegCoefficientBytes)
+            return decode;
+        const int eighths = std::max(largestEighthsWithin(header->width, header->height, maxPixels), 1);
+        decode.readWidth = uint64_t(jpeg::scaledSide(header->width, eighths));
+        decode.readHeight = uint64_t(jpeg::scaledSide(header->height, eighths));
+        decode.coefficientBytes = header->coefficientBytes;
     }
-    bool pastPrefix = false;
-    const auto header = jpeg::readHeader(bytes, &pastPrefix);
-    if (pastPrefix) return std::nullopt;
-    if (!header || !decodableSize(uint64_t(header->width), uint64_t(header->height)) ||
-        header->coefficientBytes > kMaxJpegCoefficientBytes)
-        return 0;
-    const int eighths = std::max(largestEighthsWithin(header->width, header->height, maxPixels), 1);
-    const int w = jpeg::scaledSide(header->width, eighths), h = jpeg::scaledSide(header->height, eighths);
-    const auto [ow, oh] = PixelReducer::fittingSize(w, h, maxPixels);
-    const uint64_t decoded = uint64_t(w) * uint64_t(h) * 4;
-    const uint64_t reduced = ow == w && oh == h ? 0 : uint64_t(ow) * uint64_t(oh) * 4;
-    return decoded + reduced + header->coefficientBytes;
+    std::tie(decode.outWidth, decode.outHeight) =
+        PixelReducer::fittingSize(int(decode.readWidth), int(decode.readHeight), maxPixels);
+    decode.told = ScaledDecode::Told::kTold;
+    return decode;
+}
+
+}  // namespace
+
+std::optional<uint64_t> Image::decodingBytesWithin(std::string_view bytes, uint64_t maxPixels) {
+    const ScaledDecode decode = scaledDecodeOf(bytes, maxPixels);
+    if (decode.told == ScaledDecode::Told::kUntold) return std::nullopt;
+    if (decode.told == ScaledDecode::Told::kRefused) return 0;
+    const bool whole = uint64_t(decode.outWidth) == decode.readWidth && uint64_t(decode.outHeight) == decode.readHeight;
+    const uint64_t result = uint64_t(decode.outWidth) * uint64_t(decode.outHeight) * 4;
+    // A PNG whole: its rows beside the result; reduced: one row (libpng's rows of up to eight
+    // bytes a pixel, and its own) beside the result.
+    if (decode.png) return whole ? 2 * result : result + decode.readWidth * 32;
+    // A JPEG: what it is read at, the result when reduced from that, and its coefficients.
+    return decode.readWidth * decode.readHeight * 4 + (whole ? 0 : result) + decode.coefficientBytes;
+}
+
+std::optional<uint64_t> Image::decodedPixelsWithin(std::string_view bytes, uint64_t maxPixels) {
+    const ScaledDecode decode = scaledDecodeOf(bytes, maxPixels);
+    if (decode.told != ScaledDecode::Told::kTold) return std::nullopt;
+    return uint64_t(decode.outWidth) * uint64_t(decode.outHeight);
 }
 
 std::shared_ptr<const Image> Image::withDataCovering(std::string_view bytes, int coverWidth, int coverHeight) {

@@ -64,6 +64,10 @@ class Image {
     // the header only, a JPEG's within its first jpeg::kMostHeaderBytes: nullopt when it runs on
     // past them, a cost that cannot be told (the decoder may still take the picture).
     static std::optional<uint64_t> decodingBytesWithin(std::string_view bytes, uint64_t maxPixels);
+    // The pixels withDataScaledWithin(bytes, maxPixels) gives when it decodes them, read from the
+    // header alone as decodingBytesWithin reads it; nullopt when the header does not tell (bytes
+    // it refuses, a JPEG's header past jpeg::kMostHeaderBytes).
+    static std::optional<uint64_t> decodedPixelsWithin(std::string_view bytes, uint64_t maxPixels);
     // Bytes that begin as a picture file does (PNG, JPEG, GIF, WebP), whether or not they decode.
     static bool hasPictureSignature(std::string_view bytes);
     static std::shared_ptr<const Image> withColor(const Color& color, Size size = {1, 1});

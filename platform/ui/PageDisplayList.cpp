@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "platform/base/Text.h"
 
 namespace ui {
 namespace {
@@ -196,10 +199,16 @@ std::optional<PageSummary> readSummary(Reader& r) {
     page.height = r.length();
     page.background = r.color();
     page.pictures.resize(r.count(Limits::kMaxPictures, 5 + kReferenceBytes));
+    // Only the pictures the app may fetch carry a reference: what the app checks and resolves of
+    // an answer on its main thread stays within kMaxFetchedPictures of them.
+    size_t fetchable = 0;
     for (auto& picture : page.pictures) {
         picture.address = r.text(Limits::kMaxAddressBytes);
         picture.sized = r.flag();
         picture.reference = readReference(r);
+        const bool mayBeFetched = fetchable < Limits::kMaxFetchedPictures && hasWebScheme(picture.address);
+        fetchable += mayBeFetched ? 1 : 0;
+        if (!mayBeFetched && !picture.reference.written.empty()) r.fail();
     }
     page.base = readReference(r);
     page.links.resize(r.count(Limits::kMaxLinks, 4 * 8 + 4));
@@ -260,20 +269,58 @@ bool hasWebScheme(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+std::optional<CharacterReference> characterReferenceAt(std::string_view text) {
+    if (text.size() < 4 || text[0] != '&') return std::nullopt;
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}};
+    for (const auto& [name, meaning] : kNamed)
+        if (text.starts_with(name)) return CharacterReference{std::string(meaning), name.size()};
+    if (text[1] != '#') return std::nullopt;
+    size_t i = 2;
+    const bool hex = text[i] == 'x' || text[i] == 'X';
+    if (hex) ++i;
+    const size_t digits = i;
+    char32_t code = 0;
+    for (; i < text.size() && i - digits <= kMostCharacterReferenceDigits; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
+        if (digit < 0) break;
+        code = code * (hex ? 16 : 10) + char32_t(digit);
+        if (code > 0x10FFFF) return std::nullopt;
+    }
+    if (i == digits || i - digits > kMostCharacterReferenceDigits || i >= text.size() || text[i] != ';' ||
+        code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    CharacterReference reference;
+    base::text::appendUtf8(reference.meaning, code);
+    reference.length = i + 1;
+    return reference;
+}
+
 namespace {
 
-constexpr std::string_view kAmpersand = "&amp;";
-
-std::string withAmpersandsEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') {
-            out += kAmpersand;
-        } else {
-            out += c;
+// Whether source begins with text as HTML reads an attribute: each character reference in it
+// read as what it stands for, every other byte as itself. In the time the text takes to read.
+bool beginsWithDecoded(std::string_view source, std::string_view text) {
+    size_t i = 0;
+    for (size_t j = 0; j < text.size();) {
+        if (i >= source.size()) return false;
+        if (source[i] == '&') {
+            if (const auto reference = characterReferenceAt(source.substr(i))) {
+                if (text.substr(j, reference->meaning.size()) != reference->meaning) return false;
+                i += reference->length;
+                j += reference->meaning.size();
+                continue;
+            }
         }
+        if (source[i] != text[j]) return false;
+        ++i;
+        ++j;
     }
-    return out;
+    return true;
 }
 
 }  // namespace
@@ -281,23 +328,20 @@ std::string withAmpersandsEscaped(std::string_view text) {
 std::optional<size_t> whereWritten(std::string_view source, std::string_view text) {
     if (text.empty()) return std::nullopt;
     if (const size_t at = source.find(text); at != std::string_view::npos) return at;
-    if (text.find('&') == std::string_view::npos) return std::nullopt;
-    const size_t at = source.find(withAmpersandsEscaped(text));
-    return at == std::string_view::npos ? std::nullopt : std::optional<size_t>(at);
+    // Written with character references: where it begins as its first character or as one.
+    if (source.find('&') == std::string_view::npos) return std::nullopt;
+    const char firsts[] = {text[0], '&'};
+    const std::string_view starts(firsts, sizeof firsts);
+    for (size_t at = source.find_first_of(starts); at != std::string_view::npos;
+         at = source.find_first_of(starts, at + 1))
+        if (beginsWithDecoded(source.substr(at), text)) return at;
+    return std::nullopt;
 }
 
 bool isWrittenAt(std::string_view source, size_t at, std::string_view text) {
     if (text.empty() || at > source.size()) return false;
     const std::string_view from = source.substr(at);
-    if (from.substr(0, text.size()) == text) return true;
-    // As an attribute writes it: each "&" as "&amp;".
-    size_t i = 0;
-    for (char c : text) {
-        const std::string_view expected = c == '&' ? kAmpersand : std::string_view(&c, 1);
-        if (from.substr(i, expected.size()) != expected) return false;
-        i += expected.size();
-    }
-    return true;
+    return from.starts_with(text) || beginsWithDecoded(from, text);
 }
 
 std::optional<size_t> pageFrameLength(std::string_view header) {
@@ -338,6 +382,9 @@ std::string encodePageJob(const PageJob& job) {
             }
             w.f64(job.width);
             w.f64(job.height);
+            w.f64(job.screenSize.width);
+            w.f64(job.screenSize.height);
+            w.f64(job.screenScale);
             break;
         case PageJob::Kind::kPaint:
             w.rect(job.rect);
@@ -374,6 +421,9 @@ std::optional<PageJob> readPageJob(std::string_view frame) {
             }
             job.width = r.length();
             job.height = r.length();
+            job.screenSize.width = r.f64(1, Limits::kMaxScreenSide);
+            job.screenSize.height = r.f64(1, Limits::kMaxScreenSide);
+            job.screenScale = r.f64(Limits::kMinScale, Limits::kMaxScale);
             break;
         case PageJob::Kind::kPaint: {
             job.rect = r.rect();

@@ -102,9 +102,9 @@ struct PageItem {
 // or the <base> its addresses resolve against: the text as the engine read it, and where it
 // stands, so that the app finds it there and reads the address itself (WebView.h). in: "" for
 // the page's body, else the address (as the jobs name it) of the fetched sheet it is written in,
-// whose own address is then its base; at: the offset of the text there, written as it is or with
-// each "&" written "&amp;" (as an attribute has it). No written text: the renderer found no place
-// (it is written another way), and the app fetches nothing for it.
+// whose own address is then its base; at: the offset of the text there, written as it is or
+// with character references (as an attribute may have it: whereWritten). No written text: the
+// renderer found no place (it is written another way), and the app fetches nothing for it.
 struct PageReference {
     std::string written;
     std::string in;
@@ -188,7 +188,7 @@ struct PageAnswerLimits {
     static constexpr size_t kMaxLinks = 100'000;
     static constexpr size_t kMaxPictures = 4096;
     // The first pictures of web addresses of a page, which the app fetches: the renderer finds
-    // the references of these only.
+    // the references of these only, and a summary with a reference on another is refused.
     static constexpr size_t kMaxFetchedPictures = 64;
     static constexpr size_t kMaxStyleSheets = 64;
     static constexpr size_t kMaxRunBytes = 1024;
@@ -205,6 +205,8 @@ struct PageAnswerLimits {
     static constexpr int kMaxTileSide = 4096;
     static constexpr size_t kMaxTilePixels = 4 * 1024 * 1024;
     static constexpr double kMinScale = 0.25, kMaxScale = 8;
+    // A screen's side in a job (points).
+    static constexpr double kMaxScreenSide = 8192;
     // A job: a page (kMaxPageBytes) with the style sheets fetched for it (4 MB at
     // most, the web view's allowance), or one picture's bytes (net::kMaxImageBodyBytes, 32 MB).
     static constexpr size_t kMaxJobBytes = 40 * 1024 * 1024;
@@ -231,6 +233,11 @@ struct PageJob {
     bool mayAskForStyleSheets = false;
     double width = 0;
     double height = 0;  // of the view: it answers media queries
+    // Of a layout: the app's screen (Screen::main, the phone's unless the app set another), which
+    // the renderer takes for its own: the pictures it decodes are sized by it, and so is the
+    // page's share of their pixels (PageBuilder::picturePixelBudget).
+    Size screenSize{375, 667};
+    double screenScale = 2;
     // A paint's rectangle and scale.
     Rect rect;
     double scale = 1;
@@ -265,8 +272,22 @@ struct PageAnswer {
 
 // Whether url is an http or https address (by its scheme, in any case).
 [[nodiscard]] bool hasWebScheme(std::string_view url);
-// Where text is written in source, as it is or with each "&" written "&amp;": the first place,
-// or nullopt. The renderer finds a reference's place so.
+// The character reference text begins with, as HTML reads it: a number ("&#38;", "&#x26;", of
+// at most kMostCharacterReferenceDigits digits) or one of the names an address may need
+// ("&amp;", "&quot;", "&apos;", "&lt;", "&gt;"), closed by ";"; none for anything else (a
+// reference of more digits than any character needs is not read: nothing is fetched for what
+// is written so, and a check of it ends within those digits). What it stands for (UTF-8) and
+// how many bytes it takes.
+struct CharacterReference {
+    std::string meaning;
+    size_t length = 0;
+};
+inline constexpr size_t kMostCharacterReferenceDigits = 8;
+[[nodiscard]] std::optional<CharacterReference> characterReferenceAt(std::string_view text);
+// Where text is written in source, as it is or as an attribute writes it (with character
+// references: "&#038;" or "&amp;" for "&", "&#x2E;" for "."): the first place, or nullopt. The
+// renderer finds a reference's place so, in the renderer's time (at worst the source's length
+// times the text's).
 [[nodiscard]] std::optional<size_t> whereWritten(std::string_view source, std::string_view text);
 // Whether text is written in source at at so; the app checks a reference so, in the time the
 // text takes to read.

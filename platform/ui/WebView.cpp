@@ -36,24 +36,22 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// The text a page shows for what it writes with character references; a no-break space is a
+// blank like any other, for the blanks to collapse.
 std::string decodeEntities(const std::string& text) {
-    static const std::pair<const char*, const char*> kEntities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
-        {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    constexpr std::string_view kNoBreakSpace = "&nbsp;";
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, value] : kEntities) {
-                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
-                    out += value;
-                    i += std::char_traits<char>::length(entity);
-                    replaced = true;
-                    break;
-                }
-            }
+        const std::string_view from = std::string_view(text).substr(i);
+        if (from.starts_with(kNoBreakSpace)) {
+            out += ' ';
+            i += kNoBreakSpace.size();
+        } else if (const auto reference = from[0] == '&' ? characterReferenceAt(from) : std::nullopt) {
+            out += reference->meaning;
+            i += reference->length;
+        } else {
+            out += text[i++];
         }
-        if (!replaced) out += text[i++];
     }
     return out;
 }
@@ -87,6 +85,8 @@ WebView::Loader WebView::httpLoader() {
         if (options.cutAt)
             request->setMaximumBodySize(*options.cutAt, net::RequestManager::LongerBody::kIsCut);
         request->setPublicAddressesOnly(options.publicAddressesOnly);
+        // Whether a page is public is told by the address it came from: a proxy's would hide it.
+        request->setStraightToHost(true);
         request->GET(
             url,
             [done](net::HttpResponse response) {
@@ -313,6 +313,8 @@ void WebView::sendJob(bool mayAskForStyleSheets) {
     }
     job.width = bounds().size.width;
     job.height = bounds().size.height;
+    job.screenSize = Screen::main().bounds().size;
+    job.screenScale = Screen::main().scale();
     rendering_.laidOutSize = bounds().size;
     rendering_.waiting = false;
     renderer_->setBuiltLoad(job.hasContent ? 0 : renderer_->builtLoad());
@@ -502,39 +504,45 @@ constexpr int kMaxStyleSheetRounds = 3;
 
 }  // namespace
 
-WebView::Referenced WebView::referencedAddress(const PageReference& reference,
-                                               const PageReference& base) const {
-    if (reference.written.empty()) return {};
+bool WebView::isWritten(const PageReference& reference) const {
+    if (reference.written.empty()) return true;
+    // In the page, or in a sheet fetched for it.
+    const std::string* source = &body_;
+    if (!reference.in.empty()) {
+        auto sheet = rendering_.styleSheets.find(reference.in);
+        if (sheet == rendering_.styleSheets.end() || !rendering_.sheetAddresses.count(reference.in)) return false;
+        source = &sheet->second;
+    }
+    return isWrittenAt(*source, reference.at, reference.written);
+}
+
+std::string WebView::baseAddress(const PageReference& base) const {
+    if (base.written.empty()) return pageURL_;
+    return net::resolvedWebAddress(pageURL_, base.written).value_or(pageURL_);
+}
+
+std::optional<std::string> WebView::referencedAddress(const PageReference& reference,
+                                                      const std::string& base) const {
+    if (reference.written.empty()) return std::nullopt;
     // Written in the page, against its address or the <base> it names; or in a sheet fetched for
     // it, against that sheet's address.
-    const std::string* source = &body_;
-    std::string from = pageURL_;
-    if (reference.in.empty()) {
-        if (!base.written.empty()) {
-            if (!base.in.empty() || !isWrittenAt(body_, base.at, base.written)) return {false, std::nullopt};
-            if (auto named = net::resolvedWebAddress(pageURL_, base.written)) from = std::move(*named);
-        }
-    } else {
-        auto sheet = rendering_.styleSheets.find(reference.in);
-        auto address = rendering_.sheetAddresses.find(reference.in);
-        if (sheet == rendering_.styleSheets.end() || address == rendering_.sheetAddresses.end())
-            return {false, std::nullopt};
-        source = &sheet->second;
-        from = address->second;
-    }
-    if (!isWrittenAt(*source, reference.at, reference.written)) return {false, std::nullopt};
-    return {true, net::resolvedWebAddress(from, reference.written)};
+    if (reference.in.empty()) return net::resolvedWebAddress(base, reference.written);
+    auto sheet = rendering_.sheetAddresses.find(reference.in);
+    if (sheet == rendering_.sheetAddresses.end()) return std::nullopt;
+    return net::resolvedWebAddress(sheet->second, reference.written);
 }
 
 bool WebView::referencesWritten(const PageAnswer& answer) const {
-    const auto written = [&](const PageReference& reference, const PageReference& base) {
-        return referencedAddress(reference, base).written;
+    // A base is written in the page itself.
+    const auto isBase = [&](const PageReference& base) {
+        return base.written.empty() || (base.in.empty() && isWritten(base));
     };
+    if (!isBase(answer.base) || (answer.page && !isBase(answer.page->base))) return false;
     for (const auto& link : answer.styleSheets)
-        if (!written(link.reference, answer.base)) return false;
+        if (!isWritten(link.reference)) return false;
     if (answer.page)
         for (const auto& picture : answer.page->pictures)
-            if (!written(picture.reference, answer.page->base)) return false;
+            if (!isWritten(picture.reference)) return false;
     return true;
 }
 
@@ -559,10 +567,11 @@ bool isStyleSheetType(const std::string& contentType) {
 
 void WebView::fetchStyleSheets(const std::vector<PageSheetLink>& links, const PageReference& base) {
     std::vector<std::string> missing;
+    const std::string from = baseAddress(base);
     for (const auto& link : links) {
         if (rendering_.styleSheets.count(link.address)) continue;
         if (rendering_.styleSheets.size() + missing.size() >= kMaxStyleSheets) break;
-        const auto url = referencedAddress(link.reference, base).url;
+        const auto url = referencedAddress(link.reference, from);
         if (!url || std::find(missing.begin(), missing.end(), link.address) != missing.end()) continue;
         missing.push_back(link.address);
         rendering_.sheetAddresses[link.address] = *url;
@@ -786,24 +795,6 @@ std::string WebView::javaScriptStringLiteral(const std::string& text) {
 
 namespace {
 
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
 std::optional<uint32_t> hexValue(const std::string& text, size_t at, size_t digits) {
     if (at + digits > text.size()) return std::nullopt;
     uint32_t value = 0;
@@ -825,7 +816,7 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
     std::string out;
     std::optional<uint32_t> highSurrogate;
     auto flushSurrogate = [&] {
-        if (highSurrogate) appendUtf8(out, 0xFFFD);
+        if (highSurrogate) base::text::appendUtf8(out, 0xFFFD);
         highSurrogate.reset();
     };
     while (i < text.size()) {
@@ -894,14 +885,14 @@ std::optional<std::string> readStringLiteral(const std::string& text, size_t& i)
             continue;
         }
         if (code >= 0xDC00 && code <= 0xDFFF && highSurrogate) {
-            appendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (code - 0xDC00));
+            base::text::appendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (code - 0xDC00));
             highSurrogate.reset();
             continue;
         }
         flushSurrogate();
         if (code >= 0xDC00 && code <= 0xDFFF) code = 0xFFFD;
         if (e == 'x' || e == 'u' || e == '0' || code < 0x80)
-            appendUtf8(out, code);
+            base::text::appendUtf8(out, code);
         else
             out += e;  // an escaped byte of a UTF-8 sequence stands for itself
     }
@@ -1297,10 +1288,11 @@ void WebView::showText(std::string text, bool finishEvenWithoutText, TextCause c
 
 void WebView::fetchPictures() {
     // Their references were checked as their summary came (referencesWritten).
+    const std::string base = baseAddress(summary_->base);
     for (const auto& picture : summary_->pictures) {
         if (picturesWanted_.size() >= kMaxPictures) break;
         if (!isWebAddress(picture.address) || !picturesWanted_.insert(picture.address).second) continue;
-        const auto url = referencedAddress(picture.reference, summary_->base).url;
+        const auto url = referencedAddress(picture.reference, base);
         if (url && mayFetch(*url)) picturesToFetch_.push_back({picture.address, *url});
     }
     startDownloads();

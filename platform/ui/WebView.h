@@ -358,16 +358,20 @@ class WebView : public View {
     void tileArrived(const Asked& asked, PageAnswer& answer);
     // That renderer is done: the page shows as text, the next one gets a fresh renderer.
     void rendererFailed(TextCause cause);
-    // What a reference of the renderer's leads to: the address the view resolved itself, or none
-    // (nothing to fetch); not written: the page wrote no such text where the renderer says, and
-    // that renderer is ended.
-    struct Referenced {
-        bool written = true;
-        std::optional<std::string> url;
-    };
-    [[nodiscard]] Referenced referencedAddress(const PageReference& reference,
-                                               const PageReference& base) const;
-    // Whether every reference of an answer is written where it says.
+    // Whether a reference of the renderer's is written where it says (in the page, or in a sheet
+    // fetched for it); one with no text written is, and leads nowhere. A renderer that answers a
+    // reference not written is ended.
+    [[nodiscard]] bool isWritten(const PageReference& reference) const;
+    // What the page's references resolve against: its address, or the <base> it names (checked
+    // written).
+    [[nodiscard]] std::string baseAddress(const PageReference& base) const;
+    // What a reference that is written leads to, resolved by the view itself against base (that
+    // of baseAddress) or the address of the sheet it is written in; none: nothing to fetch.
+    [[nodiscard]] std::optional<std::string> referencedAddress(const PageReference& reference,
+                                                               const std::string& base) const;
+    // Whether every reference of an answer, and its base, is written where it says: the work of
+    // at most PageAnswerLimits::kMaxFetchedPictures pictures' and kMaxStyleSheets sheets'
+    // references (the answer's reader refuses a reference on another picture).
     [[nodiscard]] bool referencesWritten(const PageAnswer& answer) const;
     // Whether the page may fetch url: a page of a public host reaches nothing of the machine or
     // its local networks (names are checked as they connect: LoadOptions).

@@ -364,49 +364,26 @@ INSTANTIATE_TEST_SUITE_P(Starts, SeededAnswersTest, ::testing::ValuesIn(kStarts)
     return "at" + startName(info.param).substr(0, 5).erase(2, 1);
 });
 
-// The demo's hour: the wall clock reads that time of the service's day (China Standard Time) at
-// the machine's moment, or at the moment the setting names.
-TEST(DemoHour, TheWallClockReadsTheDemosHourOfTheDay) {
+// The demo's hour (the setting's reading is the platform's, tested there): the shift makes the
+// sandbox's wall clock read that time of the service's day (China Standard Time), at the machine's
+// moment or at the one the setting names, and the wall clock follows it, the machine's does not.
+TEST(DemoHour, TheSandboxsWallClockReadsTheDemosHourOfTheServicesDay) {
     const int64_t machine = startAt({3, 12, 5});
     // 00:30 of the next day here, still the day before in UTC.
     const int64_t pastMidnight = *localMillis("2026-12-15 00:30:00");
-    const std::string anchor = std::to_string(pastMidnight / 1000);
-    struct Case {
-        std::string setting;
-        std::optional<std::string> reads;  // at the machine's moment
-    } cases[] = {
-        {"13:00", "2026-12-14 13:00:00"},
-        {"8:05", "2026-12-14 08:05:00"},
-        {"00:00", "2026-12-14 00:00:00"},
-        {"23:59", "2026-12-14 23:59:00"},
-        // The clock read 21:30 at the named moment, on that moment's day: 3 h 12 min earlier it reads
-        // 18:18 of the day before the machine's.
-        {"21:30@" + std::to_string(machine / 1000 + 3 * 3600 + 12 * 60), "2026-12-14 18:18:00"},
-        {"08:00@" + anchor, localTimeText(*localMillis("2026-12-15 08:00:00") - (pastMidnight - machine))},
-        {"", std::nullopt},
-        {"24:00", std::nullopt},
-        {"12:60", std::nullopt},
-        {"1200", std::nullopt},
-        {"12:0", std::nullopt},
-        {"123:00", std::nullopt},
-        {"-1:00", std::nullopt},
-        {"+1:00", std::nullopt},
-        {" 12:00", std::nullopt},
-        {"12:00 ", std::nullopt},
-        {"12:00@", std::nullopt},
-        {"12:00@-5", std::nullopt},
-        {"12:00@17x", std::nullopt},
-        {"12:00@99999999999999999999999", std::nullopt},
-        {"12:00@1@2", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
-        const auto shift = demoHourShift(c.setting, machine);
-        ASSERT_EQ(shift.has_value(), c.reads.has_value());
-        if (shift) EXPECT_EQ(localTimeText(machine + *shift), *c.reads);
-    }
+    EXPECT_EQ(localTimeText(machine + demoHourShift("13:00", machine).value_or(0)), "2026-12-14 13:00:00");
+    // 3 h 12 min before the named moment, at which it read 21:30.
+    EXPECT_EQ(
+        localTimeText(machine +
+                      demoHourShift("21:30@" + std::to_string(machine / 1000 + 3 * 3600 + 12 * 60), machine)
+                          .value_or(0)),
+        "2026-12-14 18:18:00");
+    EXPECT_EQ(
+        localTimeText(pastMidnight +
+                      demoHourShift("08:00@" + std::to_string(pastMidnight / 1000), machine).value_or(0)),
+        "2026-12-15 08:00:00");
+    EXPECT_FALSE(demoHourShift("24:00", machine));
 
-    // The process's wall clock follows the shift, the machine's clock does not move.
     const int64_t shift = 5 * kHourMillis + 1234;
     setWallClockShift(shift);
     const int64_t machineNow = machineMillis();
@@ -460,11 +437,13 @@ TEST(DemoInterviewWording, TheDayAndTimeAsPeopleSayThem) {
         const char* written;
     } texts[] = {
         {"面试定在{interview:238514/810002}。", "面试定在明天下午两点半。"},
-        {"{interview-day:238514/810002}面试，{interview:238514/810002}到",
-         "明天下午面试，明天下午两点半到"},
-        {R"({"content":"收到，{interview:238514/810002}准时到"})", R"({"content":"收到，明天下午两点半准时到"})"},
-        {"{interview:238514/810003} {interview:999/810002}", "{interview:238514/810003} {interview:999/810002}"},
-        {"{interview:238514-810002} {interview:} {interview-day:238514/810002", "{interview:238514-810002} {interview:} {interview-day:238514/810002"},
+        {"{interview-day:238514/810002}面试，{interview:238514/810002}到", "明天下午面试，明天下午两点半到"},
+        {R"({"content":"收到，{interview:238514/810002}准时到"})",
+         R"({"content":"收到，明天下午两点半准时到"})"},
+        {"{interview:238514/810003} {interview:999/810002}",
+         "{interview:238514/810003} {interview:999/810002}"},
+        {"{interview:238514-810002} {interview:} {interview-day:238514/810002",
+         "{interview:238514-810002} {interview:} {interview-day:238514/810002"},
         {"{web:Pages/fair.html}{files}/a.png {", "{web:Pages/fair.html}{files}/a.png {"},
         {"", ""},
     };
@@ -511,9 +490,9 @@ TEST(DemoInterviewDays, TodaysInterviewsMoveToTheNextDayWhenTheStartComesTooClos
 // from the day it was written on: "明天下午两点半", "今天下午", "下午两点半" (the same day).
 struct NamedTime {
     std::string words;
-    int64_t day = 0;              // local midnight
+    int64_t day = 0;                 // local midnight
     int firstHour = 0, endHour = 0;  // the part of the day, [first, end)
-    std::optional<int64_t> at;    // with a clock time
+    std::optional<int64_t> at;       // with a clock time
 
     [[nodiscard]] bool names(int64_t moment) const {
         if (at) return moment == *at;
@@ -526,9 +505,9 @@ std::vector<NamedTime> namedTimes(const std::string& text, int64_t writtenAt) {
         "(今天|明天|后天)?(凌晨|上午|中午|下午|晚上)((十二|十一|十|一|两|三|四|五|六|七|八|九)点"
         "(半|(零|一|二|三|四|五|六|七|八|九|十)+分)?)?");
     static const std::vector<std::string> kHours = {"十二", "一", "两", "三", "四", "五",
-                                                     "六",  "七", "八", "九", "十", "十一"};
+                                                    "六",   "七", "八", "九", "十", "十一"};
     static const std::vector<std::string> kDigits = {"零", "一", "二", "三", "四",
-                                                      "五", "六", "七", "八", "九"};
+                                                     "五", "六", "七", "八", "九"};
     // "零五", "十五", "二十", "四十五": the minutes in words.
     const auto minutes = [](std::string words) {
         int value = 0, digit = 0;
@@ -565,7 +544,10 @@ std::vector<NamedTime> namedTimes(const std::string& text, int64_t writtenAt) {
             if (time.firstHour >= 12 && hour < 12 && !(part == "中午" && hour == 0)) hour += 12;
             if (part == "中午" && hour == 0) hour = 12;
             const std::string rest = match[5].str();
-            const int minute = rest.empty() ? 0 : rest == "半" ? 30 : minutes(rest.substr(0, rest.size() - std::string("分").size()));
+            const int minute = rest.empty() ? 0
+                               : rest == "半"
+                                   ? 30
+                                   : minutes(rest.substr(0, rest.size() - std::string("分").size()));
             time.at = time.day + (int64_t(hour) * 60 + minute) * 60 * 1000;
         }
         named.push_back(time);
@@ -646,15 +628,17 @@ TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
     for (const auto& seeker : applications["applications"])
         for (const auto& item : seeker["items"]) {
             if (!item.contains("Interview")) continue;
-            const std::string who = seeker["UserId"].get<std::string>() + "/" + item["PositionId"].get<std::string>();
-            const auto at =
-                demo_->interviewAt(seeker["UserId"].get<std::string>(), item["PositionId"].get<std::string>());
+            const std::string who =
+                seeker["UserId"].get<std::string>() + "/" + item["PositionId"].get<std::string>();
+            const auto at = demo_->interviewAt(seeker["UserId"].get<std::string>(),
+                                               item["PositionId"].get<std::string>());
             ASSERT_TRUE(at) << who;
             if (item["Interview"]["DaysFromToday"].get<int>() >= 0) {
                 EXPECT_GE(*at, start_ + DemoSchedule::kRoomAhead) << who << " at " << localTimeText(*at);
                 ++ahead;
                 // Only an invitation, or its refusal, is still to come.
-                EXPECT_TRUE(item["DisposeStatus"] == "邀请面试" || item["DisposeStatus"] == "已拒绝面试") << who;
+                EXPECT_TRUE(item["DisposeStatus"] == "邀请面试" || item["DisposeStatus"] == "已拒绝面试")
+                    << who;
             } else {
                 EXPECT_LT(*at, midnight) << who << " at " << localTimeText(*at);
             }
@@ -686,7 +670,8 @@ TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
     const auto letters = seekersRows("GetHRLetter", {{"OperateType", testing::requestForm("more")}});
     ASSERT_FALSE(letters.empty());
     for (const auto& letter : letters) {
-        const std::string key = letter["PostName"].get<std::string>() + " " + letter["CompanyName"].get<std::string>();
+        const std::string key =
+            letter["PostName"].get<std::string>() + " " + letter["CompanyName"].get<std::string>();
         ASSERT_TRUE(interviews.count(key)) << key;
         EXPECT_EQ(slashedMoment(letter["InterviewTime"]), interviews[key]) << key;
     }
@@ -702,7 +687,8 @@ TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
     for (const auto& message : pulled.list()) talk.push_back({message.content(), message.datatime()});
     int64_t syncTime = talk.empty() ? 0 : talk.back().at;
     for (const char* classname : {"VX:TxtMsg", "VX:ImgMsg", "VX:ImgMsg", "VX:ImgMsg"}) {
-        ASSERT_EQ(seeker_->send("ppMsgP", kCompany, testing::demoTalkText("面试是几点？", classname)).status, 0);
+        ASSERT_EQ(seeker_->send("ppMsgP", kCompany, testing::demoTalkText("面试是几点？", classname)).status,
+                  0);
         size_t before = answers.size();
         for (int notices = 0; answers.size() == before && notices < 10; ++notices) {
             seeker_->notice();
@@ -739,7 +725,8 @@ TEST_P(DemoDayTest, InterviewsAheadLieAheadAndEveryTextNamingOneAgreesWithIt) {
 
     // The community's posts and comments about interviews name no day or hour: they cannot follow
     // the clock.
-    const auto community = nlohmann::json::parse(std::ifstream(kqx::testing::demoDataFolder() + "/community.json"));
+    const auto community =
+        nlohmann::json::parse(std::ifstream(kqx::testing::demoDataFolder() + "/community.json"));
     const std::regex dayWords("今天|明天|后天|今晚|凌晨|上午|中午|下午|晚上|点半");
     for (const auto& status : community["statuses"]) {
         std::vector<std::string> texts = {status.value("DynamicConyent", "")};

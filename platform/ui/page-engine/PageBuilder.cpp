@@ -209,8 +209,14 @@ PageAnswer PageBuilder::takePicture(const PageJob& job) {
     answer.load = job.load;
     answer.kind = PageAnswer::Kind::kPictureRefused;
     if (!page_ || load_ != job.load || wholePicture_ || pictures_.count(job.pictureAddress)) return answer;
-    // Decoded no larger than the view shows it, within the page's share of pixels.
-    auto picture = Image::withDataScaledWithin(job.pictureBytes, ImageBox(Size{width_, height_}).maxPixels());
+    // Decoded no larger than the view shows it, within the page's share of pixels: one that its
+    // header shows past the share is refused undecoded (a page of many large pictures would
+    // otherwise have each decoded for nothing once the share is spent).
+    const uint64_t maxPixels = ImageBox(Size{width_, height_}).maxPixels();
+    if (const auto pixels = Image::decodedPixelsWithin(job.pictureBytes, maxPixels);
+        pixels && picturePixels_ + *pixels > picturePixelBudget())
+        return answer;
+    auto picture = Image::withDataScaledWithin(job.pictureBytes, maxPixels);
     if (!picture || picturePixels_ + picturePixelsOf(*picture) > picturePixelBudget()) return answer;
     picturePixels_ += picturePixelsOf(*picture);
     pictures_[job.pictureAddress] = picture;

@@ -21,6 +21,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/PageDisplayList.h"
 #include "platform/ui/PageRenderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/page-engine/PageBuilder.h"
 #include "platform/ui/page-renderer/RendererRights.h"
 
@@ -178,6 +179,11 @@ int main(int argc, char** argv) {
         if (!readAll(frame.data() + ui::kPageFrameHeaderBytes, *length)) return 0;
         auto job = ui::readPageJob(frame);
         if (!job) return 2;
+        // The app's screen is the renderer's: its pictures are decoded for it (PageJob).
+        if (job->kind == ui::PageJob::Kind::kLayout) {
+            ui::Screen::main().setBounds(ui::Rect{{0, 0}, job->screenSize});
+            ui::Screen::main().setScale(job->screenScale);
+        }
         ui::encodePageAnswer(builder.answer(*job), answer);
         if (!writeAll(answer)) return 0;
         // A picture's job may be larger than any tile: its room is let go.

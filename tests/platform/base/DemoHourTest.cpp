@@ -43,12 +43,16 @@ TEST(DemoHour, TheWallClockReadsTheHourOfTheDayInTheAppsTimeZone) {
         {"12:60", std::nullopt},
         {"1200", std::nullopt},
         {"12:0", std::nullopt},
+        {"123:00", std::nullopt},
         {"-1:00", std::nullopt},
+        {"+1:00", std::nullopt},
+        {" 12:00", std::nullopt},
         {"12:00 ", std::nullopt},
         {"12:00@", std::nullopt},
         {"12:00@17x", std::nullopt},
         {"12:00@-5", std::nullopt},
         {"12:00@99999999999999999999999", std::nullopt},
+        {"12:00@1@2", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -62,7 +66,9 @@ TEST(DemoHour, TheWallClockReadsTheHourOfTheDayInTheAppsTimeZone) {
 // the hour under the tour's clock while timers still step, and a bad value is refused.
 TEST(DemoHour, TheSettingMovesTheRealWallClockOnly) {
     using std::chrono::system_clock;
-    const auto machine = [] { return std::chrono::duration<double>(system_clock::now().time_since_epoch()).count(); };
+    const auto machine = [] {
+        return std::chrono::duration<double>(system_clock::now().time_since_epoch()).count();
+    };
     const double now = machine();
     const std::string today = dates::format(Date{now}, "yyyy-MM-dd");
     ::setenv("KQX_DEMO_HOUR", ("21:00@" + std::to_string(std::llround(now))).c_str(), 1);

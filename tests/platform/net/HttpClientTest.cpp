@@ -655,6 +655,51 @@ TEST_F(HttpClientTest, ARequestForPublicAddressesOnlyReachesNothingOfThisMachine
     EXPECT_EQ(local.hits("/secret"), 1);
 }
 
+// Fault pinned: a proxy the environment named carried a web page's requests, so the address an
+// answer came from was the proxy's: a public page through a proxy of the local network was taken
+// for one of that network, and the proxy carried its pictures to the hosts around it. Such
+// requests go straight to their hosts, whatever the environment names; the others still take
+// the proxy a user may need.
+TEST_F(HttpClientTest, ARequestStraightToItsHostTakesNoProxyTheEnvironmentNames) {
+    nettest::LoopbackServer proxy;
+    proxy.server().Get(".*", [](const httplib::Request&, httplib::Response& answer) {
+        answer.set_content("the proxy's", "text/plain");
+    });
+    proxy.start();
+    nettest::LoopbackServer host;
+    host.serve("/page", "the host's");
+    host.start();
+    const char* kProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                     "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+    for (const char* variable : kProxyVariables) setenv(variable, proxy.url("").c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    struct Unset {
+        const char* const* variables;
+        size_t count;
+        ~Unset() {
+            for (size_t i = 0; i < count; ++i) unsetenv(variables[i]);
+        }
+    } unset{kProxyVariables, std::size(kProxyVariables)};
+
+    RequestOutcome straight;
+    auto request = RequestManager::manager();
+    request->setStraightToHost(true);
+    request->GET(host.url("/page"), straight.success(), straight.failure());
+    ASSERT_TRUE(waitFor([&] { return straight.done(); }, kCrossThreadLimit));
+    ASSERT_EQ(straight.successes, 1) << straight.error.message;
+    EXPECT_EQ(straight.response.body, "the host's");
+    EXPECT_EQ(straight.response.serverAddress, "127.0.0.1");
+    EXPECT_EQ(host.hits("/page"), 1);
+
+    RequestOutcome proxied;
+    RequestManager::manager()->GET(host.url("/page"), proxied.success(), proxied.failure());
+    ASSERT_TRUE(waitFor([&] { return proxied.done(); }, kCrossThreadLimit));
+    ASSERT_EQ(proxied.successes, 1) << proxied.error.message;
+    EXPECT_EQ(proxied.response.body, "the proxy's");
+    EXPECT_EQ(host.hits("/page"), 1);
+}
+
 TEST(WebAddressTest, AReferenceResolvesAgainstItsBaseAsABrowserReadsIt) {
     const std::string base = "http://Host.example/dir/page.html?q=1";
     const struct {

@@ -310,8 +310,9 @@ TEST(ImageDecodeLimit, AJpegKeepingMoreCoefficientsThanTheLimitIsRefusedFromItsH
 
 // What a decode holds besides its bytes is told from their header before it runs, so that the
 // decode pool can count it: never less than what the decode allocates (its pixels, a whole PNG's
-// rows, a JPEG's coefficients), and nothing for a picture refused from its header.
-TEST(ImageDecodeLimit, WhatADecodeHoldsIsToldFromItsHeader) {
+// rows, a JPEG's coefficients), and nothing for a picture refused from its header. So are the
+// pixels it gives, exactly (a page's renderer refuses undecoded what would pass its share).
+TEST(ImageDecodeLimit, WhatADecodeHoldsAndGivesIsToldFromItsHeader) {
     constexpr uint64_t kBox = 469 * 834;  // a page's picture at scale 1
     const std::vector<uint32_t> grey(size_t(1200) * 1200, rgba(128, 128, 128));
     const struct {
@@ -333,17 +334,20 @@ TEST(ImageDecodeLimit, WhatADecodeHoldsIsToldFromItsHeader) {
         const auto told = ui::Image::decodingBytesWithin(c.bytes, kBox);
         ASSERT_TRUE(told.has_value());
         size_t growth = 0;
-        bool decoded = false;
+        std::shared_ptr<const ui::Image> decoded;
         {
             kqx::testing::AllocationPeak peak;
-            decoded = ui::Image::withDataScaledWithin(c.bytes, kBox) != nullptr;
+            decoded = ui::Image::withDataScaledWithin(c.bytes, kBox);
             growth = peak.growth();
         }
-        EXPECT_EQ(decoded, c.loads);
+        EXPECT_EQ(decoded != nullptr, c.loads);
         if (!c.loads) {
             EXPECT_EQ(told, 0u);
+            EXPECT_FALSE(ui::Image::decodedPixelsWithin(c.bytes, kBox).has_value());
             continue;
         }
+        EXPECT_EQ(ui::Image::decodedPixelsWithin(c.bytes, kBox),
+                  uint64_t(decoded->pixelWidth()) * uint64_t(decoded->pixelHeight()));
         // The decoders' own tables and rows besides.
         EXPECT_LE(growth, *told + 1024 * 1024);
     }

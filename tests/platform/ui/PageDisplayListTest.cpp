@@ -30,6 +30,16 @@ PageSummary summary() {
     return page;
 }
 
+// count pictures of web addresses, each with the place its address is written at.
+std::vector<ui::PagePicture> manyPictures(size_t count) {
+    std::vector<ui::PagePicture> pictures;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = std::to_string(i) + ".png";
+        pictures.push_back({"http://e.com/" + name, true, {name, "", uint32_t(10 * i)}});
+    }
+    return pictures;
+}
+
 std::shared_ptr<PageTile> tile(int width = 3, int height = 2) {
     auto t = std::make_shared<PageTile>();
     t->rect = Rect::make(0, 256, 1.5, 1);
@@ -159,6 +169,14 @@ TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
          })},
         {"text too long",
          withSummary([](PageSummary& p) { p.text.assign(PageAnswerLimits::kMaxTextBytes + 1, 'a'); })},
+        // Only the pictures the app may fetch carry the places their addresses are written at.
+        {"a reference on a picture of no web address", withSummary([](PageSummary& p) {
+             p.pictures[0].address = "data:image/png;base64,AAAA";
+             p.pictures[0].reference = {"a.png", "", 0};
+         })},
+        {"a reference past the pictures the app fetches", withSummary([](PageSummary& p) {
+             p.pictures = manyPictures(PageAnswerLimits::kMaxFetchedPictures + 1);
+         })},
         {"a tile of no width", withTileField(0, 0)},
         {"a tile wider than it holds", withTileField(0, 4)},
         {"a tile past a side's limit", withTileField(0, uint32_t(PageAnswerLimits::kMaxTileSide) + 1)},
@@ -190,6 +208,10 @@ TEST(PageDisplayList, AnythingBeyondItsBoundsIsRefusedWhole) {
         SCOPED_TRACE(f.name);
         EXPECT_FALSE(ui::readPageAnswer(f.frame));
     }
+    EXPECT_TRUE(ui::readPageAnswer(withSummary([](PageSummary& p) {
+        p.pictures = manyPictures(PageAnswerLimits::kMaxFetchedPictures);
+        p.pictures.insert(p.pictures.begin(), {"data:image/png;base64,AAAA", true});
+    })));
 }
 
 // A count the bytes that follow could not hold is refused before anything is reserved for it.
@@ -214,6 +236,8 @@ TEST(PageDisplayList, JobsOfEveryKindReadBackAsTheAppSentThem) {
     layout.mayAskForStyleSheets = true;
     layout.width = 375;
     layout.height = 667;
+    layout.screenSize = {414, 896};
+    layout.screenScale = 3;
     auto read = ui::readPageJob(ui::encodePageJob(layout));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->kind, PageJob::Kind::kLayout);
@@ -221,6 +245,15 @@ TEST(PageDisplayList, JobsOfEveryKindReadBackAsTheAppSentThem) {
     EXPECT_EQ(read->styleSheets, layout.styleSheets);
     EXPECT_TRUE(read->mayAskForStyleSheets);
     EXPECT_EQ(read->height, 667);
+    EXPECT_EQ(read->screenSize, layout.screenSize);
+    EXPECT_EQ(read->screenScale, 3);
+    // A screen of no size, or of a scale no tile is painted at, is no job.
+    for (const auto& [size, scale] : {std::pair{ui::Size{0, 896}, 3.0}, std::pair{ui::Size{414, 896}, 0.0}}) {
+        PageJob odd = layout;
+        odd.screenSize = size;
+        odd.screenScale = scale;
+        EXPECT_FALSE(ui::readPageJob(ui::encodePageJob(odd)));
+    }
 
     PageJob paint;
     paint.kind = PageJob::Kind::kPaint;

@@ -239,6 +239,29 @@ TEST_F(WebViewFetchTest, ANamedPictureWhoseBytesAreNoPictureIsNotSent) {
     EXPECT_EQ(web->pictureBytesHeld(), png.size());
 }
 
+// An address a page writes with character references (a publishing tool writes "&" in its
+// pictures' queries as "&#038;") is fetched as the page means it: the renderer reads it decoded,
+// and the view finds it written where the renderer says and resolves what it reads.
+TEST_F(WebViewFetchTest, AnAddressWrittenWithCharacterReferencesIsFetched) {
+    const std::string png = pngOf(ui::Color::rgb(0, 0, 1));
+    files["/refs/page.html"] = {"<p>图</p><img src='/refs/a.png?w=8&#038;h=8' width=8 height=8>"
+                                "<img src='/refs/b&#x2E;png' width=8 height=8>"
+                                "<img src='/refs/c.png?w=8&amp;h=8' width=8 height=8>"
+                                "<img src='/refs/d.png?w=8&#38;h=8&#X26;q=&#22269;' width=8 height=8>",
+                                "text/html"};
+    for (const char* name : {"/refs/a.png", "/refs/b.png", "/refs/c.png", "/refs/d.png"})
+        files[name] = {png, "image/png"};
+    open(address("/refs/page.html"));
+    ASSERT_TRUE(web->shownPage());
+    EXPECT_TRUE(wasAsked(address("/refs/a.png?w=8&h=8")));
+    EXPECT_TRUE(wasAsked(address("/refs/b.png")));
+    EXPECT_TRUE(wasAsked(address("/refs/c.png?w=8&h=8")));
+    EXPECT_TRUE(wasAsked(address("/refs/d.png?w=8&h=8&q=%e5%9b%bd")));
+    for (const char* name : {"/refs/a.png", "/refs/b.png", "/refs/c.png", "/refs/d.png"})
+        EXPECT_EQ(hitsOf(name), 1) << name;
+    EXPECT_EQ(web->pictureBytesHeld(), 4 * png.size());
+}
+
 // A sheet of the page's own origin is used whatever its type; one of another origin only when
 // it is served as a sheet.
 TEST_F(WebViewFetchTest, ASheetOfAnotherOriginIsUsedOnlyWhenServedAsASheet) {

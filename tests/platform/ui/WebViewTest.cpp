@@ -101,6 +101,8 @@ TEST_F(WebViewTest, ReadsTheTitleOfAPage) {
         {"<html><head><title>About us</title></head></html>", "About us"},
         {"<TITLE lang=\"zh\">\n  关于 \t 我们 \n</TITLE>", "关于 我们"},
         {"<title>Tom &amp; Jerry &lt;3</title>", "Tom & Jerry <3"},
+        {"<title>Bob&#8217;s &#x4E2D;&#X56FD; &nbsp;shop&#39;s &#0; &#x110000; &#0000000038;</title>",
+         "Bob’s 中国 shop's &#0; &#x110000; &#0000000038;"},
         {"<titles>no</titles><title>yes</title>", "yes"},
         {"<title>unfinished", "unfinished"},
         {"<title", ""},

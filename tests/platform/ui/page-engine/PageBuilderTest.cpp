@@ -194,4 +194,40 @@ TEST(PageReferences, AreFoundAndCheckedWhereTheyAreWritten) {
     EXPECT_FALSE(ui::isWrittenAt(page, 3, ""));
 }
 
+// An address written with character references (a publishing tool writes its queries' "&" as
+// "&#038;") is found as the engine reads it; a reference that reads as no character, or runs on
+// past the digits any character needs, is not read as one, so a check never runs on with it.
+TEST(PageReferences, AreFoundWrittenWithCharacterReferences) {
+    const struct {
+        const char* source;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"<img src='a.png?w=8&#038;h=8'>", "a.png?w=8&h=8", true},
+        {"<img src='a.png?w=8&#x26;h=8&#X26;q=&#22269;'>", "a.png?w=8&h=8&q=国", true},
+        {"<img src='&#x61;.png'>", "a.png", true},
+        {"<img src='a&#46;png?t=&quot;&apos;&lt;&gt;'>", "a.png?t=\"'<>", true},
+        {"<img src='a.png?w=8&#00000038;h=8'>", "a.png?w=8&h=8", true},
+        {"<img src='a.png?w=8&#000000038;h=8'>", "a.png?w=8&h=8", false},
+        {"<img src='a.png?w=8&#38h=8'>", "a.png?w=8&h=8", false},
+        {"<img src='a.png?w=8&#0;h=8'>", "a.png?w=8\xEF\xBF\xBDh=8", false},
+        {"<img src='a.png?w=8&#xD800;h=8'>", "a.png?w=8\xED\xA0\x80h=8", false},
+        {"<img src='a.png?w=8&#x110000;h=8'>", "a.png?w=8\xF4\x90\x80\x80h=8", false},
+        {"<img src='a.png?w=8&#39;h=8'>", "a.png?w=8&h=8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = c.source;
+        const auto at = ui::whereWritten(source, c.text);
+        EXPECT_EQ(at.has_value(), c.found);
+        const size_t src = source.find('\'') + 1;
+        EXPECT_EQ(ui::isWrittenAt(source, src, c.text), c.found);
+        if (c.found) EXPECT_EQ(at, src);
+    }
+    // However many zeros run on after "&#", a check reads no more than the digits allowed.
+    const std::string zeros = "a.png?w=8&#" + std::string(100'000, '0') + "38;h=8";
+    EXPECT_FALSE(ui::characterReferenceAt(zeros.substr(zeros.find('&'))));
+    EXPECT_FALSE(ui::isWrittenAt(zeros, 0, "a.png?w=8&h=8"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/page-engine/PageBuilder.h"
 #include "tests/support/TestEnvironment.h"
@@ -25,6 +26,8 @@ inline ui::PageJob layoutJob(const std::string& body, const std::string& url = "
     job.baseURL = url;
     job.width = view.width;
     job.height = view.height;
+    job.screenSize = ui::Screen::main().bounds().size;
+    job.screenScale = ui::Screen::main().scale();
     return job;
 }
 
